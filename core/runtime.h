@@ -1,0 +1,38 @@
+// What every part of the running program shares: the platform, the global
+// configuration, the work lock, the no-offer list and the diagnostics log.
+// One instance per program process, created at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/diagnostics_log.h"
+#include "core/ignore_list.h"
+#include "core/unit_define.h"
+#include "platform/platform.h"
+
+namespace fetchora::core {
+
+struct Runtime {
+  // Must be constructed on the UI thread.
+  explicit Runtime(platform::Platform& os);
+
+  platform::Platform& os;
+  platform::ThreadId uiThread;
+  TGlobalConfig GCF;
+  std::unique_ptr<platform::ILock> workLock;
+  IgnoreList NotHasFileList;
+  DiagnosticsLog log;
+
+  bool onUiThread() { return os.threads().currentThreadId() == uiThread; }
+};
+
+// Appends a line to a diagnostics channel (0..3); any thread; never throws.
+void AddLog(Runtime& rt, const std::string& text, int channel);
+// Lets `ms` milliseconds pass. On the UI thread the message queue is served
+// meanwhile; on a worker thread only time passes and queued messages stay.
+void Delay(Runtime& rt, std::int32_t ms);
+// Restores a window if minimised and makes it the active foreground window.
+void BringWindowFront(Runtime& rt, platform::Hwnd h);
+
+}  // namespace fetchora::core
