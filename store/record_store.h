@@ -1,0 +1,160 @@
+// The record database: one encrypted SQLite file ("mvData.dll" in the data
+// folder) holding a row for every file offer a receiving task meets, shared
+// by the UI thread, the receive worker and the completion watcher through one
+// connection. Every statement takes the connection lock for its own duration.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fetchora::store {
+
+class Connection;
+
+// Where the database lives and how it is protected.
+struct StoreSettings {
+  std::string password = "qmtv";  // the file's encryption key
+  std::string supportQQ = "";     // shown in the box when the database cannot be opened
+  std::string fileName = "mvData.dll";
+};
+
+// A statement the database refused; `code` is the SQLite result code.
+class StoreError : public std::runtime_error {
+ public:
+  StoreError(const std::string& what, int code) : std::runtime_error(what), code(code) {}
+  int code;
+};
+
+// The database could not be opened, not even as a new empty file; the error
+// box has been shown and the program must end.
+class ProgramEndRequested : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Row states.
+namespace state {
+constexpr int kRecorded = 0;
+constexpr int kClosed = 1;
+constexpr int kSaving = 2;
+}  // namespace state
+namespace succed {
+constexpr int kUndecided = 0;
+constexpr int kReceived = 1;
+constexpr int kFailed = 2;
+}  // namespace succed
+
+// One row of RevFile. `Handle` and `Succed` are empty in rows written before
+// those columns existed.
+struct RevRow {
+  std::int32_t ID = 0;
+  int State = 0;
+  std::string iDate;  // "yyyy-MM-dd hh:nn:ss"
+  std::optional<std::int64_t> Handle;
+  std::optional<int> Succed;
+  std::string QQ;
+  std::string Nick;
+  std::string Path;
+  std::string Name;
+  std::string File;
+};
+
+// An offer to record (statement 6).
+struct NewOffer {
+  platform::Hwnd handle = 0;  // the chat window
+  std::string qq;             // receiving account
+  std::string nick;
+  std::string name;  // offered file or folder name
+};
+
+// One item of a save-all batch (statement 10).
+struct SavingUpdate {
+  std::int32_t id = 0;
+  bool stateOnly = false;  // a resumed item: only State moves to 2
+  std::string path;
+  std::string file;
+};
+
+// "yyyy-MM-dd hh:nn:ss", the text form of every time in the database.
+std::string FormatDbTime(const platform::LocalTime& t);
+
+class RecordStore {
+ public:
+  RecordStore(platform::Platform& os, std::string dataFolder, StoreSettings settings = {});
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Called by OpenDatabase once the tables are ready (the records view
+  // refresh). An exception from it counts as a failed open.
+  void setRefreshHandler(std::function<void()> refresh);
+
+  // Opens, creates and migrates the database. A file that cannot be used is
+  // deleted (or moved to ".bak") and replaced by an empty database once;
+  // when that fails too, the error box is shown and ProgramEndRequested is
+  // thrown. An error opening the connection itself goes to the caller.
+  void OpenDatabase(bool retry = false);
+  bool isOpen() const;
+  void close();
+  // Full Windows path of the database file.
+  std::string filePath() const;
+
+  bool HasColumn(const std::string& table, const std::string& column);
+  // Runs the ";"-separated statements of a fixed text in order; stops at the
+  // first failing one (StoreError). Does nothing when the database is closed.
+  void RunSqlScript(const std::string& text);
+
+  // --- the statements ----------------------------------------------------
+  // Queries throw StoreError when the database is not open; data-changing
+  // statements then do nothing, and 6 to 8a give 0.
+
+  // 4: removes rows left recorded or saving without an outcome.
+  void DeleteUnfinished();
+  // 5: pending rows (State not 1, Succed 0) of this window and name.
+  std::vector<RevRow> FindPendingOffer(platform::Hwnd handle, const std::string& name);
+  // 6: replaces those rows by a new row in State 0; the new ID.
+  std::int32_t RecordOffer(const NewOffer& offer);
+  // 7: the newest closed, failed, saved row of this account and name.
+  std::optional<RevRow> FindFailedResume(const std::string& qq, const std::string& name);
+  // 8 / 8a: reopens that row (State 2, Succed 0) and gives its ID; 0 for none.
+  std::int32_t ReopenFailed(std::optional<std::int32_t> id);
+  // 9: State 2 with the target.
+  void MarkSaving(std::int32_t id, const std::string& path, const std::string& file);
+  // 10: the rows of a save-all batch, in order; stops at the first error.
+  void MarkSavingBatch(const std::vector<SavingUpdate>& items);
+  // 11: the saving rows of the chat window with the greatest handle.
+  std::vector<RevRow> SavingRowsOfOneWindow();
+  // 12: the outcome of one row.
+  void SetOutcome(std::int32_t id, int succedValue);
+  // 13: closes the rows.
+  void CloseRows(const std::vector<std::int32_t>& ids);
+  // 14: the 100 newest received rows, newest first.
+  std::vector<RevRow> NewestReceived();
+  // 15: received rows recorded after `from` and not after `to`
+  // (both "yyyy-MM-dd hh:nn:ss").
+  std::int64_t CountReceived(const std::string& from, const std::string& to);
+  // 16: removes every row.
+  void ClearAll();
+
+ private:
+  void openConnection();
+  void prepareTables();
+  void recover(bool retry);
+  std::string now();
+
+  platform::Platform& os_;
+  std::string dataFolder_;
+  StoreSettings settings_;
+  std::unique_ptr<platform::ILock> lock_;  // the connection lock
+  std::unique_ptr<Connection> db_;
+  std::function<void()> refresh_;
+};
+
+}  // namespace fetchora::store
