@@ -19,6 +19,8 @@ class IClock {
 };
 
 // Milliseconds from `from` to `to` on the wrapping tick counter.
-inline std::uint32_t ticksBetween(std::uint32_t from, std::uint32_t to) { return to - from; }
+inline std::uint32_t ticksBetween(std::uint32_t from, std::uint32_t to) {
+  return to - from;
+}
 
 }  // namespace fetchora::platform

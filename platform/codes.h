@@ -47,13 +47,15 @@ constexpr std::uint32_t kF9 = 0x78;
 namespace hr {
 constexpr HResult kOk = 0;
 constexpr HResult kFalse = 1;
-constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003u);  // DISP_E_MEMBERNOTFOUND
-constexpr HResult kInvalidArg = static_cast<HResult>(0x80070057u);      // E_INVALIDARG
-constexpr HResult kNoInterface = static_cast<HResult>(0x80004002u);     // E_NOINTERFACE
-constexpr HResult kFail = static_cast<HResult>(0x80004005u);            // E_FAIL
+constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003u);   // DISP_E_MEMBERNOTFOUND
+constexpr HResult kInvalidArg = static_cast<HResult>(0x80070057u);       // E_INVALIDARG
+constexpr HResult kNoInterface = static_cast<HResult>(0x80004002u);      // E_NOINTERFACE
+constexpr HResult kFail = static_cast<HResult>(0x80004005u);             // E_FAIL
 constexpr HResult kRpcDisconnected = static_cast<HResult>(0x80010108u);  // RPC_E_DISCONNECTED
 constexpr HResult kChangedMode = static_cast<HResult>(0x80010106u);      // RPC_E_CHANGED_MODE
-inline bool succeeded(HResult h) { return h >= 0; }
+inline bool succeeded(HResult h) {
+  return h >= 0;
+}
 }  // namespace hr
 
 // Wait outcomes, as WaitForSingleObject / MsgWaitForMultipleObjects give them.
@@ -115,7 +117,11 @@ inline std::int64_t makeMouseLParam(std::int32_t x, std::int32_t y) {
   return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
                                    static_cast<std::uint32_t>(x & 0xFFFF));
 }
-inline std::int32_t mouseLParamX(std::int64_t l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-inline std::int32_t mouseLParamY(std::int64_t l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+inline std::int32_t mouseLParamX(std::int64_t l) {
+  return static_cast<std::int16_t>(l & 0xFFFF);
+}
+inline std::int32_t mouseLParamY(std::int64_t l) {
+  return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 
 }  // namespace fetchora::platform

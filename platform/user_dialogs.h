@@ -29,7 +29,8 @@ class IUserDialogs {
                          std::uint32_t flags) = 0;
   virtual std::optional<SaveDialogResult> saveFile(Hwnd owner, const std::string& title,
                                                    const std::vector<FileFilter>& filters,
-                                                   const std::string& defaultExt, const std::string& fileName) = 0;
+                                                   const std::string& defaultExt,
+                                                   const std::string& fileName) = 0;
   virtual std::optional<std::string> browseFolder(Hwnd owner, const std::string& caption,
                                                   const std::string& startFolder) = 0;
   virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,

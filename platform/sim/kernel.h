@@ -46,7 +46,7 @@ struct SimThread {
   std::string name;
   State state = State::Ready;
   std::condition_variable cv;
-  std::function<bool()> ready;         // what a blocked thread waits for
+  std::function<bool()> ready;            // what a blocked thread waits for
   std::optional<std::uint64_t> deadline;  // virtual ms
   bool timedOut = false;
   // Message queue.
@@ -93,7 +93,9 @@ class Kernel {
   // of the same time run in the order they were scheduled. Returns an id
   // for cancel().
   std::uint64_t at(std::uint64_t t, std::function<void()> fn);
-  std::uint64_t after(std::uint64_t delayMs, std::function<void()> fn) { return at(now() + delayMs, std::move(fn)); }
+  std::uint64_t after(std::uint64_t delayMs, std::function<void()> fn) {
+    return at(now() + delayMs, std::move(fn));
+  }
   void cancel(std::uint64_t eventId);
 
   // --- threads --------------------------------------------------------
@@ -108,7 +110,9 @@ class Kernel {
   // must not call back into the kernel. A null `ready` waits for the
   // deadline alone.
   bool block(std::function<bool()> ready, std::optional<std::uint64_t> deadline);
+  // Sleeping 0 ms yields to the other threads that can go on.
   void sleep(std::uint32_t ms);
+  void yield();
   void join(ThreadId id);
 
   // --- message queues -------------------------------------------------
@@ -130,6 +134,9 @@ class Kernel {
   // The kernel lock, for simulated objects whose state `ready` predicates
   // read (events, locks). Hold it only for short, non-blocking updates.
   std::mutex& lock() { return mutex_; }
+
+  // Exceptions that world events threw (a fault of the simulation itself).
+  const std::vector<std::string>& worldErrors() const { return worldErrors_; }
 
  private:
   using Lock = std::unique_lock<std::mutex>;
@@ -153,7 +160,7 @@ class Kernel {
   std::condition_variable driverCv_;
   std::vector<std::unique_ptr<SimThread>> threads_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> eventOrder_;  // (time, seq) -> id
-  std::map<std::uint64_t, Event> events_;                                          // id -> event
+  std::map<std::uint64_t, Event> events_;                                        // id -> event
   std::uint64_t nextEventId_ = 1;
   std::uint64_t now_ = 0;
   std::optional<std::uint64_t> until_;
@@ -164,6 +171,7 @@ class Kernel {
   std::size_t rr_ = 0;  // round-robin position
   ThreadId nextThreadId_ = 0x1000;
   double realStartMs_ = 0;
+  std::vector<std::string> worldErrors_;
 };
 
 }  // namespace fetchora::sim
