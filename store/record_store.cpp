@@ -1,0 +1,311 @@
+#include "store/record_store.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "store/revfile_sql.h"
+#include "store/sqlite_connection.h"
+
+namespace fetchora::store {
+namespace {
+
+using Guard = std::lock_guard<platform::ILock>;
+
+// The Windows folder that holds `path` (everything before the last "\").
+std::string parentFolder(const std::string& path) {
+  auto cut = path.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+bool isPlainIdentifier(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+RevRow readRow(const Statement& q) {
+  RevRow r;
+  auto text = [&](const char* name) {
+    int i = q.columnIndex(name);
+    return i < 0 ? std::string() : q.text(i);
+  };
+  auto optInt = [&](const char* name) -> std::optional<std::int64_t> {
+    int i = q.columnIndex(name);
+    if (i < 0 || q.isNull(i)) return std::nullopt;
+    return q.integer(i);
+  };
+  r.ID = static_cast<std::int32_t>(optInt("ID").value_or(0));
+  r.State = static_cast<int>(optInt("State").value_or(0));
+  r.iDate = text("iDate");
+  r.Handle = optInt("Handle");
+  if (auto s = optInt("Succed")) r.Succed = static_cast<int>(*s);
+  r.QQ = text("QQ");
+  r.Nick = text("Nick");
+  r.Path = text("Path");
+  r.Name = text("Name");
+  r.File = text("File");
+  return r;
+}
+
+std::vector<RevRow> readRows(Statement& q) {
+  std::vector<RevRow> rows;
+  while (q.step()) rows.push_back(readRow(q));
+  return rows;
+}
+
+// The first row's `id` as an integer, 0 when it is none.
+std::int32_t readId(Statement& q) {
+  if (!q.step()) return 0;
+  int i = q.columnIndex("id");
+  return i < 0 ? 0 : static_cast<std::int32_t>(q.integer(i));
+}
+
+// A transaction that rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Connection& db) : db_(db) { db_.runScript("BEGIN"); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        db_.runScript("ROLLBACK");
+      } catch (const std::exception&) {
+        // The failing statement may have ended the transaction already.
+      }
+    }
+  }
+  void commit() {
+    db_.runScript("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string FormatDbTime(const platform::LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                t.Second);
+  return buf;
+}
+
+RecordStore::RecordStore(platform::Platform& os, std::string dataFolder, StoreSettings settings)
+    : os_(os),
+      dataFolder_(std::move(dataFolder)),
+      settings_(std::move(settings)),
+      lock_(os.threads().createLock()) {}
+
+RecordStore::~RecordStore() = default;
+
+void RecordStore::setRefreshHandler(std::function<void()> refresh) {
+  refresh_ = std::move(refresh);
+}
+
+std::string RecordStore::filePath() const {
+  std::string folder = dataFolder_;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder + settings_.fileName;
+}
+
+bool RecordStore::isOpen() const {
+  Guard g(*lock_);
+  return db_ != nullptr;
+}
+
+void RecordStore::close() {
+  Guard g(*lock_);
+  db_.reset();
+}
+
+void RecordStore::openConnection() {
+  auto& files = os_.files();
+  std::string native = files.nativePath(filePath());
+  Guard g(*lock_);
+  db_.reset();
+  db_ = std::make_unique<Connection>(native, settings_.password);
+}
+
+void RecordStore::OpenDatabase(bool retry) {
+  auto& files = os_.files();
+  std::string folder = parentFolder(filePath());
+  if (!folder.empty() && !files.directoryExists(folder)) files.forceDirectories(folder);
+  openConnection();
+  try {
+    openConnection();  // closed and opened again, as at every start
+    prepareTables();
+    if (refresh_) refresh_();
+  } catch (const std::exception&) {
+    recover(retry);
+  }
+}
+
+void RecordStore::prepareTables() {
+  {
+    Guard g(*lock_);
+    db_->runScript(sql::kCreateRevFile);
+    db_->runScript(sql::kCreateMvConfig);
+  }
+  if (!HasColumn("RevFile", "Handle")) RunSqlScript(sql::kAddHandle);
+  if (!HasColumn("RevFile", "Succed")) RunSqlScript(sql::kAddSucced);
+  RunSqlScript(sql::kCreateIndexes);
+}
+
+void RecordStore::recover(bool retry) {
+  auto& files = os_.files();
+  const std::string path = filePath();
+  close();
+  if (files.fileExists(path) && !retry) {
+    const std::string bak = path + ".bak";
+    if (files.exists(bak)) files.deleteFile(bak);
+    if (!files.deleteFile(path)) files.moveFile(path, bak, platform::movefile::kReplaceExisting);
+    OpenDatabase(true);
+    return;
+  }
+  os_.dialogs().messageBox(0, "数据操作失败,请联系【Morvane软件】开发QQ:" + settings_.supportQQ, "错误",
+                           platform::mb::kOk | platform::mb::kIconError);
+  throw ProgramEndRequested("the record database cannot be opened");
+}
+
+bool RecordStore::HasColumn(const std::string& table, const std::string& column) {
+  if (!isPlainIdentifier(table)) throw std::invalid_argument("not a table name: " + table);
+  Guard g(*lock_);
+  if (!db_) throw StoreError("database not open", 21);
+  Statement probe(*db_, "SELECT * FROM " + table + " LIMIT 0");
+  return probe.columnIndex(column) >= 0;
+}
+
+void RecordStore::RunSqlScript(const std::string& text) {
+  Guard g(*lock_);
+  if (!db_) return;
+  db_->runScript(text);
+}
+
+std::string RecordStore::now() {
+  return FormatDbTime(os_.clock().localTime());
+}
+
+// --- the statements -------------------------------------------------------
+
+namespace {
+Connection& openOrThrow(const std::unique_ptr<Connection>& db) {
+  if (!db) throw StoreError("database not open", 21);
+  return *db;
+}
+}  // namespace
+
+void RecordStore::DeleteUnfinished() {
+  RunSqlScript(sql::kDeleteUnfinished);
+}
+
+std::vector<RevRow> RecordStore::FindPendingOffer(platform::Hwnd handle, const std::string& name) {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectPending);
+  q.bind(1, static_cast<std::int64_t>(handle)).bind(2, name);
+  return readRows(q);
+}
+
+std::int32_t RecordStore::RecordOffer(const NewOffer& offer) {
+  std::string recorded = now();
+  Guard g(*lock_);
+  if (!db_) return 0;
+  Transaction unit(*db_);
+  Statement(*db_, sql::kDeletePending)
+      .bind(1, static_cast<std::int64_t>(offer.handle))
+      .bind(2, offer.name)
+      .run();
+  Statement(*db_, sql::kInsertOffer)
+      .bind(1, recorded)
+      .bind(2, offer.qq)
+      .bind(3, offer.nick)
+      .bind(4, offer.name)
+      .bind(5, static_cast<std::int64_t>(offer.handle))
+      .run();
+  Statement last(*db_, sql::kSelectLastId);
+  std::int32_t id = readId(last);
+  unit.commit();
+  return id;
+}
+
+std::optional<RevRow> RecordStore::FindFailedResume(const std::string& qq, const std::string& name) {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectFailedResume);
+  q.bind(1, qq).bind(2, name);
+  if (!q.step()) return std::nullopt;
+  return readRow(q);
+}
+
+std::int32_t RecordStore::ReopenFailed(std::optional<std::int32_t> id) {
+  Guard g(*lock_);
+  if (!db_) return 0;
+  if (!id) {
+    Statement none(*db_, sql::kSelectNoId);
+    return readId(none);
+  }
+  Transaction unit(*db_);
+  Statement(*db_, sql::kReopenFailed).bind(1, *id).run();
+  Statement echo(*db_, sql::kSelectId);
+  echo.bind(1, *id);
+  std::int32_t result = readId(echo);
+  unit.commit();
+  return result;
+}
+
+void RecordStore::MarkSaving(std::int32_t id, const std::string& path, const std::string& file) {
+  MarkSavingBatch({SavingUpdate{id, false, path, file}});
+}
+
+void RecordStore::MarkSavingBatch(const std::vector<SavingUpdate>& items) {
+  Guard g(*lock_);
+  if (!db_) return;
+  for (const auto& item : items) {
+    if (item.stateOnly) {
+      Statement(*db_, sql::kMarkSavingStateOnly).bind(1, item.id).run();
+    } else {
+      Statement(*db_, sql::kMarkSaving).bind(1, item.path).bind(2, item.file).bind(3, item.id).run();
+    }
+  }
+}
+
+std::vector<RevRow> RecordStore::SavingRowsOfOneWindow() {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectSavingOfOneWindow);
+  return readRows(q);
+}
+
+void RecordStore::SetOutcome(std::int32_t id, int succedValue) {
+  Guard g(*lock_);
+  Statement(openOrThrow(db_), sql::kSetOutcome).bind(1, succedValue).bind(2, id).run();
+}
+
+void RecordStore::CloseRows(const std::vector<std::int32_t>& ids) {
+  Guard g(*lock_);
+  if (!db_) return;
+  for (auto id : ids) Statement(*db_, sql::kCloseRow).bind(1, id).run();
+}
+
+std::vector<RevRow> RecordStore::NewestReceived() {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectNewestReceived);
+  return readRows(q);
+}
+
+std::int64_t RecordStore::CountReceived(const std::string& from, const std::string& to) {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kCountReceived);
+  q.bind(1, from).bind(2, to);
+  if (!q.step()) return 0;
+  int i = q.columnIndex("DNum");
+  return i < 0 ? 0 : q.integer(i);
+}
+
+void RecordStore::ClearAll() {
+  RunSqlScript(sql::kDeleteAll);
+}
+
+}  // namespace fetchora::store

@@ -1,0 +1,67 @@
+// Every SQL text the record store issues. Outside values are always "?"
+// parameters, never part of the text.
+#pragma once
+
+namespace fetchora::store::sql {
+
+// The two tables, exactly as every version of the program has created them.
+inline constexpr const char* kCreateRevFile =
+    "CREATE TABLE IF NOT Exists RevFile(ID integer PRIMARY KEY,State integer,iDate datetime,Handle "
+    "integer,Succed integer,QQ string(30),Nick string(30),Path string(255),Name string(255),File "
+    "string(255))";
+inline constexpr const char* kCreateMvConfig =
+    "CREATE TABLE IF NOT Exists MvConfig(ID integer PRIMARY KEY,iGroup string(15),defName string(35),defText "
+    "TEXT)";
+
+// Files written before these columns existed gain them at open.
+inline constexpr const char* kAddHandle = "alter table RevFile add Handle integer";
+inline constexpr const char* kAddSucced = "alter table RevFile add Succed integer";
+
+// Indexes for the watcher's query and the records view; older program
+// versions ignore them, so files stay readable both ways.
+inline constexpr const char* kCreateIndexes =
+    "CREATE INDEX IF NOT EXISTS RevFile_StateHandle ON RevFile(State,Handle);"
+    "CREATE INDEX IF NOT EXISTS RevFile_StateSucced ON RevFile(State,Succed);"
+    "CREATE INDEX IF NOT EXISTS RevFile_StateSuccedDate ON RevFile(State,Succed,iDate)";
+
+// 4
+inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
+// 5 (handle, name)
+inline constexpr const char* kSelectPending =
+    "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State<>1 AND Succed=0";
+// 6: delete what 5 selects, insert, read back the row id.
+inline constexpr const char* kDeletePending =
+    "DELETE FROM RevFile WHERE Handle=? AND Name=? AND State<>1 AND Succed=0";
+inline constexpr const char* kInsertOffer =
+    "INSERT INTO RevFile(Succed,State,iDate,QQ,Nick,Path,Name,File,Handle) VALUES(0,0,?,?,?,'',?,'',?)";
+inline constexpr const char* kSelectLastId = "SELECT last_insert_rowid() AS id";
+// 7 (qq, name)
+inline constexpr const char* kSelectFailedResume =
+    "SELECT * FROM RevFile WHERE File<>'' AND QQ=? AND Name=? AND State=1 AND Succed=2 Order By 1 Desc limit "
+    "1";
+// 8 (id), then its id; 8a
+inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=2 WHERE ID=?";
+inline constexpr const char* kSelectId = "SELECT ? AS id";
+inline constexpr const char* kSelectNoId = "SELECT 0 AS id";
+// 9 (path, file, id); 10 adds the State-only form (id)
+inline constexpr const char* kMarkSaving = "UPDATE RevFile SET State=2,Path=?,File=? WHERE ID=?";
+inline constexpr const char* kMarkSavingStateOnly = "UPDATE RevFile SET State=2 WHERE ID=?";
+// 11
+inline constexpr const char* kSelectSavingOfOneWindow =
+    "SELECT * FROM RevFile WHERE State=2 AND Handle=(SELECT Handle FROM RevFile WHERE State=2 Order by 1 "
+    "Desc "
+    "limit 1)";
+// 12 (succed, id)
+inline constexpr const char* kSetOutcome = "UPDATE RevFile SET Succed=? WHERE ID=?";
+// 13 (id), once per row
+inline constexpr const char* kCloseRow = "UPDATE RevFile SET State=1 WHERE ID=?";
+// 14
+inline constexpr const char* kSelectNewestReceived =
+    "SELECT * FROM RevFile WHERE State=1 AND Succed=1 Order By 1 Desc limit 100";
+// 15 (from, to)
+inline constexpr const char* kCountReceived =
+    "SELECT count(*) AS DNum FROM RevFile WHERE State=1 AND Succed=1 AND iDate>? AND iDate<=?";
+// 16
+inline constexpr const char* kDeleteAll = "DELETE FROM RevFile";
+
+}  // namespace fetchora::store::sql
