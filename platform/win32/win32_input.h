@@ -1,0 +1,21 @@
+// The desktop's keyboard and mouse through user32.
+#pragma once
+
+#include "platform/input.h"
+
+namespace fetchora::win32 {
+
+class Win32Input : public platform::IInput {
+ public:
+  void keyDown(std::uint32_t vk) override;
+  void keyUp(std::uint32_t vk) override;
+  bool isKeyDown(std::uint32_t vk) override;
+  std::uint32_t scanCode(std::uint32_t vk) override;
+  platform::Point cursorPos() override;
+  void setCursorPos(platform::Point p) override;
+  void mouseLeftDown() override;
+  void mouseLeftUp() override;
+  std::uint32_t lastInputTick() override;
+};
+
+}  // namespace fetchora::win32
