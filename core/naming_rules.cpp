@@ -1,7 +1,7 @@
 #include "core/naming_rules.h"
 
-#include "core/naming_text.h"
 #include "core/naming_tokens.h"
+#include "core/text.h"
 
 namespace fetchora::core {
 
@@ -15,7 +15,7 @@ std::string GlobalFileChange(std::string_view rule) {
 
 std::string ComposeSavePath(std::string_view baseFolder, std::string_view folderStyle) {
   std::string path(baseFolder);
-  if (!TrimBlanks(folderStyle).empty()) {
+  if (!Trim(folderStyle).empty()) {
     path.append(folderStyle);
     path.push_back('\\');
   }

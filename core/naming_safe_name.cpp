@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/text.h"
+
 namespace fetchora::core {
 
 namespace {
@@ -14,13 +16,6 @@ bool isForbiddenInName(char c) {
 
 bool isDotsAndSpaces(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return c == '.' || c == ' '; });
-}
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
 }
 
 // COM and LPT take a digit or one of the superscripts 1, 2, 3.
@@ -36,13 +31,14 @@ bool IsReservedDeviceName(std::string_view name) {
   // The device part ends at the first dot; spaces before it do not count.
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                               "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view device : kDevices) {
-    if (equalsNoCase(stem, device)) return true;
+    if (SameText(stem, device)) return true;
   }
   if (stem.size() < 4) return false;
   const std::string_view prefix = stem.substr(0, 3);
-  return (equalsNoCase(prefix, "COM") || equalsNoCase(prefix, "LPT")) && isPortSuffix(stem.substr(3));
+  return (SameText(prefix, "COM") || SameText(prefix, "LPT")) && isPortSuffix(stem.substr(3));
 }
 
 std::string SafePathElement(std::string_view name) {
