@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlcipher-dev sqlcipher libssl-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsimpleini-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   clang-format
 )
