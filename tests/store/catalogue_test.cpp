@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "store/sqlite_connection.h"
+#include "store_fixture.h"
+
+namespace fetchora::store::testing {
+namespace {
+
+class CatalogueTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    store = makeStore();
+    store->OpenDatabase();
+  }
+  // (State, Succed) of a row, read back through the file.
+  std::pair<int, int> stageOf(std::int32_t id) {
+    Connection raw(os.files_.nativePath(dbPath()), "qmtv");
+    Statement q(raw, "SELECT State, Succed FROM RevFile WHERE ID=?");
+    q.bind(1, id);
+    if (!q.step()) return {-1, -1};
+    return {static_cast<int>(q.integer(0)), static_cast<int>(q.integer(1))};
+  }
+  std::int64_t rows() {
+    Connection raw(os.files_.nativePath(dbPath()), "qmtv");
+    Statement q(raw, "SELECT count(*) FROM RevFile");
+    q.step();
+    return q.integer(0);
+  }
+};
+
+TEST_F(CatalogueTest, NewOfferIsRecordedWithItsFieldsAndTime) {
+  os.clock_.set(2026, 3, 7, 8, 5, 9);
+  std::int32_t id = store->RecordOffer({0x2A0B, "10001", "小明", "报告.docx"});
+  ASSERT_GT(id, 0);
+  auto pending = store->FindPendingOffer(0x2A0B, "报告.docx");
+  ASSERT_EQ(pending.size(), 1u);
+  const RevRow& r = pending[0];
+  EXPECT_EQ(r.ID, id);
+  EXPECT_EQ(r.State, state::kRecorded);
+  EXPECT_EQ(r.Succed, succed::kUndecided);
+  EXPECT_EQ(r.iDate, "2026-03-07 08:05:09");
+  EXPECT_EQ(r.Handle, 0x2A0B);
+  EXPECT_EQ(r.QQ, "10001");
+  EXPECT_EQ(r.Nick, "小明");
+  EXPECT_EQ(r.Path, "");
+  EXPECT_EQ(r.File, "");
+  EXPECT_TRUE(store->FindPendingOffer(0x2A0C, "报告.docx").empty()) << "other window";
+  EXPECT_TRUE(store->FindPendingOffer(0x2A0B, "报告.doc").empty()) << "other name";
+}
+
+TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRow) {
+  std::int32_t first = store->RecordOffer({7, "1", "n", "a.txt"});
+  std::int32_t saving = addRow(state::kSaving, succed::kUndecided, "b.txt", 7);
+  std::int32_t second = store->RecordOffer({7, "1", "n", "a.txt"});
+  std::int32_t third = store->RecordOffer({7, "1", "n", "b.txt"});
+  EXPECT_GT(second, first);
+  auto a = store->FindPendingOffer(7, "a.txt");
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].ID, second);
+  EXPECT_EQ(stageOf(saving).first, -1) << "a saving row of the same offer is replaced too";
+  EXPECT_EQ(store->FindPendingOffer(7, "b.txt")[0].ID, third);
+  // A closed row of the same name is history and stays.
+  std::int32_t closed = addRow(state::kClosed, succed::kReceived, "c.txt", 7);
+  store->RecordOffer({7, "1", "n", "c.txt"});
+  EXPECT_EQ(stageOf(closed), std::make_pair(1, 1));
+}
+
+TEST_F(CatalogueTest, FailedTransferIsFoundAndReopenedForItsAccountOnly) {
+  std::int32_t older = addRow(state::kClosed, succed::kFailed, "big.zip", 5, "10001");
+  std::int32_t newer = addRow(state::kClosed, succed::kFailed, "big.zip", 6, "10001");
+  addRow(state::kClosed, succed::kReceived, "big.zip", 6, "10001");
+  std::int32_t noFile = store->RecordOffer({6, "10001", "n", "nofile.zip"});
+  store->SetOutcome(noFile, succed::kFailed);
+  store->CloseRows({noFile});
+
+  auto found = store->FindFailedResume("10001", "big.zip");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->ID, newer);
+  EXPECT_EQ(found->File, "D:\\in\\big.zip");
+  EXPECT_FALSE(store->FindFailedResume("10002", "big.zip")) << "another account";
+  EXPECT_FALSE(store->FindFailedResume("10001", "nofile.zip")) << "never saved";
+
+  EXPECT_EQ(store->ReopenFailed(found->ID), newer);
+  EXPECT_EQ(stageOf(newer), std::make_pair(state::kSaving, succed::kUndecided));
+  EXPECT_EQ(stageOf(older), std::make_pair(state::kClosed, succed::kFailed));
+  EXPECT_EQ(store->ReopenFailed(std::nullopt), 0);
+}
+
+TEST_F(CatalogueTest, SavingSteps) {
+  std::int32_t a = store->RecordOffer({9, "1", "n", "a"});
+  std::int32_t b = store->RecordOffer({9, "1", "n", "b"});
+  std::int32_t c = store->RecordOffer({9, "1", "n", "c"});
+  store->MarkSaving(a, "D:\\x", "D:\\x\\a");
+  store->MarkSavingBatch(
+      {{b, false, "D:\\y", "D:\\y\\b"}, {c, true, "ignored", "ignored"}, {0, false, "p", "f"}});
+  auto saving = store->SavingRowsOfOneWindow();
+  ASSERT_EQ(saving.size(), 3u);
+  for (const auto& r : saving) {
+    EXPECT_EQ(r.State, state::kSaving);
+    if (r.ID == a) {
+      EXPECT_EQ(r.File, "D:\\x\\a");
+    } else if (r.ID == b) {
+      EXPECT_EQ(r.Path, "D:\\y");
+    } else {
+      EXPECT_EQ(r.File, "") << "a resumed item keeps its row as it is";
+    }
+  }
+  EXPECT_EQ(rows(), 3) << "ID 0 changes nothing";
+}
+
+TEST_F(CatalogueTest, WatcherSeesTheWindowWithTheGreatestHandle) {
+  addRow(state::kSaving, succed::kUndecided, "low", 100);
+  std::int32_t hi1 = addRow(state::kSaving, succed::kUndecided, "hi1", 900);
+  std::int32_t hi2 = addRow(state::kSaving, succed::kFailed, "hi2", 900);
+  addRow(state::kClosed, succed::kReceived, "closed", 5000);
+  addRow(state::kRecorded, succed::kUndecided, "recorded", 7000);
+  std::set<std::int32_t> ids;
+  for (const auto& r : store->SavingRowsOfOneWindow()) ids.insert(r.ID);
+  EXPECT_EQ(ids, (std::set<std::int32_t>{hi1, hi2}));
+
+  store->SetOutcome(hi1, succed::kReceived);
+  store->CloseRows({hi1, hi2});
+  EXPECT_EQ(stageOf(hi1), std::make_pair(state::kClosed, succed::kReceived));
+  EXPECT_EQ(stageOf(hi2), std::make_pair(state::kClosed, succed::kFailed));
+  ASSERT_EQ(store->SavingRowsOfOneWindow().size(), 1u);
+  EXPECT_EQ(store->SavingRowsOfOneWindow()[0].Name, "low");
+}
+
+TEST_F(CatalogueTest, TaskStartRemovesOnlyRowsWithoutOutcome) {
+  std::int32_t recorded = addRow(state::kRecorded, succed::kUndecided, "r");
+  std::int32_t saving = addRow(state::kSaving, succed::kUndecided, "s");
+  std::int32_t receivedOpen = addRow(state::kSaving, succed::kReceived, "ro");
+  std::int32_t failedOpen = addRow(state::kSaving, succed::kFailed, "fo");
+  std::int32_t received = addRow(state::kClosed, succed::kReceived, "c");
+  std::int32_t failed = addRow(state::kClosed, succed::kFailed, "cf");
+  store->DeleteUnfinished();
+  EXPECT_EQ(stageOf(recorded).first, -1);
+  EXPECT_EQ(stageOf(saving).first, -1);
+  for (auto id : {receivedOpen, failedOpen, received, failed}) EXPECT_NE(stageOf(id).first, -1) << id;
+}
+
+TEST_F(CatalogueTest, ViewShowsTheHundredNewestReceivedAndCountsToday) {
+  os.clock_.set(2026, 12, 14, 23, 59, 59);
+  addRow(state::kClosed, succed::kReceived, "yesterday");
+  os.clock_.set(2026, 12, 15, 0, 0, 0);
+  addRow(state::kClosed, succed::kReceived, "midnight");
+  os.clock_.set(2026, 12, 15, 9, 0, 0);
+  for (int i = 0; i < 150; ++i) addRow(state::kClosed, succed::kReceived, "f" + std::to_string(i));
+  addRow(state::kClosed, succed::kFailed, "failed");
+  addRow(state::kSaving, succed::kReceived, "open");
+  os.clock_.set(2026, 12, 15, 9, 30, 0);
+  addRow(state::kClosed, succed::kReceived, "later");  // recorded after the upper bound
+
+  auto newest = store->NewestReceived();
+  ASSERT_EQ(newest.size(), 100u);
+  EXPECT_EQ(newest.front().Name, "later");
+  EXPECT_EQ(newest[1].Name, "f149");
+  EXPECT_EQ(newest.back().Name, "f51");
+  EXPECT_EQ(store->CountReceived("2026-12-15 00:00:00", "2026-12-15 09:00:00"), 150);
+}
+
+TEST_F(CatalogueTest, ClearRemovesEveryRow) {
+  addRow(state::kClosed, succed::kReceived, "a");
+  addRow(state::kRecorded, succed::kUndecided, "b");
+  store->ClearAll();
+  EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(CatalogueTest, HostileTextIsStoredAndFoundAsIs) {
+  const std::vector<std::string> names = {
+      "it's.txt", "say \"hi\".txt", "a;b.txt", "x'); DROP TABLE RevFile;--", "%_*?.txt", "back\\slash"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    std::int32_t id = store->RecordOffer({11, name, name, name});
+    auto found = store->FindPendingOffer(11, name);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].ID, id);
+    EXPECT_EQ(found[0].Nick, name);
+    store->MarkSaving(id, name, name);
+    store->SetOutcome(id, succed::kFailed);
+    store->CloseRows({id});
+    auto failed = store->FindFailedResume(name, name);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->File, name);
+  }
+  EXPECT_TRUE(store->HasColumn("RevFile", "Name"));
+  EXPECT_EQ(rows(), static_cast<std::int64_t>(names.size()));
+  EXPECT_THROW(store->HasColumn("RevFile; DROP TABLE RevFile", "ID"), std::invalid_argument);
+}
+
+TEST_F(CatalogueTest, ClosedDatabaseSkipsChangesAndRefusesQueries) {
+  store->close();
+  EXPECT_NO_THROW(store->RunSqlScript("DELETE FROM RevFile"));
+  EXPECT_EQ(store->RecordOffer({1, "1", "n", "a"}), 0);
+  EXPECT_EQ(store->ReopenFailed(5), 0);
+  EXPECT_NO_THROW(store->MarkSaving(1, "p", "f"));
+  EXPECT_THROW(store->NewestReceived(), StoreError);
+  EXPECT_THROW(store->SavingRowsOfOneWindow(), StoreError);
+}
+
+TEST_F(CatalogueTest, ScriptStopsAtTheFirstFailingStatementKeepingEarlierOnes) {
+  std::int32_t id = addRow(state::kRecorded, succed::kUndecided, "a");
+  std::string script = "UPDATE RevFile SET State=2 WHERE ID=" + std::to_string(id) +
+                       ";\r\nUPDATE NoSuchTable SET x=1;\r\nUPDATE RevFile SET State=1";
+  EXPECT_THROW(store->RunSqlScript(script), StoreError);
+  EXPECT_EQ(stageOf(id).first, state::kSaving);
+}
+
+TEST_F(CatalogueTest, ConnectionIsSharedSafelyByTwoThreads) {
+  constexpr int kPerThread = 150;
+  std::vector<std::int32_t> idsA, idsB;
+  auto work = [&](std::vector<std::int32_t>& ids, platform::Hwnd window) {
+    for (int i = 0; i < kPerThread; ++i) {
+      ids.push_back(store->RecordOffer({window, "1", "n", "f" + std::to_string(i)}));
+      store->NewestReceived();
+    }
+  };
+  auto a = os.threads_.start("a", [&] { work(idsA, 1); });
+  auto b = os.threads_.start("b", [&] { work(idsB, 2); });
+  a->join();
+  b->join();
+  std::set<std::int32_t> all(idsA.begin(), idsA.end());
+  all.insert(idsB.begin(), idsB.end());
+  EXPECT_EQ(all.size(), 2u * kPerThread) << "every offer got its own row id";
+  EXPECT_EQ(all.count(0), 0u);
+  for (auto id : idsA) ASSERT_EQ(stageOf(id).first, state::kRecorded);
+  EXPECT_EQ(rows(), 2 * kPerThread);
+}
+
+}  // namespace
+}  // namespace fetchora::store::testing
