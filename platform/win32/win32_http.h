@@ -1,0 +1,16 @@
+// HTTP GET through WinHTTP.
+#pragma once
+
+#include "platform/http.h"
+
+namespace fetchora::win32 {
+
+class Win32Http : public platform::IHttp {
+ public:
+  // Connects, sends and reads within `timeoutMs` overall; throws HttpError
+  // for a bad address, a failed transfer or a time-out. Any status that
+  // came back (404 included) is an answer.
+  platform::HttpResponse get(const std::string& url, std::uint32_t timeoutMs) override;
+};
+
+}  // namespace fetchora::win32
