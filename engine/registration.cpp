@@ -1,0 +1,78 @@
+#include "engine/registration.h"
+
+#include <stdexcept>
+
+#include "core/text.h"
+#include "engine/registration_nick.h"
+#include "intake/win_helpers.h"
+#include "platform/codes.h"
+
+namespace fetchora::engine {
+
+namespace {
+
+// Top-left corner of the action node relative to the window's outer
+// rectangle, as a posted click wants it.
+platform::Point actionPoint(core::Runtime& rt, platform::Hwnd window,
+                            const std::shared_ptr<platform::IAccObject>& node,
+                            const platform::AccVariant& child) {
+  if (!node) throw std::runtime_error("RevFile: no action node");
+  platform::AccLocation at;
+  const platform::HResult hr = node->location(child, at);
+  if (!platform::hr::succeeded(hr)) {
+    throw std::runtime_error("RevFile: accLocation failed " + std::to_string(hr));
+  }
+  const platform::Rect r = rt.os.windows().windowRect(window);
+  return {at.left - r.Left, at.top - r.Top};
+}
+
+core::TSaveFile describeOffer(RegistrationContext& ctx, const core::TWinInfo& doHwd,
+                              const std::shared_ptr<platform::IAccObject>& ChIAcc,
+                              const platform::AccVariant& ChIVar, const std::string& FileName,
+                              const std::string& ActName) {
+  core::TSaveFile item;
+  item.txHwd = doHwd.H;
+  item.QQ = intake::GetWindowQQ(ctx.rt, doHwd.H);
+  item.RevFile = FileName;
+  item.Action = ActName;
+  item.ActPoint = actionPoint(ctx.rt, doHwd.H, ChIAcc, ChIVar);
+  item.Nick = TitleToNick(doHwd.N);
+  item.SavePath = ctx.GCF.SavePath;
+  return item;
+}
+
+// A new offer: an unfinished row of the same window and name means QQ shows
+// the offer again; that row gives way to a new one.
+std::int32_t recordNew(store::RecordStore& db, core::TSaveFile& item) {
+  if (!db.FindPendingOffer(item.txHwd, item.RevFile).empty()) item.State = 1;
+  return db.RecordOffer({item.txHwd, item.QQ, item.Nick, item.RevFile});
+}
+
+// A resumed transfer goes on in the file of the earlier, failed attempt.
+std::int32_t reopenFailed(store::RecordStore& db, core::TSaveFile& item) {
+  const std::optional<store::RevRow> earlier = db.FindFailedResume(item.QQ, item.RevFile);
+  if (!earlier) return db.ReopenFailed(std::nullopt);
+  item.SaveFile = earlier->File;
+  return db.ReopenFailed(earlier->ID);
+}
+
+}  // namespace
+
+int AddRevArray(RegistrationContext& ctx, const core::TWinInfo& doHwd,
+                const std::shared_ptr<platform::IAccObject>& ChIAcc, const platform::AccVariant& ChIVar,
+                const std::string& FileName, const std::string& ActName, int isXuchuan) {
+  ctx.HasFile = true;
+  core::TSaveFile item = describeOffer(ctx, doHwd, ChIAcc, ChIVar, FileName, ActName);
+  core::AddLog(ctx.rt, "  RevFile:AddRev:::" + item.Nick + "||" + ActName + "||" + FileName, 0);
+  if (core::Trim(item.Nick).empty() && core::Contains(ctx.GCF.SavePath, "昵称")) {
+    core::AddLog(ctx.rt, "  RevFile:AddRev:::[" + item.Nick + "]||昵称作为路径不能为空", 0);
+  }
+  if (isXuchuan != 0) core::AddLog(ctx.rt, "  /续传", 0);
+  // Without a database the offer is neither recorded nor saved in this scan.
+  if (!ctx.db.isOpen()) return 1;
+  item.ID = isXuchuan == 0 ? recordNew(ctx.db, item) : reopenFailed(ctx.db, item);
+  ctx.WtFile.push_back(std::move(item));
+  return 1;
+}
+
+}  // namespace fetchora::engine
