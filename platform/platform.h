@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/threads.h"
+#include "platform/tray.h"
 #include "platform/types.h"
 #include "platform/user_dialogs.h"
 #include "platform/window_system.h"
@@ -29,6 +30,12 @@ class Platform {
   virtual ISystem& system() = 0;
   virtual IUserDialogs& dialogs() = 0;
   virtual IHttp& http() = 0;
+  // The notification area; a desktop without one gets a tray that shows
+  // nothing.
+  virtual ITray& tray() {
+    static NullTray none;
+    return none;
+  }
 };
 
 }  // namespace fetchora::platform
