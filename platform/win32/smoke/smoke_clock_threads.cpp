@@ -1,0 +1,94 @@
+#include <atomic>
+
+#include "platform/win32/smoke/smoke_groups.h"
+
+namespace fetchora::win32::smoke {
+
+namespace wait = platform::wait;
+
+void checkClock(Win32Platform& os, Checks& c) {
+  auto& clock = os.clock();
+  const auto before = clock.tickCount();
+  clock.sleep(50);
+  const auto elapsed = platform::ticksBetween(before, clock.tickCount());
+  c.expect("clock: sleep(50) lets 40..1000 ms pass", elapsed >= 40 && elapsed < 1000);
+  const auto now = clock.localTime();
+  c.expect("clock: local time is a plausible date",
+           now.Year >= 2020 && now.Month >= 1 && now.Month <= 12 && now.DayOfWeek >= 0 && now.DayOfWeek <= 6);
+}
+
+namespace {
+
+void checkPostedThreadMessage(Win32Platform& os, Checks& c) {
+  auto& threads = os.threads();
+  constexpr std::uint32_t kRequest = platform::wm::kUser + 0x16;
+  auto answered = threads.createEvent(true, false);
+  std::atomic<std::uint64_t> received{0};
+  auto worker = threads.start("smoke-worker", [&] {
+    platform::Msg m;
+    while (threads.getMessage(m)) {
+      if (m.message == kRequest) {
+        received = m.wParam;
+        answered->set();
+        return;
+      }
+    }
+  });
+  // Posted at once: the worker's queue exists before start() returns.
+  c.expect("threads: post right after start", threads.postThreadMessage(worker->id(), kRequest, 42, 0));
+  c.expect("threads: worker answers", answered->wait(5000) == wait::kObject0);
+  c.expect("threads: worker got wParam", received == 42);
+  worker->join();
+  c.expect("threads: finished after join", worker->finished());
+  c.expect("threads: post to an ended thread fails",
+           !threads.postThreadMessage(worker->id(), kRequest, 0, 0));
+  c.expect("threads: ... with ERROR_INVALID_THREAD_ID",
+           threads.lastError() == platform::err::kInvalidThreadId);
+}
+
+void checkEvents(Win32Platform& os, Checks& c) {
+  auto& threads = os.threads();
+  auto autoReset = threads.createEvent(false, false);
+  c.expect("event: unset times out", autoReset->wait(0) == wait::kTimeout);
+  autoReset->set();
+  c.expect("event: set is signalled", autoReset->wait(0) == wait::kObject0);
+  c.expect("event: auto-reset after one wait", autoReset->wait(0) == wait::kTimeout);
+
+  auto manual = threads.createEvent(true, true);
+  c.expect("msgWait: signalled event is object 0",
+           threads.msgWaitForEvent(manual.get(), 1000) == wait::kObject0);
+  manual->reset();
+  c.expect("msgWait: quiet queue times out", threads.msgWaitForEvent(manual.get(), 20) == wait::kTimeout);
+  threads.postThreadMessage(threads.currentThreadId(), platform::wm::kUser, 0, 0);
+  c.expect("msgWait: new input is object 0 + 1",
+           threads.msgWaitForEvent(manual.get(), 1000) == wait::kObject0 + 1);
+  threads.postThreadMessage(threads.currentThreadId(), platform::wm::kUser, 0, 0);
+  c.expect("msgWait without an event: input is object 0 + 1",
+           threads.msgWaitForEvent(nullptr, 1000) == wait::kObject0 + 1);
+  platform::Msg m;
+  int drained = 0;
+  while (threads.peekMessage(m, true)) ++drained;
+  c.expect("peek: both posted messages were queued", drained == 2);
+}
+
+void checkLockAndErrors(Win32Platform& os, Checks& c) {
+  auto& threads = os.threads();
+  auto lock = threads.createLock();
+  lock->lock();
+  lock->lock();  // recursive
+  lock->unlock();
+  lock->unlock();
+  c.expect("lock: recursive lock and unlock", true);
+  const auto text = threads.errorText(platform::err::kFileNotFound);
+  c.expect("errorText: text without line break", !text.empty() && text.back() != '\n' && text.back() != '\r');
+}
+
+}  // namespace
+
+void checkThreads(Win32Platform& os, Checks& c) {
+  checkPostedThreadMessage(os, c);
+  checkEvents(os, c);
+  checkLockAndErrors(os, c);
+}
+
+}  // namespace fetchora::win32::smoke

@@ -1,0 +1,17 @@
+// The groups of the smoke program, one per platform service.
+#pragma once
+
+#include "platform/win32/smoke/check.h"
+#include "platform/win32/win32_platform.h"
+
+namespace fetchora::win32::smoke {
+
+void checkClock(Win32Platform& os, Checks& c);
+void checkThreads(Win32Platform& os, Checks& c);
+void checkFiles(Win32Platform& os, Checks& c);
+void checkRegistry(Win32Platform& os, Checks& c);
+void checkWindows(Win32Platform& os, Checks& c);
+void checkSystem(Win32Platform& os, Checks& c);
+void checkAccessibility(Win32Platform& os, Checks& c);
+
+}  // namespace fetchora::win32::smoke

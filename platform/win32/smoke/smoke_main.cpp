@@ -1,0 +1,20 @@
+// Exercises the Windows platform on a real (or Wine) desktop and prints
+// "N passed, N failed". Exit code 0 when nothing failed.
+#include <cstdio>
+
+#include "platform/win32/smoke/smoke_groups.h"
+
+int main() {
+  using namespace fetchora::win32;
+  Win32Platform os;
+  smoke::Checks c;
+  c.group("clock", [&] { smoke::checkClock(os, c); });
+  c.group("threads", [&] { smoke::checkThreads(os, c); });
+  c.group("files", [&] { smoke::checkFiles(os, c); });
+  c.group("registry", [&] { smoke::checkRegistry(os, c); });
+  c.group("windows", [&] { smoke::checkWindows(os, c); });
+  c.group("system", [&] { smoke::checkSystem(os, c); });
+  c.group("accessibility", [&] { smoke::checkAccessibility(os, c); });
+  std::printf("%d passed, %d failed\n", c.passed(), c.failed());
+  return c.failed() == 0 ? 0 : 1;
+}
