@@ -1,0 +1,87 @@
+#include "replies/acc_item_search.h"
+
+#include "core/acc_text.h"
+#include "core/text.h"
+#include "platform/codes.h"
+
+namespace fetchora::replies {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kMsgView = "MsgView";
+constexpr const char* kSearch = "搜索";
+constexpr const char* kLinkRoleText = "链接";
+
+// One node of the walk: a full child object (asked with child id 0), or a
+// simple element addressed through its parent.
+struct Node {
+  std::shared_ptr<IAccObject> object;  // the child's own object, or null
+  std::shared_ptr<IAccObject> owner;   // what the properties are asked of
+  AccVariant childId;
+};
+
+// The i-th child (1-based) of `acc`, through the enumerator when it has one.
+Node ChildNode(const std::shared_ptr<IAccObject>& acc, IAccEnum* enumerator, std::int32_t i) {
+  AccVariant id;
+  if (!enumerator || enumerator->next(id) != hr::kOk) id = AccVariant::integer(i);
+  std::shared_ptr<IAccObject> child;
+  if (id.isInt()) {
+    if (acc->child(id, child) != hr::kOk) child.reset();
+  } else if (id.type == AccVariant::Type::Dispatch) {
+    child = id.object;
+  }
+  if (child) return {child, child, AccVariant::integer(acc::kChildIdSelf)};
+  return {nullptr, acc, id};
+}
+
+std::int32_t NumericRole(const Node& node) {
+  AccVariant role;
+  if (node.owner->role(node.childId, role) != hr::kOk || !role.isInt()) return 0;
+  return role.i;
+}
+
+bool Excluded(const std::string& name) {
+  return name == kMsgView || core::Contains(name, kSearch);
+}
+
+}  // namespace
+
+bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc, std::int32_t scope,
+                   const std::string& name) {
+  IAccessibility& accessibility = rt.os.accessibility();
+  std::shared_ptr<IAccEnum> enumerator = acc->enumerator();
+  if (enumerator) enumerator->reset();
+  std::int32_t count = 0;
+  if (acc->childCount(count) != hr::kOk) count = 0;
+  bool result = false;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const Node node = ChildNode(acc, enumerator.get(), i);
+    const std::string nm = core::Trim(core::GetAccNameText(accessibility, node.owner, node.childId));
+    if (nm != core::kAccNoValue && !nm.empty() && !Excluded(nm)) {
+      const std::string roleText = core::GetAccRoleText(accessibility, node.owner, node.childId);
+      if (NumericRole(node) == acc::kRoleListItem) scope = kScopeListItem;
+      if (scope == kScopeListItem) result = core::SameText(nm, name);
+      if (result) return true;
+      if (roleText == kLinkRoleText) return result;
+    }
+    if (node.object && !Excluded(nm)) {
+      result = SearchAccTree(rt, node.object, scope, name);
+      if (result) return true;
+    }
+  }
+  return result;
+}
+
+bool HasAccItem(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
+  if (!rt.os.windows().isWindow(hwnd)) return false;
+  std::shared_ptr<IAccObject> client;
+  if (rt.os.accessibility().objectFromWindow(hwnd, acc::kObjIdClient, client) != hr::kOk || !client)
+    return false;
+  AccVariant unused;
+  client->role(AccVariant::empty(), unused);
+  return SearchAccTree(rt, client, kScopeAny, name);
+}
+
+}  // namespace fetchora::replies

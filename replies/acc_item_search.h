@@ -1,0 +1,29 @@
+// Whether a QQ chat window still lists an element of a given name inside one
+// of its list items (an offer in the transfer list, or its "取消" action).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/runtime.h"
+#include "platform/accessibility.h"
+
+namespace fetchora::replies {
+
+// Scope markers of the walk: anywhere, or below a list item.
+constexpr std::int32_t kScopeAny = 0;
+constexpr std::int32_t kScopeListItem = 34;
+
+// True when the window's client tree holds, within a list item's scope, an
+// element whose name equals `name` without regard to ASCII case. False for a
+// window that is gone or gives no accessible object. Throws
+// core::AccRoleError for a node whose role is no number.
+bool HasAccItem(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
+
+// The walk behind HasAccItem over the children of `acc`. It skips the
+// message view and search nodes and stops a level at a link.
+bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<platform::IAccObject>& acc, std::int32_t scope,
+                   const std::string& name);
+
+}  // namespace fetchora::replies

@@ -1,0 +1,96 @@
+#include "replies/wath_file_cycle.h"
+
+#include "platform/codes.h"
+#include "replies/acc_item_search.h"
+#include "replies/reply_messaging.h"
+
+namespace fetchora::replies {
+
+using namespace platform;
+using store::RevRow;
+
+namespace {
+
+constexpr const char* kCancelAction = "取消";
+
+Hwnd ChatWindow(const RevRow& row) {
+  return static_cast<Hwnd>(row.Handle.value_or(0));
+}
+
+}  // namespace
+
+bool PathExists(core::Runtime& rt, const std::string& path) {
+  return rt.os.files().attributes(path).has_value();
+}
+
+void FinishDoing(core::Runtime& rt, Hwnd doHwd) {
+  const std::int32_t overFile = rt.GCF.OverFile;
+  if (overFile <= 0) return;
+  if (HasAccItem(rt, doHwd, kCancelAction)) return;
+  if (rt.GCF.Reply.iEnd || rt.GCF.Reply.iFail) core::Delay(rt, kBeforeAfterActionMs);
+  if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
+  if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);
+  core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
+}
+
+bool WathFileCycle::run() {
+  const std::vector<RevRow> first = records_.SavingRowsOfOneWindow();
+  const bool allClear = decideRows(first);
+  const std::vector<RevRow> second = records_.SavingRowsOfOneWindow();
+  // Rows removed or added meanwhile (the user cleared the records): the
+  // conversation is looked at again in the next cycle.
+  if (!allClear || first.empty() || second.size() != first.size()) return false;
+  closeRows(second);
+  return true;
+}
+
+bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
+  for (const RevRow& row : rows) {
+    if (row.Succed.value_or(store::succed::kUndecided) == store::succed::kReceived) continue;
+    if (HasAccItem(rt_, ChatWindow(row), row.Name)) return false;
+    decideRow(row);
+  }
+  return true;
+}
+
+void WathFileCycle::decideRow(const RevRow& row) {
+  const bool arrived = waitForTarget(row.File);
+  const int outcome = arrived ? store::succed::kReceived : store::succed::kFailed;
+  records_.SetOutcome(row.ID, outcome);
+  if (!arrived) FinishReply(rt_, ChatWindow(row), row.Nick, "", row.Name, 0);
+  core::AddLog(rt_, "Succed: " + std::to_string(outcome) + "||" + row.File, 2);
+}
+
+bool WathFileCycle::waitForTarget(const std::string& path) {
+  IClock& clock = rt_.os.clock();
+  const std::uint32_t start = clock.tickCount();
+  for (;;) {
+    if (PathExists(rt_, path)) return true;
+    if (ticksBetween(start, clock.tickCount()) > kTargetWaitMs) return false;
+    core::Delay(rt_, kTargetPollMs);
+  }
+}
+
+void WathFileCycle::closeRows(const std::vector<RevRow>& rows) {
+  std::vector<std::int32_t> ids;
+  std::string succMsg;
+  int succNum = 0;
+  for (const RevRow& row : rows) {
+    int outcome = row.Succed.value_or(store::succed::kUndecided);
+    if (outcome == store::succed::kFailed && PathExists(rt_, row.File)) {
+      records_.SetOutcome(row.ID, store::succed::kReceived);
+      outcome = store::succed::kReceived;
+    }
+    ids.push_back(row.ID);
+    if (outcome == store::succed::kReceived) {
+      succMsg += "\r\n" + row.Name;
+      ++succNum;
+    }
+  }
+  records_.CloseRows(ids);
+  const Hwnd chat = ChatWindow(rows.back());
+  FinishReply(rt_, chat, rows.back().Nick, succMsg, "", succNum);
+  FinishDoing(rt_, chat);
+}
+
+}  // namespace fetchora::replies

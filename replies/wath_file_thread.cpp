@@ -1,0 +1,71 @@
+#include "replies/wath_file_thread.h"
+
+#include <mutex>
+
+#include "core/unit_define.h"
+#include "platform/codes.h"
+#include "replies/wath_file_cycle.h"
+
+namespace fetchora::replies {
+
+using namespace platform;
+
+namespace {
+
+// The thread's COM apartment for its accessibility calls.
+class ComApartment {
+ public:
+  explicit ComApartment(IAccessibility& acc) : acc_(acc), initialised_(hr::succeeded(acc.coInitialize())) {}
+  ~ComApartment() {
+    if (initialised_) acc_.coUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  IAccessibility& acc_;
+  bool initialised_;
+};
+
+}  // namespace
+
+std::shared_ptr<IThread> TWathFileThread::Create(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent,
+                                                 Hwnd mainWindow, store::RecordStore& records) {
+  auto watcher = std::make_unique<TWathFileThread>(rt, std::move(stopEvent), mainWindow, records);
+  core::AddLog(rt, "WathFile:Create:", 2);
+  return rt.os.threads().start(
+      "WathFile", [self = std::shared_ptr<TWathFileThread>(std::move(watcher))] { self->Execute(); });
+}
+
+TWathFileThread::TWathFileThread(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent, Hwnd mainWindow,
+                                 store::RecordStore& records)
+    : rt_(rt), stopEvent_(std::move(stopEvent)), mainWindow_(mainWindow), records_(records) {}
+
+void TWathFileThread::Execute() {
+  ComApartment apartment(rt_.os.accessibility());
+  try {
+    while (!stopRequested()) {
+      cycle();
+      core::Delay(rt_, kCyclePauseMs);
+    }
+  } catch (const std::exception&) {
+    // The task goes on without completion checks; the rows stay saving and
+    // the next task start clears those still undecided.
+  }
+}
+
+bool TWathFileThread::stopRequested() {
+  return stopEvent_->wait(0) != wait::kTimeout;
+}
+
+void TWathFileThread::cycle() {
+  std::lock_guard<ILock> work(*rt_.workLock);
+  WathFileCycle cycle(rt_, records_);
+  if (cycle.run()) RefreshVCL();
+}
+
+void TWathFileThread::RefreshVCL() {
+  rt_.os.windows().postMessage(mainWindow_, core::WM_APPMSG, core::AM_REFRESH, 0);
+}
+
+}  // namespace fetchora::replies
