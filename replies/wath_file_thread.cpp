@@ -33,8 +33,11 @@ std::shared_ptr<IThread> TWathFileThread::Create(core::Runtime& rt, std::shared_
                                                  Hwnd mainWindow, store::RecordStore& records) {
   auto watcher = std::make_unique<TWathFileThread>(rt, std::move(stopEvent), mainWindow, records);
   core::AddLog(rt, "WathFile:Create:", 2);
-  return rt.os.threads().start(
-      "WathFile", [self = std::shared_ptr<TWathFileThread>(std::move(watcher))] { self->Execute(); });
+  std::shared_ptr<TWathFileThread> owned(std::move(watcher));
+  return rt.os.threads().start("WathFile", [self = std::move(owned)]() mutable {
+    self->Execute();
+    self.reset();  // the watcher goes with its thread, whoever keeps the handle
+  });
 }
 
 TWathFileThread::TWathFileThread(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent, Hwnd mainWindow,
