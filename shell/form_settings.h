@@ -1,0 +1,74 @@
+// SetGetConfig: the main window's settings between its controls and the
+// data folder. Every check box, drop-down list and multi-line editor whose
+// tag is not 999 is a setting under its own name; a few other controls are
+// stored by name after them.
+#pragma once
+
+#include <string>
+
+#include "core/settings_store.h"
+#include "core/unit_define.h"
+#include "platform/types.h"
+#include "shell/form.h"
+
+namespace fetchora::platform {
+class IFileSystem;
+class IRegistry;
+class ISystem;
+class IUserDialogs;
+class Platform;
+}  // namespace fetchora::platform
+
+namespace fetchora::shell {
+
+// The parts of the system the settings use.
+struct SettingsPlatform {
+  platform::IFileSystem& files;
+  platform::ISystem& system;
+  platform::IRegistry& registry;
+  platform::IUserDialogs& dialogs;
+
+  static SettingsPlatform of(platform::Platform& os);
+};
+
+// The handlers of other parts of the window that a load runs or attaches.
+struct SettingsHooks {
+  // SetCheckEnabled without a sender: editors follow their boxes.
+  std::function<void()> setCheckEnabled;
+  // ckAutoRunClick, attached to ckAutoRun as the last step of a load.
+  Control::Handler autoRunClick;
+};
+
+// Caption of the program's message boxes.
+inline constexpr const char* kAppCaption = "Morvane软件";
+
+class FormSettings {
+ public:
+  FormSettings(Form& form, core::SettingsStore& store, SettingsPlatform os, core::TGlobalConfig& gcf,
+               SettingsHooks hooks);
+
+  // Owner of the error box of a failed save.
+  void setOwnerWindow(platform::Hwnd owner) { owner_ = owner; }
+
+  // Loads (iset false) or saves (iset true). A save that cannot write a
+  // file stops there, shows the error and returns false; otherwise true.
+  bool SetGetConfig(bool iset);
+
+ private:
+  void load();
+  void loadPass();
+  void save();
+  void savePass();
+  void write(const std::string& file, const std::function<void()>& step);
+  std::string desktopPath();
+  void runSetCheckEnabled();
+
+  Form& form_;
+  core::SettingsStore& store_;
+  SettingsPlatform os_;
+  core::TGlobalConfig& gcf_;
+  SettingsHooks hooks_;
+  platform::Hwnd owner_ = 0;
+};
+
+}  // namespace fetchora::shell
