@@ -1,0 +1,177 @@
+#include "shell/main_window.h"
+
+#include "shell/control_table.h"
+
+namespace fetchora::shell {
+
+using namespace platform;
+
+namespace {
+constexpr std::uint32_t kWmRButtonDown = 0x0204;
+}
+
+TFetchora::TFetchora(core::Runtime& rt, ProgramConfig config)
+    : rt_(rt),
+      config_(std::move(config)),
+      form_(std::make_unique<Form>(MainFormControls())),
+      intake_(rt, *this),
+      hook_(rt),
+      records_(rt.os, rt.GCF.AppData, config_.store) {}
+
+TFetchora::~TFetchora() {
+  rt_.log.detach();
+  rt_.log.setNotifyWindow(0);
+  if (hwnd_) rt_.os.windows().destroyWindow(hwnd_);
+}
+
+void TFetchora::createWindow() {
+  WindowSpec spec;
+  spec.className = kMainWindowClass;
+  spec.title = form_->root().caption();
+  const Bounds& b = form_->root().bounds();
+  spec.rect = Rect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+  spec.visible = false;
+  hwnd_ = rt_.os.windows().createWindow(spec, this);
+  rt_.log.setNotifyWindow(hwnd_);
+}
+
+void TFetchora::setTimerHandler(std::uintptr_t id, std::function<void()> handler) {
+  timers_[id] = std::move(handler);
+}
+
+void TFetchora::runOnUi(std::function<void()> call) {
+  {
+    std::lock_guard lk(queueMutex_);
+    queue_.push_back(std::move(call));
+  }
+  rt_.os.windows().postMessage(hwnd_, kRunOnUiMessage, 0, 0);
+}
+
+void TFetchora::runQueued() {
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard lk(queueMutex_);
+      if (queue_.empty()) return;
+      call = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    call();
+  }
+}
+
+void TFetchora::requestClose() {
+  rt_.os.windows().postMessage(hwnd_, wm::kClose, 0, 0);
+}
+
+std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+  switch (message) {
+    case core::WM_APPMSG:
+      intake_.ApplicationMsg(core::TFormMsg{message, static_cast<std::uint16_t>(wParam & 0xFFFF),
+                                            static_cast<std::int32_t>(lParam)});
+      return 0;
+    case wm::kTimer: {
+      if (wParam == kListenFileTimer) {
+        if (intake_.listening()) intake_.ListenFileTimer();
+        return 0;
+      }
+      auto it = timers_.find(static_cast<std::uintptr_t>(wParam));
+      if (it != timers_.end() && it->second) it->second();
+      return 0;
+    }
+    case core::DiagnosticsLog::kFlushMessage:
+      rt_.log.flushPending();
+      return 0;
+    case kRunOnUiMessage:
+      runQueued();
+      return 0;
+    case kTrayMessage:
+      if (lParam == wm::kLButtonDown) ShowHidleExecute();
+      if (lParam == kWmRButtonDown) rt_.os.windows().setForegroundWindow(hwnd_);
+      return 0;
+    case wm::kClose:
+    case wm::kQueryEndSession:
+      onClose();
+      return 0;
+    case wm::kDestroy:
+      rt_.os.threads().postQuitMessage(0);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void TFetchora::onClose() {
+  if (closing_) return;
+  const bool allowed = closeQuery_ ? closeQuery_() : true;
+  if (!allowed) return;
+  closing_ = true;
+  rt_.os.threads().postQuitMessage(0);
+}
+
+ThreadId TFetchora::workerThreadId() {
+  return workerThread_ ? workerThread_() : 0;
+}
+
+std::string TFetchora::listenIntervalText() {
+  Control* c = form_->find("EdtCkFileTime");
+  return c ? c->text() : std::string();
+}
+
+void TFetchora::refreshRecords() {
+  if (refresh_) refresh_();
+}
+
+bool TFetchora::visible() {
+  return rt_.os.windows().isVisible(hwnd_);
+}
+
+void TFetchora::restoreMainWindow() {
+  IWindows& w = rt_.os.windows();
+  if (w.isIconic(hwnd_)) w.showWindow(hwnd_, sw::kRestore);
+  w.showWindow(hwnd_, sw::kShow);
+}
+
+void TFetchora::balloon(const std::string& title, const std::string& text) {
+  rt_.os.tray().balloon(title, text, 10);
+}
+
+void TFetchora::ShowLogExecute() {
+  auto code = rt_.os.dialogs().inputBox("Key", "Word:", "");
+  if (!code || *code != config_.accessCode) return;
+  try {
+    if (!logForm_) {
+      logForm_ = std::make_unique<TLogForm>();
+      rt_.log.attach(logForm_.get());
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void TFetchora::closeLogForm() {
+  rt_.log.detach();
+  logForm_.reset();
+}
+
+void TFetchora::MinimizeToTrayClick() {
+  balloon(
+      "Fetchora",
+      "软件已经最小化，如要打开软件，在右下角区域找到“Morvane软件”样式图标，在上面点击后即可打开软件界面。");
+  rt_.os.windows().showWindow(hwnd_, sw::kHide);
+}
+
+void TFetchora::ShowHidleExecute() {
+  if (visible()) {
+    MinimizeToTrayClick();
+    return;
+  }
+  restoreMainWindow();
+  rt_.os.windows().setForegroundWindow(hwnd_);
+}
+
+void TFetchora::ExitMenuClick() {
+  form_->root().setHint("Exit");
+  requestClose();
+}
+
+}  // namespace fetchora::shell

@@ -1,0 +1,119 @@
+// The main window TFetchora: its platform window, the abstract form of its
+// controls, and the dispatch of its messages to intake, timers and the
+// diagnostics log. Task control, start-up and close plug in through the
+// handlers below.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/runtime.h"
+#include "intake/hook_library.h"
+#include "intake/intake.h"
+#include "shell/form.h"
+#include "shell/log_form.h"
+#include "store/record_store.h"
+
+namespace fetchora::shell {
+
+inline constexpr const char* kMainWindowClass = "TFetchora";
+inline constexpr const char* kAppTitle = "Morvane软件";
+inline constexpr const char* kVersionText = "15.11.20";
+
+// Program values that are settings of their own, not controls.
+struct ProgramConfig {
+  std::string accessCode = "8830417";
+  store::StoreSettings store;
+};
+
+class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
+ public:
+  // Timers of the main window.
+  static constexpr std::uintptr_t kListenFileTimer = intake::Intake::kListenTimerId;
+  static constexpr std::uintptr_t kTickTimer = 0x5454;
+  static constexpr std::uintptr_t kAuTickLeaveTimer = 0x414C;
+  static constexpr std::uintptr_t kPopTimeTimer = 0x5054;
+  // The tray icon's callback message.
+  static constexpr std::uint32_t kTrayMessage = 0x0402;
+  // Runs a queued call on the UI thread (the simulated user, other threads).
+  static constexpr std::uint32_t kRunOnUiMessage = 0x0400 + 0x2F2;
+
+  TFetchora(core::Runtime& rt, ProgramConfig config);
+  ~TFetchora() override;
+  TFetchora(const TFetchora&) = delete;
+  TFetchora& operator=(const TFetchora&) = delete;
+
+  // Creates the platform window (hidden) and the form's controls.
+  void createWindow();
+  platform::Hwnd handle() const { return hwnd_; }
+  core::Runtime& runtime() { return rt_; }
+  const ProgramConfig& config() const { return config_; }
+  Form& form() { return *form_; }
+  intake::Intake& intake() { return intake_; }
+  intake::HookLibrary& hook() { return hook_; }
+  store::RecordStore& records() { return records_; }
+
+  // --- handlers plugged in by the other parts ------------------------------
+  void setTimerHandler(std::uintptr_t id, std::function<void()> handler);
+  // The close request; true lets the window close.
+  void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
+  void setWorkerThreadSource(std::function<platform::ThreadId()> source) {
+    workerThread_ = std::move(source);
+  }
+  void setRefreshHandler(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+
+  // Queues a call for the UI thread; any thread.
+  void runOnUi(std::function<void()> call);
+  // Asks the window to close as its close box does.
+  void requestClose();
+
+  // --- the shell's own handlers ---------------------------------------------
+  void ShowLogExecute();
+  TLogForm* logForm() { return logForm_.get(); }
+  void closeLogForm();
+  void MinimizeToTrayClick();
+  void ShowHidleExecute();
+  void ExitMenuClick();
+  bool visible();
+  // The exit mark (the form's hint).
+  bool exitMarked() { return form_->root().hint() == "Exit"; }
+  void balloon(const std::string& title, const std::string& text);
+
+  // --- IIntakeHost ----------------------------------------------------------
+  platform::Hwnd mainWindow() override { return hwnd_; }
+  platform::ThreadId workerThreadId() override;
+  std::string listenIntervalText() override;
+  void refreshRecords() override;
+  void restoreMainWindow() override;
+
+  // --- IWindowProc ------------------------------------------------------------
+  std::int64_t onMessage(platform::Hwnd h, std::uint32_t message, std::uint64_t wParam,
+                         std::int64_t lParam) override;
+
+ private:
+  void onClose();
+  void runQueued();
+
+  core::Runtime& rt_;
+  ProgramConfig config_;
+  std::unique_ptr<Form> form_;
+  platform::Hwnd hwnd_ = 0;
+  intake::Intake intake_;
+  intake::HookLibrary hook_;
+  store::RecordStore records_;
+  std::unique_ptr<TLogForm> logForm_;
+  std::map<std::uintptr_t, std::function<void()>> timers_;
+  std::function<bool()> closeQuery_;
+  std::function<platform::ThreadId()> workerThread_;
+  std::function<void()> refresh_;
+  std::mutex queueMutex_;  // guards queue_ only
+  std::deque<std::function<void()>> queue_;
+  bool closing_ = false;
+};
+
+}  // namespace fetchora::shell
