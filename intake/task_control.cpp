@@ -17,7 +17,7 @@ constexpr const char* kExplorerAdvanced = "Software\\Microsoft\\Windows\\Current
 
 // Check box -> the editor it enables.
 const std::pair<const char*, const char*> kPairs[] = {
-    {"CkStart", "EdtSatrtMsg"},        {"ckEnd", "EdtEndMsg"},     {"ckFail", "EdtFailMsg"},
+    {"CkStart", "EdtSatrtMsg"},      {"ckEnd", "EdtEndMsg"},      {"ckFail", "EdtFailMsg"},
     {"ckEnableExt", "EdtEnableExt"}, {"ckBlockQQ", "EdtBlockQQ"}, {"ckBlockNick", "EdtBlockNick"},
 };
 
@@ -38,10 +38,9 @@ bool LockedKind(ControlKind k) {
 }  // namespace
 
 const std::vector<std::string>& BuiltInTitles() {
-  static const std::vector<std::string> titles = {"TXMenuWindow", "腾讯网迷你版", "查找",       "提示",
-                                                  "QQ",           "好友管理器",   "系统设置",   "消息管理器",
-                                                  "应用宝",       "我的购物",     "QQ备忘录",   "微云",
-                                                  "验证消息"};
+  static const std::vector<std::string> titles = {
+      "TXMenuWindow", "腾讯网迷你版", "查找",     "提示",     "QQ",   "好友管理器", "系统设置",
+      "消息管理器",   "应用宝",       "我的购物", "QQ备忘录", "微云", "验证消息"};
   return titles;
 }
 
@@ -164,7 +163,8 @@ void TaskControl::SetBlockArray() {
   if (c("ckBlockNick").checked() && !c("EdtBlockNick").lines().empty())
     AddLinesToArray(g.BlockNick, c("EdtBlockNick").lines());
   g.iAllowExt = c("ckEnableExt").checked();
-  if (g.iAllowExt && !core::Trim(c("EdtEnableExt").text()).empty()) g.AllowExt = SplitDelimited(c("EdtEnableExt").text());
+  if (g.iAllowExt && !core::Trim(c("EdtEnableExt").text()).empty())
+    g.AllowExt = SplitDelimited(c("EdtEnableExt").text());
   g.iBlockQQ = c("ckBlockQQ").checked();
   if (g.iBlockQQ && !c("EdtBlockQQ").lines().empty()) {
     g.BlockQQ.clear();
@@ -197,7 +197,8 @@ void TaskControl::ShowFileExtensions() {
   const auto value = reg.readDword(Hive::CurrentUser, kExplorerAdvanced, "HideFileExt");
   if (value && *value != 1) return;
   if (value && reg.writeDword(Hive::CurrentUser, kExplorerAdvanced, "HideFileExt", 0)) return;
-  rt_.os.dialogs().messageBox(0, "更改文件夹显示后缀名失败!可能会导致接收失败!", "提示", mb::kOk | mb::kIconWarning);
+  rt_.os.dialogs().messageBox(0, "更改文件夹显示后缀名失败!可能会导致接收失败!", "提示",
+                              mb::kOk | mb::kIconWarning);
 }
 
 }  // namespace fetchora::intake

@@ -22,8 +22,8 @@ struct TaskThreads {
 
 // Creates and starts the receive worker, then the completion watcher, of a
 // task with its stop event.
-using TaskThreadFactory =
-    std::function<TaskThreads(core::Runtime&, store::RecordStore&, std::shared_ptr<platform::IEvent>, platform::Hwnd)>;
+using TaskThreadFactory = std::function<TaskThreads(core::Runtime&, store::RecordStore&,
+                                                    std::shared_ptr<platform::IEvent>, platform::Hwnd)>;
 
 // The titles of QQ's windows that never hold a conversation.
 const std::vector<std::string>& BuiltInTitles();

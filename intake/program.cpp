@@ -1,0 +1,157 @@
+#include "intake/program.h"
+
+#include <cmath>
+
+#include "core/text.h"
+#include "intake/win_helpers.h"
+
+namespace fetchora::intake {
+
+using namespace platform;
+
+namespace {
+constexpr const char* kTabHint = "如果需要进行设置，请先【停止自动接收】后进行操作！！";
+// How long the end waits for the threads of the last task.
+constexpr std::uint32_t kThreadEndWaitMs = 15000;
+}  // namespace
+
+Program::Program(Platform& os, shell::ProgramConfig config, TaskThreadFactory factory)
+    : os_(os), config_(std::move(config)), factory_(std::move(factory)) {}
+
+Program::~Program() = default;
+
+int Program::RoundHalfEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+bool Program::secondInstance() {
+  mutex_ = os_.system().createNamedMutex(kInstanceMutexName);
+  if (!mutex_ || mutex_->wait(0) != wait::kTimeout) return false;
+  const Hwnd first = os_.windows().findWindow(std::string(shell::kMainWindowClass), std::nullopt);
+  if (first) os_.windows().postMessage(first, core::WM_APPMSG, core::AM_SHOWMAIN, 0);
+  return true;
+}
+
+int Program::Run() {
+  rt_ = std::make_unique<core::Runtime>(os_);
+  os_.system().enablePrivilege("SeDebugPrivilege");
+  if (secondInstance()) return 0;
+  main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
+  task_ = std::make_unique<TaskControl>(*main_, factory_);
+  main_->createWindow();
+  main_->setCloseQuery([this] { return FormCloseQuery(); });
+  try {
+    FormCreate();
+  } catch (const store::ProgramEndRequested&) {
+    main_.reset();
+    return 1;
+  }
+  if (onReady) onReady(this);
+  Msg m;
+  IThreads& threads = os_.threads();
+  while (threads.getMessage(m)) threads.dispatchMessage(m);
+  if (onReady) onReady(nullptr);
+  if (!waitForTaskThreads()) {
+    // A task thread is still inside a step: what it uses must outlive it,
+    // and the process ends right after this anyway.
+    (void)task_.release();
+    (void)main_.release();
+    (void)rt_.release();
+    return 0;
+  }
+  main_->records().close();
+  task_.reset();
+  main_.reset();
+  return 0;
+}
+
+void Program::FormCreate() {
+  core::Runtime& rt = *rt_;
+  shell::TFetchora& w = *main_;
+  os_.tray().add(w.handle(), shell::TFetchora::kTrayMessage, "Morvane软件 -Fetchora", 1);
+  w.balloon("【Morvane软件】提示",
+            "软件运行或打开后，会在此区域创建图标，如需要打开，请在软件图标上面”双击“左键，即可打开软件。");
+  os_.accessibility().coInitialize();
+  // The program's folder and name come first: the hook library is loaded
+  // from there.
+  const std::string image = os_.system().ownImagePath();
+  const std::size_t slash = image.find_last_of('\\');
+  rt.GCF.AppPath = slash == std::string::npos ? std::string() : image.substr(0, slash + 1);
+  rt.GCF.AppExe = ExtractFileName(image);
+  w.hook().LoadDll();
+  const int dpi = GetScreenDpi(os_);
+  shell::Control& root = w.form().root();
+  shell::Bounds b = root.bounds();
+  b.Height = RoundHalfEven(dpi * 300.0 / 96.0) + 120;
+  b.Width = RoundHalfEven(dpi * 530.0 / 96.0) + 120;
+  root.setBounds(b);
+  const std::string title = std::string("Fetchora v") + shell::kVersionText;
+  root.setCaption(title);
+  os_.windows().setWindowText(w.handle(), title);
+  rt.GCF.AppTitle = title;
+  if (shell::Control* about = w.form().find("AboutVer"))
+    about->setCaption(core::ReplaceAll(about->caption(), "%s", shell::kVersionText));
+  rt.GCF.AppData = os_.system().environment("APPDATA").value_or("") + "\\Morvane\\";
+  if (!os_.files().directoryExists(rt.GCF.AppData)) os_.files().forceDirectories(rt.GCF.AppData);
+  store_ = std::make_unique<core::SettingsStore>(os_.files(), os_.system(), rt.GCF.AppData);
+  shell::SettingsHooks hooks;
+  hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
+  settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
+                                                    rt.GCF, hooks);
+  settings_->setOwnerWindow(w.handle());
+  settings_->SetGetConfig(false);
+  w.records().OpenDatabase(false);
+  if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
+  if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
+  os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
+  os_.windows().showWindow(w.handle(), sw::kShow);
+  if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
+  for (const char* tab : {"TabMsg", "TabLimitRev"}) {
+    if (shell::Control* t = w.form().find(tab)) {
+      t->setHint(kTabHint);
+      if (shell::Control* s = w.form().find("TabSoftSetting")) t->setShowHint(s->showHint());
+    }
+  }
+}
+
+bool Program::ask(const std::string& text) {
+  return os_.dialogs().messageBox(main_->handle(), text, shell::kAppTitle, mb::kYesNo | mb::kIconWarning) !=
+         mb::kIdNo;
+}
+
+bool Program::FormCloseQuery() {
+  // A settings file that cannot be written keeps the program open: the
+  // user has seen the error and nothing is lost.
+  if (!settings_->SetGetConfig(true)) return false;
+  if (!main_->exitMarked()) {
+    if (task_->running()) {
+      if (!ask("正在自动接收文件，确定要关闭软件？")) {
+        main_->MinimizeToTrayClick();
+        return false;
+      }
+    } else if (!ask("确定要关闭软件？点“否”启动自动接收并最小化！")) {
+      task_->ActPlanExecute();
+      main_->MinimizeToTrayClick();
+      return false;
+    }
+  } else if (!ask("-----------确定要关闭软件?-----------")) {
+    return false;
+  }
+  if (task_->running()) task_->ActPlanExecute();
+  return true;
+}
+
+bool Program::waitForTaskThreads() {
+  IClock& clock = os_.clock();
+  const std::uint32_t start = clock.tickCount();
+  bool allEnded = true;
+  for (const TaskThreads& t : task_->allThreads()) {
+    for (const auto& th : {t.worker, t.watcher}) {
+      while (th && !th->finished() && clock.tickCount() - start < kThreadEndWaitMs) clock.sleep(50);
+      if (th && !th->finished()) allEnded = false;
+    }
+  }
+  return allEnded;
+}
+
+}  // namespace fetchora::intake
