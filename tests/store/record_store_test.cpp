@@ -72,9 +72,8 @@ struct BadFile {
 class UnusableFile : public StoreTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(UnusableFile, IsReplacedByAnEmptyDatabase) {
-  // A real file with one received row, written with the right password.
-  store = makeStore();
-  store->OpenDatabase();
+  // A real file with received rows, written with the right password.
+  openQuickStore();
   for (int i = 0; i < 40; ++i) addRow(1, 1, "f" + std::to_string(i));
   store->close();
   std::string good = fileBytes(dbPath());

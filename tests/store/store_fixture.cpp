@@ -15,6 +15,12 @@ std::unique_ptr<RecordStore> StoreTest::makeStore(StoreSettings settings) {
   return std::make_unique<RecordStore>(os, kDataFolder, std::move(settings));
 }
 
+void StoreTest::openQuickStore() {
+  store = makeStore();
+  store->OpenDatabase();
+  store->RunSqlScript("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY");
+}
+
 std::int32_t StoreTest::addRow(int stateValue, int succedValue, const std::string& name,
                                platform::Hwnd handle, const std::string& qq) {
   std::int32_t id = store->RecordOffer({handle, qq, "nick", name});

@@ -19,6 +19,9 @@ class StoreTest : public ::testing::Test {
   // A store on the data folder with these settings (password, support QQ).
   std::unique_ptr<RecordStore> makeStore(StoreSettings settings = testSettings());
   static StoreSettings testSettings();
+  // makeStore + OpenDatabase, with durability traded for speed: the tests
+  // write thousands of small transactions.
+  void openQuickStore();
   // Adds a row that went the whole way to (State, Succed) and returns its ID.
   std::int32_t addRow(int stateValue, int succedValue, const std::string& name,
                       platform::Hwnd handle = 0x1001, const std::string& qq = "10001");
