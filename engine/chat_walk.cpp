@@ -1,0 +1,162 @@
+#include "engine/chat_walk.h"
+
+#include <stdexcept>
+
+#include "core/acc_text.h"
+#include "core/text.h"
+#include "engine/acc_child.h"
+#include "intake/win_helpers.h"
+#include "platform/codes.h"
+
+namespace fetchora::engine {
+
+using namespace platform;
+using core::AddLog;
+using core::Contains;
+
+namespace {
+
+constexpr std::int32_t kRoleListItem = acc::kRoleListItem;
+constexpr std::int32_t kRolePageTab = acc::kRolePageTab;
+constexpr std::int32_t kRoleStaticText = acc::kRoleStaticText;
+constexpr std::int32_t kRolePushButton = acc::kRolePushButton;
+
+bool IsStopMarker(const std::string& name) {
+  return name == "AllianceName" || Contains(name, "创建于 2") || Contains(name, "QQ FIND");
+}
+
+// The text after the last dot, empty without a dot.
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+struct ChatWalk::Level {
+  const core::TWinInfo& doHwd;
+  std::shared_ptr<IAccObject> parent;
+  std::shared_ptr<IAccEnum> items;
+  int levl;
+  int iRole;
+  std::string fName;
+  bool descend = true;   // the verdict the last named child left
+  std::string lastName;  // for the diagnostics of an unreadable child
+};
+
+struct ChatWalk::Child : AccChild {
+  std::string name;
+  std::string roleText;
+  std::int32_t role = 0;
+};
+
+ChatWalk::ChatWalk(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
+                   OfferRegistrar addRevArray)
+    : rt_(rt), GCF_(GCF), scan_(scan), addRevArray_(std::move(addRevArray)) {}
+
+void ChatWalk::GetChildTree(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& IAccParent,
+                            const AccVariant& /*varAcc*/, int levl, int iRole, std::string fName) {
+  if (!IAccParent) throw AccCallError("GetChildTree: no object", hr::kFail);
+  Level level{doHwd, IAccParent, IAccParent->enumerator(), levl, iRole, std::move(fName), true, {}};
+  if (level.items) level.items->reset();
+  std::int32_t count = 0;
+  const HResult h = IAccParent->childCount(count);
+  if (!hr::succeeded(h)) throw AccCallError("get_accChildCount", h);
+  if (levl == 1) logChildCount(count);
+  for (std::int32_t position = 1; position <= count; ++position) {
+    if (!visitChild(level, position)) break;
+  }
+}
+
+void ChatWalk::logChildCount(std::int32_t count) {
+  AddLog(rt_, "  RevFile:GetChildTree NUM :" + std::to_string(count), 0);
+  if (count != 0) return;
+  // An empty client object says nothing about the window: it never goes on
+  // the no-offer list.
+  core::CheckAccVersion(rt_);
+  scan_.HasFile = true;
+}
+
+bool ChatWalk::visitChild(Level& level, std::int32_t position) {
+  Child child;
+  try {
+    static_cast<AccChild&>(child) = ResolveAccChild(level.parent, level.items.get(), position);
+    child.name = core::Trim(core::GetAccNameText(rt_.os.accessibility(), child.obj, child.id));
+    level.lastName = child.name;
+  } catch (const std::exception&) {
+    AddLog(rt_, "    GetChildTree Error NameStr :" + level.lastName, 0);
+    return true;
+  }
+  const bool named = !child.name.empty() && child.name != core::kAccNoValue;
+  if (named) {
+    try {
+      const AccRole role = ReadAccRole(rt_.os.accessibility(), child);
+      child.roleText = role.text;
+      child.role = role.number;
+    } catch (const std::exception&) {
+      AddLog(rt_, "    GetChildTree Error iNull", 0);
+      return true;
+    }
+    if (!classify(level, child)) return false;
+    if (level.descend && !testOffer(level, child)) return false;
+  }
+  if (child.isObject && scan_.iMsgBox && level.descend) {
+    GetChildTree(level.doHwd, child.obj, child.id, level.levl + 1, level.iRole, level.fName);
+  }
+  return true;
+}
+
+// Sets the file-panel flag, the level's verdict and the stop marker for a
+// named child; false when the level ends at it.
+bool ChatWalk::classify(Level& level, Child& child) {
+  const std::string& name = child.name;
+  if (!scan_.HasFile) {
+    scan_.HasFile = child.role == kRolePageTab && (Contains(name, "传送文件") || Contains(name, "消息记录"));
+  }
+  bool& descend = level.descend;
+  descend = true;
+  if (descend && name == "消息记录" && child.role == kRolePageTab) descend = false;
+  if (descend && name == "MsgView") descend = false;
+  if (descend && Contains(name, "搜索") && child.role != kRoleListItem) descend = false;
+  if (descend && child.roleText == "链接") descend = false;
+  scan_.iMsgBox = !IsStopMarker(name);
+  if (!descend && !scan_.iMsgBox) {
+    AddLog(rt_, name + "   -  " + child.roleText + "   -   " + std::to_string(child.role), 2);
+  }
+  return scan_.iMsgBox;
+}
+
+// A list item becomes the level's current offer; its action registers it.
+// False when the level ends at the registered action.
+bool ChatWalk::testOffer(Level& level, const Child& child) {
+  try {
+    if (child.role == kRoleListItem) {
+      level.iRole = kRoleListItem;
+      level.fName = child.name;
+      if (!acceptsExtension(child.name)) level.iRole = 0;
+    }
+    if (level.iRole == kRoleListItem && (child.role == kRolePushButton || child.role == kRoleStaticText)) {
+      if (child.name == "另存为" || child.name == "继续接收") {
+        const int isXuchuan = child.name == "继续接收" ? 1 : 0;
+        addRevArray_(level.doHwd, child.obj, child.id, level.fName, child.name, isXuchuan);
+        return false;
+      }
+      if (child.name == "取消") level.descend = false;
+    }
+  } catch (const std::exception&) {
+    IThreads& threads = rt_.os.threads();
+    AddLog(rt_, "GetChildTree Error iGetNext 可能数据库访问错误:" + threads.errorText(threads.lastError()),
+           0);
+  }
+  return true;
+}
+
+bool ChatWalk::acceptsExtension(const std::string& name) {
+  if (!GCF_.iAllowExt || GCF_.AllowExt.empty()) return true;
+  const std::string ext = ExtensionOf(name);
+  if (intake::InArray(GCF_.AllowExt, ext)) return true;
+  AddLog(rt_, "  " + ext + "不在可接受后缀列!", 2);
+  return false;
+}
+
+}  // namespace fetchora::engine

@@ -1,0 +1,60 @@
+// The walk over a chat window's accessibility tree: finds the pending file
+// offers (list items with a "另存为" or "继续接收" action), notes whether the
+// window shows a file panel, and keeps out of the subtrees that never hold
+// an offer (the message history, search boxes, links).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/runtime.h"
+#include "core/udf_windows.h"
+#include "core/unit_define.h"
+#include "platform/accessibility.h"
+
+namespace fetchora::engine {
+
+// What one scan of a chat window collects.
+struct ScanState {
+  std::vector<core::TSaveFile> WtFile;  // offers registered, in the order met
+  bool HasFile = false;                 // a file panel or an offer was seen
+  bool iMsgBox = true;                  // false once a stop marker was met
+};
+
+// Registers one offer: the window, the action node (object, child id), the
+// offered name, the action's name and 1 for a resumed transfer.
+using OfferRegistrar =
+    std::function<void(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& ChIAcc,
+                       const platform::AccVariant& ChIVar, const std::string& FileName,
+                       const std::string& ActName, int isXuchuan)>;
+
+class ChatWalk {
+ public:
+  ChatWalk(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan, OfferRegistrar addRevArray);
+
+  // Examines the children of `IAccParent` at depth `levl` (1 for the client
+  // object) with the context handed down: `iRole` 34 below an accepted list
+  // item, `fName` that item's name. `varAcc` is carried along only.
+  void GetChildTree(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& IAccParent,
+                    const platform::AccVariant& varAcc, int levl, int iRole, std::string fName);
+
+ private:
+  struct Level;
+  struct Child;
+
+  void logChildCount(std::int32_t count);
+  // False when the level ends at this child.
+  bool visitChild(Level& level, std::int32_t position);
+  bool classify(Level& level, Child& child);
+  bool testOffer(Level& level, const Child& child);
+  bool acceptsExtension(const std::string& name);
+
+  core::Runtime& rt_;
+  const core::TGlobalConfig& GCF_;
+  ScanState& scan_;
+  OfferRegistrar addRevArray_;
+};
+
+}  // namespace fetchora::engine

@@ -1,0 +1,102 @@
+#include "engine/chat_window_scan.h"
+
+#include "core/ignore_list.h"
+#include "core/text.h"
+#include "engine/dialog_input.h"
+#include "platform/codes.h"
+
+namespace fetchora::engine {
+
+using namespace platform;
+using core::AddLog;
+
+namespace {
+
+// Narrower chat windows are not trusted to show their file panel.
+constexpr std::int32_t kMinPanelWidth = 400;
+// More offers than this go through one folder dialog.
+constexpr std::size_t kOneByOneLimit = 4;
+
+}  // namespace
+
+ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
+                               OfferRegistrar addRevArray, IOfferSaving& saving)
+    : rt_(rt), GCF_(GCF), scan_(scan), walk_(rt, GCF, scan, std::move(addRevArray)), saving_(saving) {}
+
+void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
+  scan_.HasFile = false;
+  scan_.iMsgBox = true;
+  AddLog(rt_, "WaitRevFile:Start  " + doHwd.N, 0);
+  scan_.WtFile.clear();
+  if (!walk(doHwd)) return;
+  if (!scan_.HasFile) checkNoOffer(doHwd);
+  if (!scan_.WtFile.empty()) saveStage();
+  AddLog(rt_, "WaitRevFile:END", 0);
+}
+
+bool ChatWindowScan::walk(const core::TWinInfo& doHwd) {
+  std::shared_ptr<IAccObject> root;
+  const HResult h = rt_.os.accessibility().objectFromWindow(doHwd.H, acc::kObjIdClient, root);
+  if (!hr::succeeded(h) || !root) {
+    AddLog(rt_, "  SniffFile:lRet Error :" + std::to_string(h) + " - " + std::to_string(scan_.WtFile.size()),
+           0);
+    return true;
+  }
+  const AccVariant self = AccVariant::integer(acc::kChildIdSelf);
+  AccVariant role;
+  if (root->role(self, role) != hr::kOk || role.type == AccVariant::Type::Empty) {
+    AddLog(rt_, "  RevFile:IAParent or IARole:NULL", 0);
+  }
+  try {
+    walk_.GetChildTree(doHwd, root, self, 1, 0, "");
+  } catch (const std::exception&) {
+    IThreads& threads = rt_.os.threads();
+    AddLog(rt_,
+           "  SniffFile:GetChildTree Error:" + threads.errorText(threads.lastError()) + " - " +
+               std::to_string(scan_.WtFile.size()),
+           0);
+    return false;
+  }
+  return true;
+}
+
+// A window that showed no file panel goes on the no-offer list, keyed with
+// its width, unless it was resized meanwhile, fills the screen's width or is
+// too narrow to show the panel.
+void ChatWindowScan::checkNoOffer(const core::TWinInfo& doHwd) {
+  IWindows& w = rt_.os.windows();
+  const std::int32_t width = doHwd.R.width();
+  const std::int32_t now = w.windowRect(doHwd.H).width();
+  if (now != width || width == w.screenWidth() || now <= kMinPanelWidth) return;
+  AddLog(rt_, "  SniffFile:NOT HasFile:hwd" + std::to_string(doHwd.H) + " Width:" + std::to_string(width), 0);
+  rt_.NotHasFileList.addUnique(core::IgnoreKey(doHwd.H, width));
+}
+
+void ChatWindowScan::saveStage() {
+  try {
+    AddLog(rt_, "SaveFile Start", 1);
+    if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
+    if (scan_.WtFile.size() > kOneByOneLimit) {
+      saving_.SaveAllFolder(scan_.WtFile);
+    } else {
+      saveOneByOne();
+    }
+    scan_.WtFile.clear();
+    AddLog(rt_, "SaveFile END", 1);
+  } catch (const std::exception&) {
+    AddLog(rt_, "SaveFile Error", 1);
+  }
+}
+
+// A resumed transfer only needs its "继续接收" clicked; any other offer gets
+// its "另存为" clicked and its dialog filled. An offer whose dialog never
+// came leaves the rest for a later scan.
+void ChatWindowScan::saveOneByOne() {
+  for (core::TSaveFile& offer : scan_.WtFile) {
+    PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
+    if (core::Contains(offer.Action, "继续")) continue;
+    if (saving_.SaveFilePro(offer) == 0) break;
+  }
+}
+
+}  // namespace fetchora::engine

@@ -1,0 +1,49 @@
+// One scan of a chat window: the walk over its accessibility tree, the
+// no-offer check that lets intake skip windows without a file panel, and
+// the save stage that has QQ save the offers found.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/runtime.h"
+#include "core/udf_windows.h"
+#include "core/unit_define.h"
+#include "engine/chat_walk.h"
+
+namespace fetchora::engine {
+
+// What the save stage asks of the dialogs and of the reply messaging.
+class IOfferSaving {
+ public:
+  virtual ~IOfferSaving() = default;
+  virtual void StartReply(const std::vector<core::TSaveFile>& WtFile) = 0;
+  // Non-zero when a save dialog of the offer's chat window opened in time.
+  virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
+  virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
+};
+
+class ChatWindowScan {
+ public:
+  ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
+                 OfferRegistrar addRevArray, IOfferSaving& saving);
+
+  // Scans the window `doHwd` (its rectangle as captured when the request
+  // was taken) and saves its offers.
+  void WaitRevFile(const core::TWinInfo& doHwd);
+
+ private:
+  // False when the walk failed as a whole.
+  bool walk(const core::TWinInfo& doHwd);
+  void checkNoOffer(const core::TWinInfo& doHwd);
+  void saveStage();
+  void saveOneByOne();
+
+  core::Runtime& rt_;
+  const core::TGlobalConfig& GCF_;
+  ScanState& scan_;
+  ChatWalk walk_;
+  IOfferSaving& saving_;
+};
+
+}  // namespace fetchora::engine

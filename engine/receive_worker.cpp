@@ -1,0 +1,104 @@
+#include "engine/receive_worker.h"
+
+#include <mutex>
+
+#include "engine/registration.h"
+#include "intake/win_helpers.h"
+#include "platform/codes.h"
+#include "replies/reply_messaging.h"
+
+namespace fetchora::engine {
+
+using namespace platform;
+using core::AddLog;
+
+namespace {
+
+// The worker's COM apartment, left on every way out of the thread body.
+class ComApartment {
+ public:
+  explicit ComApartment(core::Runtime& rt) : rt_(rt) {
+    const HResult h = rt_.os.accessibility().coInitialize();
+    AddLog(rt_, "SniffFile:CoInitializeEx :" + std::to_string(h), 0);
+  }
+  ~ComApartment() {
+    AddLog(rt_, "SniffFile:CoUninitialize", 0);
+    rt_.os.accessibility().coUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  core::Runtime& rt_;
+};
+
+}  // namespace
+
+ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent, core::TGlobalConfig GCF,
+                             store::RecordStore& db)
+    : rt_(rt),
+      stop_(std::move(stopEvent)),
+      GCF_(std::move(GCF)),
+      db_(db),
+      dialogs_(rt, GCF_, db),
+      scanner_(
+          rt, GCF_, scan_,
+          [this](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
+                 const AccVariant& ChIVar, const std::string& FileName, const std::string& ActName,
+                 int isXuchuan) {
+            RegistrationContext ctx{rt_, GCF_, db_, scan_.WtFile, scan_.HasFile};
+            AddRevArray(ctx, doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
+          },
+          *this) {}
+
+ReceiveWorker::~ReceiveWorker() {
+  AddLog(rt_, "SniffFile:Destroy", 0);
+}
+
+void ReceiveWorker::Execute() {
+  ComApartment apartment(rt_);
+  try {
+    while (takeNext()) {
+    }
+  } catch (const std::exception&) {
+    // An error that escaped a request ends the worker for this task.
+  }
+}
+
+bool ReceiveWorker::takeNext() {
+  IThreads& threads = rt_.os.threads();
+  Msg msg;
+  if (!threads.peekMessage(msg, true)) {
+    const std::uint32_t r = threads.msgWaitForEvent(stop_.get(), wait::kInfinite);
+    return r == wait::kObject0 + 1;  // a message arrived; anything else ends the loop
+  }
+  if (stop_->wait(0) != wait::kTimeout) return false;
+  if (msg.hwnd != 0) {
+    threads.dispatchMessage(msg);
+  } else if (msg.message == core::WM_SNIFFFILE) {
+    handleRequest(static_cast<Hwnd>(msg.wParam));
+  }
+  return true;
+}
+
+void ReceiveWorker::handleRequest(Hwnd chatWindow) {
+  std::lock_guard<ILock> hold(*rt_.workLock);
+  scan_.WtFile.clear();
+  if (chatWindow == 0) return;
+  const core::TWinInfo info = intake::GetWinInfo(rt_, chatWindow);
+  if (rt_.os.windows().isWindow(info.H)) scanner_.WaitRevFile(info);
+}
+
+void ReceiveWorker::StartReply(const std::vector<core::TSaveFile>& WtFile) {
+  replies::StartReply(rt_, WtFile);
+}
+
+std::uint64_t ReceiveWorker::SaveFilePro(core::TSaveFile& TSv) {
+  return dialogs_.SaveFilePro(TSv);
+}
+
+void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
+  dialogs_.SaveAllFolder(WtFile);
+}
+
+}  // namespace fetchora::engine

@@ -1,0 +1,215 @@
+#include "engine/save_dialogs.h"
+
+#include "core/naming_expand.h"
+#include "core/naming_target.h"
+#include "core/text.h"
+#include "engine/dialog_controls.h"
+#include "engine/dialog_input.h"
+
+namespace fetchora::engine {
+
+using namespace platform;
+using namespace dialog_timing;
+using core::AddLog;
+using core::Delay;
+
+namespace {
+
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kFolderTitle = "浏览文件夹";
+constexpr const char* kSaveAsTitle = "另存为";
+constexpr const char* kSaveAsTitleTraditional = "另存新檔";
+
+void CloseIfThere(core::Runtime& rt, Hwnd dialog) {
+  if (dialog != 0 && rt.os.windows().isWindow(dialog)) CloseDialog(rt, dialog);
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\:");
+  if (slash == std::string::npos) return {};
+  if (path[slash] == ':' || (slash > 0 && path[slash - 1] == ':')) return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+SaveDialogs::SaveDialogs(core::Runtime& rt, const core::TGlobalConfig& GCF, store::RecordStore& db)
+    : rt_(rt), GCF_(GCF), db_(db) {}
+
+std::uint32_t SaveDialogs::elapsedSince(std::uint32_t start) {
+  return ticksBetween(start, rt_.os.clock().tickCount());
+}
+
+Hwnd SaveDialogs::findOwnedDialog(const std::string& title, Hwnd owner) {
+  IWindows& w = rt_.os.windows();
+  const Hwnd dialog = w.findWindow(std::string(kDialogClass), title);
+  if (dialog == 0 || w.getParent(dialog) != owner) return 0;
+  return dialog;
+}
+
+Hwnd SaveDialogs::findSaveAsDialog(Hwnd owner) {
+  const Hwnd dialog = findOwnedDialog(kSaveAsTitle, owner);
+  return dialog != 0 ? dialog : findOwnedDialog(kSaveAsTitleTraditional, owner);
+}
+
+void SaveDialogs::enumerate(Hwnd dialog, core::TSaveFile& TSv, bool allOffers) {
+  rt_.os.windows().enumChildWindows(dialog, [&](Hwnd control) {
+    return allOffers ? EnumAllFolderDialogChild(rt_, control, TSv) : EnumSaveDialogChild(rt_, control, TSv);
+  });
+}
+
+void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
+  IClock& clock = rt_.os.clock();
+  TSv.isFile = isFile;
+  TSv.SavePath = core::ExpandTemplate(clock, TSv.SavePath, TSv);
+  const std::string name = core::ExpandTemplate(clock, GCF_.SaveFile, TSv);
+  TSv.SaveFile = core::UniqueTarget(rt_.os.files(), TSv.SavePath, name, isFile);
+}
+
+std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
+  IWindows& w = rt_.os.windows();
+  const Hwnd before = w.foregroundWindow();
+  Hwnd folder = 0;
+  Hwnd saveAs = 0;
+  const std::uint32_t start = rt_.os.clock().tickCount();
+  for (;;) {
+    folder = findOwnedDialog(kFolderTitle, TSv.txHwd);
+    saveAs = findSaveAsDialog(TSv.txHwd);
+    if (folder != 0 || saveAs != 0 || elapsedSince(start) > kFindLimit) break;
+    Delay(rt_, kLookAgain);
+  }
+  AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
+  try {
+    if (folder != 0) SaveFolder(TSv, folder);
+    if (saveAs != 0) SaveAsFile(TSv, saveAs);
+  } catch (const std::exception&) {
+    CloseIfThere(rt_, folder);
+    CloseIfThere(rt_, saveAs);
+    throw;
+  }
+  CloseIfThere(rt_, folder);
+  CloseIfThere(rt_, saveAs);
+  if (!w.isIconic(TSv.txHwd) && before != TSv.txHwd && w.isWindow(before)) w.setForegroundWindow(before);
+  return folder + saveAs;
+}
+
+int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
+  IWindows& w = rt_.os.windows();
+  AddLog(rt_, "  SaveFile.另存为" + std::to_string(svHwd), 1);
+  if (!w.isWindow(svHwd)) return 0;
+  int result = 0;
+  try {
+    buildTarget(TSv, true);
+    if (w.isWindow(svHwd)) w.makeNotTopmost(svHwd, true);
+    TSv.SaveHandle = 0;
+    TSv.EditHandle = 0;
+    const std::uint32_t start = rt_.os.clock().tickCount();
+    while (w.isWindow(svHwd)) {
+      Delay(rt_, kFillAgain);
+      enumerate(svHwd, TSv, false);
+      if (elapsedSince(start) > kFillLimit) break;
+      if (w.isWindow(svHwd)) w.makeNotTopmost(svHwd, false);
+    }
+    if (!w.isWindow(svHwd)) {
+      result = 1;
+      if (!core::Trim(TSv.SaveFile).empty()) db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile);
+    }
+  } catch (const std::exception&) {
+    CloseIfThere(rt_, svHwd);
+    throw;
+  }
+  CloseIfThere(rt_, svHwd);
+  return result;
+}
+
+int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
+  IWindows& w = rt_.os.windows();
+  AddLog(rt_, "  TSaveFileThread.浏览文件夹" + std::to_string(svHwd), 1);
+  if (!w.isWindow(svHwd)) return 0;
+  try {
+    TSv.SaveHandle = 0;
+    TSv.EditHandle = 0;
+    buildTarget(TSv, false);
+    const std::uint32_t start = rt_.os.clock().tickCount();
+    while (w.isWindow(svHwd)) {
+      enumerate(svHwd, TSv, false);
+      if (elapsedSince(start) > kFillLimit) break;
+      Delay(rt_, kFillAgain);
+    }
+    // Recorded only when the path box got the target.
+    if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
+      db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + TSv.RevFile);
+    }
+  } catch (const std::exception&) {
+    CloseIfThere(rt_, svHwd);
+    throw;
+  }
+  CloseIfThere(rt_, svHwd);
+  return 0;
+}
+
+int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
+  if (svFile.empty()) return 0;
+  IWindows& w = rt_.os.windows();
+  core::TSaveFile& first = svFile.front();
+  const Hwnd chat = first.txHwd;
+  const Hwnd before = w.foregroundWindow();
+  if (w.isIconic(chat)) {
+    core::BringWindowFront(rt_, chat);
+    Delay(rt_, kAfterRestore);
+  }
+  const Rect r = w.windowRect(chat);
+  PostClickAt(rt_, chat, r.width() - 140, r.height() - 20);
+  first.SaveHandle = 0;
+  first.EditHandle = 0;
+
+  Hwnd dialog = 0;
+  std::uint32_t start = rt_.os.clock().tickCount();
+  while (dialog == 0) {
+    if (elapsedSince(start) > kFindAllLimit) return 0;
+    Delay(rt_, kLookAgainAll);
+    dialog = findOwnedDialog(kFolderTitle, chat);
+  }
+  if (!w.isWindow(dialog)) return 0;
+
+  try {
+    first.SavePath = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
+    first.SaveFile = first.SavePath;
+    // QQ saves into the folder as it stands; a folder that is not there yet
+    // would make the dialog refuse the path.
+    rt_.os.files().forceDirectories(first.SavePath);
+    start = rt_.os.clock().tickCount();
+    while (w.isWindow(dialog)) {
+      enumerate(dialog, first, true);
+      if (elapsedSince(start) > kFillLimit) {
+        CloseIfThere(rt_, dialog);
+        return 0;
+      }
+      Delay(rt_, kFillAgain);
+    }
+    if (first.EditHandle != 0 && first.SaveHandle != 0) markAllSaving(svFile);
+  } catch (const std::exception&) {
+    CloseIfThere(rt_, dialog);
+    throw;
+  }
+  CloseIfThere(rt_, dialog);
+  if (w.isWindow(before)) w.setForegroundWindow(before);
+  return 0;
+}
+
+void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {
+  const std::string folder = svFile.front().SavePath;
+  std::vector<store::SavingUpdate> batch;
+  for (core::TSaveFile& offer : svFile) {
+    if (core::Contains(offer.Action, "继续")) {
+      batch.push_back({offer.ID, true, {}, {}});
+      continue;
+    }
+    offer.SavePath = folder;
+    offer.SaveFile = folder + offer.RevFile;
+    batch.push_back({offer.ID, false, FolderOf(offer.SaveFile), offer.SaveFile});
+  }
+  if (!batch.empty()) db_.MarkSavingBatch(batch);
+}
+
+}  // namespace fetchora::engine

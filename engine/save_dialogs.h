@@ -1,0 +1,65 @@
+// Has QQ save the offers of a chat window through its own dialogs: after an
+// offer's "另存为" action was clicked, the Save-as or folder dialog that QQ
+// opens is found, the target path built from the naming templates is typed
+// in and confirmed, the dialog is made sure to be gone, and the target is
+// recorded. Five or more offers go through one folder dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/runtime.h"
+#include "core/unit_define.h"
+#include "platform/types.h"
+#include "store/record_store.h"
+
+namespace fetchora::engine {
+
+// Every wait and limit of the dialog steps, in milliseconds.
+namespace dialog_timing {
+constexpr std::int32_t kLookAgain = 300;       // between looks for an offer's dialog
+constexpr std::int32_t kLookAgainAll = 200;    // between looks for the all-offers dialog
+constexpr std::int32_t kFillAgain = 200;       // between enumerations while filling
+constexpr std::int32_t kAfterRestore = 800;    // after restoring a minimised chat window
+constexpr std::uint32_t kFindLimit = 3000;     // an offer's dialog must open within this
+constexpr std::uint32_t kFindAllLimit = 2000;  // the all-offers dialog must open within this
+constexpr std::uint32_t kFillLimit = 3000;     // a dialog must close within this once found
+}  // namespace dialog_timing
+
+// The folder part of a path, without a trailing backslash ("D:\a\b.txt" ->
+// "D:\a"); a drive root keeps its backslash.
+std::string FolderOf(const std::string& path);
+
+class SaveDialogs {
+ public:
+  SaveDialogs(core::Runtime& rt, const core::TGlobalConfig& GCF, store::RecordStore& db);
+
+  // One offer whose action was just clicked: non-zero (the sum of the
+  // dialog handles) when a dialog of its chat window opened in time, 0 when
+  // none did.
+  std::uint64_t SaveFilePro(core::TSaveFile& TSv);
+  // Fills a Save-as dialog for a copy of the offer; 1 when the dialog closed.
+  int SaveAsFile(core::TSaveFile TSv, platform::Hwnd svHwd);
+  // Fills a folder dialog for a copy of a folder offer.
+  int SaveFolder(core::TSaveFile TSv, platform::Hwnd svHwd);
+  // All offers of one chat window through one folder dialog; the shared
+  // folder stays in the first offer.
+  int SaveAllFolder(std::vector<core::TSaveFile>& svFile);
+
+ private:
+  // A "#32770" dialog of this title owned by `owner`, or 0.
+  platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
+  platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
+  void enumerate(platform::Hwnd dialog, core::TSaveFile& TSv, bool allOffers);
+  // Sets SavePath and SaveFile of the copy to the expanded target.
+  void buildTarget(core::TSaveFile& TSv, bool isFile);
+  void markAllSaving(std::vector<core::TSaveFile>& svFile);
+  std::uint32_t elapsedSince(std::uint32_t start);
+
+  core::Runtime& rt_;
+  const core::TGlobalConfig& GCF_;
+  store::RecordStore& db_;
+};
+
+}  // namespace fetchora::engine
