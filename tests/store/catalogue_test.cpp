@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 #include "store/sqlite_connection.h"
@@ -215,16 +216,22 @@ TEST_F(CatalogueTest, ScriptStopsAtTheFirstFailingStatementKeepingEarlierOnes) {
 TEST_F(CatalogueTest, ConnectionIsSharedSafelyByTwoThreads) {
   constexpr int kPerThread = 150;
   std::vector<std::int32_t> idsA, idsB;
+  std::atomic<int> errors{0};
   auto work = [&](std::vector<std::int32_t>& ids, platform::Hwnd window) {
-    for (int i = 0; i < kPerThread; ++i) {
-      ids.push_back(store->RecordOffer({window, "1", "n", "f" + std::to_string(i)}));
-      store->NewestReceived();
+    try {
+      for (int i = 0; i < kPerThread; ++i) {
+        ids.push_back(store->RecordOffer({window, "1", "n", "f" + std::to_string(i)}));
+        store->NewestReceived();
+      }
+    } catch (const std::exception&) {
+      ++errors;
     }
   };
   auto a = os.threads_.start("a", [&] { work(idsA, 1); });
   auto b = os.threads_.start("b", [&] { work(idsB, 2); });
   a->join();
   b->join();
+  EXPECT_EQ(errors, 0);
   std::set<std::int32_t> all(idsA.begin(), idsA.end());
   all.insert(idsB.begin(), idsB.end());
   EXPECT_EQ(all.size(), 2u * kPerThread) << "every offer got its own row id";
