@@ -93,6 +93,10 @@ platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t time
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                             parts.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) fail("cannot open a request for", url);
+  // The wait for the response head has its own limit (90 s by default).
+  DWORD responseLimit = static_cast<DWORD>(limit);
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseLimit,
+                   sizeof(responseLimit));
   if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                           0)) {
     fail("cannot send to", url);

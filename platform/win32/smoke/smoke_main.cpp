@@ -6,6 +6,7 @@
 
 int main() {
   using namespace fetchora::win32;
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // every line shows, even if a step hangs
   Win32Platform os;
   smoke::Checks c;
   c.group("clock", [&] { smoke::checkClock(os, c); });
@@ -15,6 +16,8 @@ int main() {
   c.group("windows", [&] { smoke::checkWindows(os, c); });
   c.group("system", [&] { smoke::checkSystem(os, c); });
   c.group("accessibility", [&] { smoke::checkAccessibility(os, c); });
+  c.group("dialogs", [&] { smoke::checkDialogs(os, c); });
+  c.group("http", [&] { smoke::checkHttpClient(os, c); });
   std::printf("%d passed, %d failed\n", c.passed(), c.failed());
   return c.failed() == 0 ? 0 : 1;
 }
