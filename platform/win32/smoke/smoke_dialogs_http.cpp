@@ -70,6 +70,20 @@ void checkFolderDialog(Win32Platform& os, Checks& c) {
            chosen && os.files().directoryExists(*chosen) && _stricmp(chosen->c_str(), temp.c_str()) == 0);
 }
 
+void checkSaveDialog(Win32Platform& os, Checks& c) {
+  const auto temp = os.system().environment("TEMP").value_or("C:");
+  const std::string target = temp + "\\保存的表.csv";
+  auto t = answerDialog(os, "Fetchora smoke save", [&](platform::Hwnd d) {
+    os.windows().sendSetText(childOfClass(os, d, "Edit"), target);
+    press(os, d, IDOK);
+  });
+  const auto chosen = os.dialogs().saveFile(0, "Fetchora smoke save", {{"CSV", "*.csv"}, {"Text", "*.txt"}},
+                                            "csv", "records.csv");
+  t->join();
+  c.expect("dialogs: Save dialog returns the typed path",
+           chosen && _stricmp(chosen->path.c_str(), target.c_str()) == 0 && chosen->filterIndex == 1);
+}
+
 void checkHttp(Win32Platform& os, Checks& c) {
   auto& http = os.http();
   try {
@@ -99,6 +113,7 @@ void checkHttp(Win32Platform& os, Checks& c) {
 void checkDialogs(Win32Platform& os, Checks& c) {
   checkMessageAndInputBoxes(os, c);
   checkFolderDialog(os, c);
+  checkSaveDialog(os, c);
 }
 
 void checkHttpClient(Win32Platform& os, Checks& c) {
