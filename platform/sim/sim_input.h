@@ -1,0 +1,45 @@
+// IInput of the simulated desktop: the global key state, the cursor, real
+// clicks on the topmost window under the cursor, and the user's last input.
+#pragma once
+
+#include <set>
+
+#include "platform/input.h"
+#include "platform/sim/kernel.h"
+#include "platform/sim/sim_windows.h"
+
+namespace fetchora::sim {
+
+class SimInput : public platform::IInput {
+ public:
+  SimInput(Kernel& kernel, SimWindows& windows);
+
+  void keyDown(std::uint32_t vk) override;
+  void keyUp(std::uint32_t vk) override;
+  bool isKeyDown(std::uint32_t vk) override { return down_.count(vk) != 0; }
+  std::uint32_t scanCode(std::uint32_t vk) override;
+  Point cursorPos() override { return cursor_; }
+  void setCursorPos(Point p) override { cursor_ = p; }
+  void mouseLeftDown() override;
+  void mouseLeftUp() override;
+  std::uint32_t lastInputTick() override { return lastInput_; }
+
+  // The user touches mouse or keyboard.
+  void userInput() { lastInput_ = kernel_.tickCount(); }
+  // Real clicks delivered so far.
+  int clickCount() const { return clicks_; }
+
+ private:
+  // Synthetic input counts as input, as it does on Windows.
+  void touched() { lastInput_ = kernel_.tickCount(); }
+
+  Kernel& kernel_;
+  SimWindows& windows_;
+  std::set<std::uint32_t> down_;
+  Point cursor_{400, 300};
+  Hwnd pressedOn_ = 0;
+  std::uint32_t lastInput_;
+  int clicks_ = 0;
+};
+
+}  // namespace fetchora::sim

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/codes.h"
+#include "sim_fixture.h"
+
+namespace fetchora::sim {
+namespace {
+
+namespace mb = platform::mb;
+using testing::SimFixture;
+
+class DialogsTest : public SimFixture {};
+
+TEST_F(DialogsTest, MessageBoxIsAnsweredByThePolicyAfterADelay) {
+  desk().simDialogs().setPolicy([](const DialogRequest& r) {
+    const bool match = r.text.find("确定要关闭软件") != std::string::npos;
+    return DialogAnswer::of(match ? DialogAnswer::Kind::No : DialogAnswer::Kind::Yes, match);
+  });
+  int answer = 0;
+  Hwnd seenBox = 0;
+  std::uint64_t answeredAt = 0;
+  runProgram([&] {
+    desk().kernel().spawn("look", program(), [&] {
+      desk().clock().sleep(100);
+      seenBox = desk().windows().findWindow("#32770", "Morvane软件");
+    });
+    answer =
+        desk().dialogs().messageBox(0, "确定要关闭软件吗?", "Morvane软件", mb::kYesNo | mb::kIconQuestion);
+    answeredAt = desk().kernel().now();
+  });
+  EXPECT_NE(seenBox, 0u);
+  EXPECT_EQ(answer, mb::kIdNo);
+  EXPECT_GE(answeredAt, 500u);
+  ASSERT_EQ(desk().simDialogs().records().size(), 1u);
+  const DialogRecord& r = desk().simDialogs().records()[0];
+  EXPECT_EQ(r.answer, "no");
+  EXPECT_TRUE(r.matched);
+  EXPECT_EQ(desk().windows().findWindow("#32770", "Morvane软件"), 0u);
+}
+
+TEST_F(DialogsTest, OpenBoxServesTheThreadsWindowMessagesAndGoesByEnterOnAButton) {
+  desk().simDialogs().setPolicy(
+      [](const DialogRequest&) { return DialogAnswer::of(DialogAnswer::Kind::Keep); });
+  struct Proc : platform::IWindowProc {
+    int ticks = 0;
+    std::int64_t onMessage(Hwnd, std::uint32_t m, std::uint64_t, std::int64_t) override {
+      if (m == platform::wm::kTimer) ++ticks;
+      return 0;
+    }
+  } proc;
+  int answer = 0;
+  runProgram([&] {
+    auto& os = desk();
+    const Hwnd main = os.windows().createWindow({"TFetchora", "Fetchora", {0, 0, 300, 300}, 0, true}, &proc);
+    os.windows().setTimer(main, 1, 1000);
+    os.kernel().spawn("user", program(), [&] {
+      os.clock().sleep(5000);
+      const Hwnd box = os.windows().findWindow("#32770", "Morvane软件");
+      const Hwnd cancel = os.windows().findWindowEx(box, 0, "Button", "取消");
+      os.windows().sendSetText(cancel, "不要");
+      os.windows().postMessage(os.windows().findWindowEx(box, 0, "Button", "不要"), platform::wm::kKeyDown,
+                               platform::vk::kReturn, 0);
+    });
+    answer = os.dialogs().messageBox(main, "继续?", "Morvane软件", mb::kOkCancel);
+    os.windows().destroyWindow(main);
+  });
+  EXPECT_EQ(answer, mb::kIdCancel);
+  EXPECT_GE(proc.ticks, 4);
+  EXPECT_EQ(desk().simDialogs().records()[0].answer, "cancel");
+}
+
+}  // namespace
+}  // namespace fetchora::sim
