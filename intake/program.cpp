@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/naming_rules.h"
 #include "core/text.h"
+#include "intake/task_threads.h"
 #include "intake/win_helpers.h"
 
 namespace fetchora::intake {
@@ -16,7 +18,22 @@ constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
 
 Program::Program(Platform& os, shell::ProgramConfig config, TaskThreadFactory factory)
-    : os_(os), config_(std::move(config)), factory_(std::move(factory)) {}
+    : os_(os), config_(std::move(config)), factory_(factory ? std::move(factory) : TaskThreadFactory(StartTaskThreads)) {}
+
+void Program::wireHandlers() {
+  shell::Form& form = main_->form();
+  auto plan = [this](shell::Control&) { task_->ActPlanExecute(); };
+  for (const char* name : {"BtnPlan", "ActPlan"})
+    if (shell::Control* c = form.find(name)) c->setHandler(shell::ControlEvent::Click, plan);
+  for (const char* box : {"CkStart", "ckEnd", "ckFail", "ckEnableExt", "ckBlockQQ", "ckBlockNick"})
+    if (shell::Control* c = form.find(box))
+      c->setHandler(shell::ControlEvent::Click, [this](shell::Control& sender) { task_->SetCheckEnabled(&sender); });
+  if (shell::Control* c = form.find("GlobalFile"))
+    c->setHandler(shell::ControlEvent::Change,
+                  [](shell::Control& sender) { sender.setText(core::GlobalFileChange(sender.text())); });
+  if (shell::Control* c = form.find("ShowLog"))
+    c->setHandler(shell::ControlEvent::Click, [this](shell::Control&) { main_->ShowLogExecute(); });
+}
 
 Program::~Program() = default;
 
@@ -40,6 +57,7 @@ int Program::Run() {
   task_ = std::make_unique<TaskControl>(*main_, factory_);
   main_->createWindow();
   main_->setCloseQuery([this] { return FormCloseQuery(); });
+  wireHandlers();
   try {
     FormCreate();
   } catch (const store::ProgramEndRequested&) {

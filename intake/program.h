@@ -43,6 +43,8 @@ class Program {
 
  private:
   bool secondInstance();
+  // Attaches the handlers of the main window's controls.
+  void wireHandlers();
   // False when a thread of a task is still running after the bound.
   bool waitForTaskThreads();
   bool ask(const std::string& text);
