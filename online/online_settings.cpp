@@ -1,0 +1,22 @@
+#include "online/online_settings.h"
+
+#include "core/settings_store.h"
+#include "core/text.h"
+
+namespace fetchora::online {
+
+OnlineSettings LoadOnlineSettings(core::SettingsStore& settings) {
+  OnlineSettings s;
+  s.WebServer = core::Trim(settings.readString(kWebServerKey, kDefaultWebServer));
+  s.AfterUpdatePage = core::Trim(settings.readString(kAfterUpdatePageKey, kDefaultAfterUpdatePage));
+  s.TrustedPublisher = core::Trim(settings.readString(kTrustedPublisherKey, kDefaultTrustedPublisher));
+  return s;
+}
+
+std::string ServerUrl(const OnlineSettings& settings, const std::string& path) {
+  std::string base = settings.WebServer;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}
+
+}  // namespace fetchora::online

@@ -1,0 +1,103 @@
+#include "online/update_check.h"
+
+#include "core/runtime.h"
+#include "core/text.h"
+#include "online/update_manifest.h"
+#include "online/update_names.h"
+#include "online/update_steps.h"
+#include "online/version.h"
+
+namespace fetchora::online {
+
+namespace {
+
+using platform::mb::kIconWarning;
+
+constexpr int kLogChannel = 2;
+
+int Box(UpdateRun& run, const char* text, std::uint32_t flags) {
+  return run.rt.os.dialogs().messageBox(run.owner, text, kUpdateCaption, flags);
+}
+
+// The notice stays open on a task of its own; the update does not wait.
+void ShowUpdatingNotice(UpdateRun& run) {
+  core::Runtime& rt = run.rt;
+  const platform::Hwnd owner = run.owner;
+  rt.os.threads().start("UpdateNotice", [&rt, owner] {
+    rt.os.dialogs().messageBox(owner, kUpdatingText, kUpdateCaption, kIconWarning);
+  });
+}
+
+void UpdateEntries(UpdateRun& run) {
+  const std::vector<ManifestEntry> entries =
+      ParseUpdateManifest(run.rt.os.files().readFile(run.manifestCopy), run.rt.os.system());
+  run.host.hideForUpdate();
+  for (const ManifestEntry& entry : entries) {
+    bool ok = IsContainedRelativePath(entry.path);
+    if (!ok) core::AddLog(run.rt, "Update: refused entry \"" + entry.path + "\"", kLogChannel);
+    const std::string target = run.rt.GCF.AppPath + entry.path;
+    if (ok) {
+      const std::string backup = BackupPathOf(target);
+      if (run.rt.os.files().fileExists(backup)) run.rt.os.files().deleteFile(backup);
+      ok = UpdateOneFile(run, target, entry.address);
+    }
+    if (run.restarting) return;
+    if (!ok) {
+      Box(run, kFileFailedText, kIconWarning);
+      return;
+    }
+  }
+}
+
+void RunUpdateTask(UpdateRun& run) {
+  if (Box(run, kAskUpdateText, kIconWarning | platform::mb::kOkCancel) != platform::mb::kIdOk) return;
+  Box(run, kSecurityHintText, kIconWarning);
+  ShowUpdatingNotice(run);
+  platform::IFileSystem& files = run.rt.os.files();
+  run.manifestCopy = ManifestCopyPath(TempFolder(run.rt), UpdateStamp(run.rt.os.clock().localTime()));
+  try {
+    if (DownloadToFile(run.rt, ServerUrl(run.settings, kManifestPath), run.manifestCopy,
+                       run.settings.DownloadTimeoutMs))
+      UpdateEntries(run);
+    else
+      Box(run, kManifestFailedText, kIconWarning);
+  } catch (const std::exception& e) {
+    core::AddLog(run.rt, std::string("Update: ") + e.what(), kLogChannel);
+    Box(run, kFileFailedText, kIconWarning);
+  }
+  if (run.restarting) return;
+  if (files.fileExists(run.manifestCopy)) files.deleteFile(run.manifestCopy);
+  run.rt.os.system().shellExecute(run.owner, "Open", ServerUrl(run.settings, kProductPagePath), "", "",
+                                  platform::sw::kShowNormal);
+}
+
+}  // namespace
+
+Updater::Updater(core::Runtime& rt, IUpdateHost& host, OnlineSettings settings,
+                 std::shared_ptr<ISignatureVerifier> verifier)
+    : rt_(rt), host_(host), settings_(std::move(settings)), verifier_(std::move(verifier)) {
+  if (!verifier_) verifier_ = MakePublisherVerifier(settings_.TrustedPublisher);
+}
+
+void Updater::CheckUpdate(const std::string& NewVer) {
+  if (core::Trim(NewVer).empty()) return;
+  const std::string programFile = rt_.os.system().ownImagePath();
+  const std::string leftover = BackupPathOf(programFile);
+  if (rt_.os.files().fileExists(leftover)) rt_.os.files().deleteFile(leftover);
+  if (VersionNumber(kVersionText) >= VersionNumber(NewVer)) return;
+  // A banner that reloads reports again: one update at a time.
+  if (running()) return;
+  auto run = std::make_shared<UpdateRun>(
+      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false});
+  task_ = rt_.os.threads().start("Update", [run] { RunUpdateTask(*run); });
+}
+
+bool Updater::running() const {
+  return task_ && !task_->finished();
+}
+
+void Updater::join() {
+  if (task_) task_->join();
+}
+
+}  // namespace fetchora::online

@@ -1,0 +1,22 @@
+// What the self-update asks of the main window.
+#pragma once
+
+#include "platform/types.h"
+
+namespace fetchora::online {
+
+class IUpdateHost {
+ public:
+  virtual ~IUpdateHost() = default;
+  // The main window, owner of the update's boxes; asked on the UI thread.
+  virtual platform::Hwnd mainWindow() = 0;
+  // Called on the update task: disable the tray icon and hide the main
+  // window, both handed over to the UI thread.
+  virtual void hideForUpdate() = 0;
+  // The program file was replaced and the new one started: end the process
+  // at once with exit code 0, without close request or settings save.
+  // Called on the update task; may return (the task then just ends).
+  virtual void endForRestart() = 0;
+};
+
+}  // namespace fetchora::online
