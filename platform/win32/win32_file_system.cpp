@@ -97,6 +97,7 @@ bool Win32FileSystem::forceDirectories(const std::string& path) {
 std::optional<std::uint64_t> Win32FileSystem::fileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;  // a folder has no file size
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
@@ -152,11 +153,7 @@ std::vector<platform::DirEntry> Win32FileSystem::listDirectory(const std::string
   std::vector<platform::DirEntry> entries;
   WIN32_FIND_DATAW data{};
   UniqueFind search(FindFirstFileW(searchPattern(path).c_str(), &data));
-  if (!search) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return entries;
-    throwFileError("Cannot list folder", path);
-  }
+  if (!search) throwFileError("Cannot list folder", path);
   do {
     if (!isDotEntry(data.cFileName)) entries.push_back(entryOf(data));
   } while (FindNextFileW(search.get(), &data));

@@ -37,17 +37,11 @@ std::wstring withoutLeadingDot(const std::string& ext) {
   return toWide(!ext.empty() && ext.front() == '.' ? ext.substr(1) : ext);
 }
 
-struct BrowseStart {
-  std::wstring caption;
-  std::wstring folder;
-};
-
+// Selects the start folder once the dialog is up.
 int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
-  if (message != BFFM_INITIALIZED) return 0;
-  const auto* start = reinterpret_cast<const BrowseStart*>(data);
-  if (!start->caption.empty()) SetWindowTextW(dialog, start->caption.c_str());
-  if (!start->folder.empty()) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder.c_str()));
+  const auto* folder = reinterpret_cast<const std::wstring*>(data);
+  if (message == BFFM_INITIALIZED && !folder->empty()) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder->c_str()));
   }
   return 0;
 }
@@ -89,13 +83,16 @@ std::optional<platform::SaveDialogResult> Win32UserDialogs::saveFile(
 
 std::optional<std::string> Win32UserDialogs::browseFolder(platform::Hwnd owner, const std::string& caption,
                                                           const std::string& startFolder) {
-  BrowseStart start{toWide(caption), toWide(startFolder)};
+  // The caption is the line above the folder tree; the window keeps the
+  // system's own title.
+  const std::wstring text = toWide(caption);
+  const std::wstring folder = toWide(startFolder);
   BROWSEINFOW info{};
   info.hwndOwner = toHwnd(owner);
-  info.lpszTitle = nullIfEmpty(start.caption);
+  info.lpszTitle = nullIfEmpty(text);
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = &browseCallback;
-  info.lParam = reinterpret_cast<LPARAM>(&start);
+  info.lParam = reinterpret_cast<LPARAM>(&folder);
   UniquePidl chosen(SHBrowseForFolderW(&info));
   procErrors_.rethrowParked();
   if (!chosen) return std::nullopt;

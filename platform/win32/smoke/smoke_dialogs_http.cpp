@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/win32/smoke/smoke_groups.h"
 
@@ -10,11 +11,13 @@ namespace {
 
 // Answers the dialog with `title` from another thread, the way the program
 // answers QQ's dialogs: find it, then act on it.
-std::shared_ptr<platform::IThread> answerDialog(Win32Platform& os, const std::string& title,
+std::shared_ptr<platform::IThread> answerDialog(Win32Platform& os, const std::vector<std::string>& titles,
                                                 std::function<void(platform::Hwnd)> act) {
-  return os.threads().start("smoke-answer", [&os, title, act] {
+  return os.threads().start("smoke-answer", [&os, titles, act] {
     for (int i = 0; i < 100; ++i) {
-      const auto dialog = os.windows().findWindow(std::string("#32770"), title);
+      platform::Hwnd dialog = 0;
+      for (const auto& title : titles)
+        dialog = dialog ? dialog : os.windows().findWindow(std::string("#32770"), title);
       if (dialog && os.windows().isVisible(dialog)) {
         os.clock().sleep(100);  // let it finish its initialisation
         act(dialog);
@@ -40,13 +43,13 @@ void press(Win32Platform& os, platform::Hwnd dialog, int id) {
 
 void checkMessageAndInputBoxes(Win32Platform& os, Checks& c) {
   auto& dialogs = os.dialogs();
-  auto t1 = answerDialog(os, "Fetchora smoke box", [&](platform::Hwnd d) { press(os, d, IDOK); });
+  auto t1 = answerDialog(os, {"Fetchora smoke box"}, [&](platform::Hwnd d) { press(os, d, IDOK); });
   c.expect(
       "dialogs: message box answered OK",
       dialogs.messageBox(0, "文本", "Fetchora smoke box", platform::mb::kOkCancel) == platform::mb::kIdOk);
   t1->join();
 
-  auto t2 = answerDialog(os, "Fetchora smoke input", [&](platform::Hwnd d) {
+  auto t2 = answerDialog(os, {"Fetchora smoke input"}, [&](platform::Hwnd d) {
     os.windows().sendSetText(childOfClass(os, d, "Edit"), "输入的文字");
     press(os, d, IDOK);
   });
@@ -55,7 +58,7 @@ void checkMessageAndInputBoxes(Win32Platform& os, Checks& c) {
       dialogs.inputBox("Fetchora smoke input", "提示", "默认") == std::optional<std::string>("输入的文字"));
   t2->join();
 
-  auto t3 = answerDialog(os, "Fetchora smoke input", [&](platform::Hwnd d) { press(os, d, IDCANCEL); });
+  auto t3 = answerDialog(os, {"Fetchora smoke input"}, [&](platform::Hwnd d) { press(os, d, IDCANCEL); });
   c.expect("dialogs: input box cancelled",
            !dialogs.inputBox("Fetchora smoke input", "提示", "默认").has_value());
   t3->join();
@@ -63,7 +66,8 @@ void checkMessageAndInputBoxes(Win32Platform& os, Checks& c) {
 
 void checkFolderDialog(Win32Platform& os, Checks& c) {
   const auto temp = os.system().environment("TEMP").value_or("C:\\");
-  auto t = answerDialog(os, "Fetchora smoke folder", [&](platform::Hwnd d) { press(os, d, IDOK); });
+  auto t = answerDialog(os, {"浏览文件夹", "选择文件夹", "Browse for Folder"},
+                        [&](platform::Hwnd d) { press(os, d, IDOK); });
   const auto chosen = os.dialogs().browseFolder(0, "Fetchora smoke folder", temp);
   t->join();
   c.expect("dialogs: folder dialog starts in and returns the start folder",
@@ -73,7 +77,7 @@ void checkFolderDialog(Win32Platform& os, Checks& c) {
 void checkSaveDialog(Win32Platform& os, Checks& c) {
   const auto temp = os.system().environment("TEMP").value_or("C:");
   const std::string target = temp + "\\保存的表.csv";
-  auto t = answerDialog(os, "Fetchora smoke save", [&](platform::Hwnd d) {
+  auto t = answerDialog(os, {"Fetchora smoke save"}, [&](platform::Hwnd d) {
     os.windows().sendSetText(childOfClass(os, d, "Edit"), target);
     press(os, d, IDOK);
   });

@@ -39,7 +39,13 @@ void checkFiles(Win32Platform& os, Checks& c) {
   } catch (const platform::FileError& e) {
     c.expect("files: reading a missing file throws FileError 2", e.code == platform::err::kFileNotFound);
   }
-  c.expect("files: listing a missing folder is empty", fs.listDirectory(root + "\\missing").empty());
+  try {
+    fs.listDirectory(root + "\\missing");
+    c.expect("files: listing a missing folder throws", false);
+  } catch (const platform::FileError&) {
+    c.expect("files: listing a missing folder throws", true);
+  }
+  c.expect("files: a folder has no file size", !fs.fileSize(root).has_value());
   c.expect("files: delete", fs.deleteFile(moved));
   const bool removed = fs.removeDirectory(root + "\\收到\\b") && fs.removeDirectory(root + "\\收到") &&
                        fs.removeDirectory(root);
