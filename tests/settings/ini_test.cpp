@@ -1,0 +1,142 @@
+// The INI document and file: what a hand-edited file may hold, what a save
+// keeps, and how values are read.
+#include <gtest/gtest.h>
+
+#include "core/ini_document.h"
+#include "core/ini_file.h"
+#include "fake_desktop.h"
+
+namespace fetchora::core {
+namespace {
+
+struct ReadCase {
+  const char* what;
+  const char* text;
+  const char* key;
+  std::optional<std::string> expected;
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class HandEditedIni : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(HandEditedIni, Loads) {
+  IniDocument doc;
+  doc.parse(GetParam().text);
+  EXPECT_EQ(doc.value("SETTING", GetParam().key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandEditedIni,
+    ::testing::Values(
+        ReadCase{"blanks around key and value", "[SETTING]\r\n   ckLeave  =   1   \r\n", "ckLeave", "1"},
+        ReadCase{"blanks around the section", "  [ SETTING ]  \r\nckLeave=1\r\n", "ckLeave", "1"},
+        ReadCase{"bare LF breaks", "[SETTING]\nckLeave=1\n", "ckLeave", "1"},
+        ReadCase{"comments skipped", "; note\r\n[SETTING]\r\n;ckLeave=0\r\n# x\r\nckLeave=1\r\n", "ckLeave",
+                 "1"},
+        ReadCase{"first duplicate counts", "[SETTING]\r\nckLeave=1\r\nckLeave=0\r\n", "ckLeave", "1"},
+        ReadCase{"letter case ignored", "[setting]\r\nCKLEAVE=1\r\n", "ckLeave", "1"},
+        ReadCase{"other section apart", "[Other]\r\nckLeave=0\r\n[SETTING]\r\nckLeave=1\r\n", "ckLeave", "1"},
+        ReadCase{"key only in another section", "[Other]\r\nckLeave=1\r\n", "ckLeave", std::nullopt},
+        ReadCase{"section given twice", "[SETTING]\r\na=1\r\n[Other]\r\nb=2\r\n[SETTING]\r\nckLeave=1\r\n",
+                 "ckLeave", "1"},
+        ReadCase{"empty value", "[SETTING]\r\nEdtLeaveTime=\r\n", "EdtLeaveTime", ""},
+        ReadCase{"byte-order mark", "\xEF\xBB\xBF[SETTING]\r\nckLeave=1\r\n", "ckLeave", "1"},
+        ReadCase{"value with equals sign", "[SETTING]\r\nGlobalPath=D:\\a=b\\\r\n", "GlobalPath",
+                 "D:\\a=b\\"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(IniDocument, KeepsOrderAndForeignContentAcrossWrites) {
+  IniDocument doc;
+  doc.parse("[Other]\r\nx=1\r\n[SETTING]\r\nb=1\r\nForeign=keep me\r\na=2\r\nb=old duplicate\r\n");
+  doc.setValue("SETTING", "a", "9");
+  doc.setValue("SETTING", "b", "8");
+  doc.setValue("SETTING", "c", "3");
+  const std::string text = doc.text();
+  EXPECT_NE(text.find("[Other]\r\nx=1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[SETTING]\r\nb=8\r\nForeign=keep me\r\na=9\r\nc=3\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("old duplicate"), std::string::npos) << text;
+  for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+    ASSERT_EQ(text[i - 1], '\r') << "bare LF at " << i;
+  }
+}
+
+TEST(IniDocument, ValueCannotBreakTheLine) {
+  IniDocument doc;
+  doc.setValue("SETTING", "a", "x\r\ny=1");
+  IniDocument again;
+  again.parse(doc.text());
+  EXPECT_EQ(again.value("SETTING", "y"), std::nullopt);
+}
+
+TEST(ParseIniInteger, Forms) {
+  const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {
+      {"12", 12},
+      {"-1", -1},
+      {"0", 0},
+      {"0x1F", 31},
+      {"0X10", 16},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"12a", std::nullopt},
+      {"<日期>", std::nullopt},
+      {"1.5", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"0x", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseIniInteger(text), expected) << '"' << text << '"';
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  testing::FakeFiles files;
+  testing::FakeSystem system;
+  const std::string path = "C:\\Data\\Setting.ini";
+};
+
+TEST_F(IniFileTest, MissingFileGivesDefaults) {
+  IniFile ini(files, system, path);
+  EXPECT_EQ(ini.readString("SETTING", "a", "def"), "def");
+  EXPECT_EQ(ini.readInteger("SETTING", "a", 7), 7);
+  EXPECT_TRUE(ini.readBool("SETTING", "a", true));
+}
+
+TEST_F(IniFileTest, ReadsTheFileOnceAndRewritesAfterEveryValue) {
+  files.writeFile(path, testing::ToGbk("[SETTING]\r\nNick=张三\r\n"));
+  IniFile ini(files, system, path);
+  EXPECT_EQ(ini.readString("SETTING", "Nick", ""), "张三");
+  files.writeFile(path, "[SETTING]\r\nNick=changed behind our back\r\n");
+  EXPECT_EQ(ini.readString("SETTING", "Nick", ""), "张三");
+
+  const int before = files.writes;
+  ini.writeBool("SETTING", "ckLeave", true);
+  EXPECT_EQ(files.writes, before + 1);
+  EXPECT_EQ(testing::FromGbk(*files.bytes(path)), "[SETTING]\r\nNick=张三\r\nckLeave=1\r\n");
+  ini.writeInteger("SETTING", "EdtCkFileTime", -1);
+  EXPECT_EQ(files.writes, before + 2);
+  EXPECT_EQ(testing::FromGbk(*files.bytes(path)),
+            "[SETTING]\r\nNick=张三\r\nckLeave=1\r\nEdtCkFileTime=-1\r\n");
+}
+
+TEST_F(IniFileTest, BooleansAreIntegers) {
+  files.writeFile(path, "[SETTING]\r\na=2\r\nb=0\r\nc=yes\r\nd=0x0\r\n");
+  IniFile ini(files, system, path);
+  EXPECT_TRUE(ini.readBool("SETTING", "a", false));
+  EXPECT_FALSE(ini.readBool("SETTING", "b", true));
+  EXPECT_TRUE(ini.readBool("SETTING", "c", true));  // not a number: the default
+  EXPECT_FALSE(ini.readBool("SETTING", "c", false));
+  EXPECT_FALSE(ini.readBool("SETTING", "d", true));
+}
+
+TEST_F(IniFileTest, UnwritableFileThrows) {
+  files.unwritable.insert("c:\\data\\setting.ini");
+  IniFile ini(files, system, path);
+  EXPECT_THROW(ini.writeString("SETTING", "a", "1"), platform::FileError);
+}
+
+}  // namespace
+}  // namespace fetchora::core
