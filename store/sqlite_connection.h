@@ -26,6 +26,8 @@ class Statement {
   bool step();
   // Steps to the end, for a statement that returns no rows.
   void run();
+  // Back to the start, parameters kept, to run again.
+  void reset();
 
   int columnCount() const;
   std::string columnName(int column) const;
