@@ -11,6 +11,7 @@
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win32/win32_threads.h"
+#include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_user_dialogs.h"
 #include "platform/win32/win32_windows.h"
 #include "platform/win32/window_proc_errors.h"
@@ -33,6 +34,7 @@ class Win32Platform : public platform::Platform {
   platform::ISystem& system() override { return system_; }
   platform::IUserDialogs& dialogs() override { return dialogs_; }
   platform::IHttp& http() override { return http_; }
+  platform::ITray& tray() override { return tray_; }
 
  private:
   WindowProcErrors procErrors_;  // before everything that refers to it
@@ -46,6 +48,7 @@ class Win32Platform : public platform::Platform {
   Win32System system_;
   Win32UserDialogs dialogs_;
   Win32Http http_;
+  Win32Tray tray_;
 };
 
 }  // namespace fetchora::win32

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/com.h"
@@ -53,7 +54,8 @@ std::optional<std::string> Win32System::processImagePath(platform::ProcessId pid
   if (!process) return std::nullopt;
   wchar_t buffer[kImagePathBuffer] = {};
   const DWORD len = GetModuleFileNameExW(process.get(), nullptr, buffer, kImagePathBuffer);
-  return toUtf8(std::wstring_view(buffer, len));
+  if (len == 0) return std::nullopt;
+  return toUtf8(std::wstring_view(buffer, std::min<DWORD>(len, kImagePathBuffer)));
 }
 
 std::optional<std::vector<platform::ProcessEntry>> Win32System::processList() {

@@ -32,6 +32,15 @@ void pumpUntilTick(Win32Platform& os, CountingProc& proc, std::uint32_t limitMs)
   }
 }
 
+void checkTray(Win32Platform& os, Checks& c, platform::Hwnd owner) {
+  auto& tray = os.tray();
+  c.expect("tray: icon added", tray.add(owner, platform::wm::kUser + 9, "Morvane软件 -Fetchora", 1));
+  c.expect("tray: icon changed", tray.setIcon(0));
+  c.expect("tray: balloon", tray.balloon("Fetchora", "提示", 10));
+  tray.remove();
+  c.expect("tray: no balloon after removal", !tray.balloon("Fetchora", "x", 1));
+}
+
 }  // namespace
 
 void checkWindows(Win32Platform& os, Checks& c) {
@@ -61,6 +70,7 @@ void checkWindows(Win32Platform& os, Checks& c) {
   c.expect("windows: timer killed", w.killTimer(h, kTimerId));
   c.expect("windows: move",
            w.moveWindow(h, {20, 30, 220, 130}) && w.windowRect(h) == platform::Rect{20, 30, 220, 130});
+  checkTray(os, c, h);
   w.destroyWindow(h);
   c.expect("windows: destroyed", !w.isWindow(h));
   c.expect("windows: screen size", w.screenWidth() > 0 && w.screenHeight() > 0 && w.screenDpi() > 0);

@@ -1,0 +1,80 @@
+#include "platform/win32/win32_tray.h"
+
+#include <cwchar>
+
+#include "platform/win32/hwnd.h"
+#include "platform/win32/utf.h"
+
+namespace fetchora::win32 {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+
+HICON iconFor(int iconIndex) {
+  const int cx = GetSystemMetrics(SM_CXSMICON);
+  const int cy = GetSystemMetrics(SM_CYSMICON);
+  const auto resource = static_cast<WORD>(iconIndex + 1);
+  HANDLE icon =
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, cx, cy, LR_SHARED);
+  if (icon) return static_cast<HICON>(icon);
+  return LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+// Copies `text` into a fixed field, cut so that the terminating zero fits.
+template <std::size_t N>
+void copyField(wchar_t (&field)[N], const std::string& text) {
+  const std::wstring wide(cutToUnits(toWide(text), N - 1));
+  std::wmemcpy(field, wide.c_str(), wide.size() + 1);
+}
+
+}  // namespace
+
+NOTIFYICONDATAW Win32Tray::base() const {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  return data;
+}
+
+bool Win32Tray::add(platform::Hwnd owner, std::uint32_t callbackMessage, const std::string& tip,
+                    int iconIndex) {
+  remove();
+  owner_ = toHwnd(owner);
+  NOTIFYICONDATAW data = base();
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = callbackMessage;
+  data.hIcon = iconFor(iconIndex);
+  copyField(data.szTip, tip);
+  added_ = Shell_NotifyIconW(NIM_ADD, &data) != 0;
+  return added_;
+}
+
+bool Win32Tray::setIcon(int iconIndex) {
+  if (!added_) return false;
+  NOTIFYICONDATAW data = base();
+  data.uFlags = NIF_ICON;
+  data.hIcon = iconFor(iconIndex);
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+}
+
+bool Win32Tray::balloon(const std::string& title, const std::string& text, std::uint32_t timeoutSeconds) {
+  if (!added_) return false;
+  NOTIFYICONDATAW data = base();
+  data.uFlags = NIF_INFO;
+  data.dwInfoFlags = NIIF_INFO;
+  data.uTimeout = timeoutSeconds * 1000;
+  copyField(data.szInfoTitle, title);
+  copyField(data.szInfo, text);
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+}
+
+void Win32Tray::remove() {
+  if (!added_) return;
+  NOTIFYICONDATAW data = base();
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  added_ = false;
+}
+
+}  // namespace fetchora::win32
