@@ -29,12 +29,13 @@ LRESULT CALLBACK ownWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     const auto* params = static_cast<const CreateParams*>(create->lpCreateParams);
     // The window keeps its own copy of the routing; it goes at WM_NCDESTROY.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new CreateParams(*params)));
+    auto copy = std::make_unique<CreateParams>(*params);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy.release()));
   }
   auto* route = reinterpret_cast<CreateParams*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    delete route;
+    std::unique_ptr<CreateParams> last(route);  // the window's last message
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   if (!route || !route->proc || !isProgramMessage(message))

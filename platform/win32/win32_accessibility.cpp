@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/codes.h"
 #include "platform/win32/acc_guids.h"
 #include "platform/win32/acc_object.h"
 #include "platform/win32/acc_variant.h"
@@ -33,7 +34,9 @@ platform::HResult Win32Accessibility::objectFromWindow(platform::Hwnd h, std::in
   ComPtr<IAccessible> acc;
   const HRESULT hr =
       AccessibleObjectFromWindow(toHwnd(h), static_cast<DWORD>(objId), kIidAccessible, acc.receiveVoid());
-  if (SUCCEEDED(hr) && acc) out = std::make_shared<Win32AccObject>(std::move(acc));
+  if (FAILED(hr)) return hr;
+  if (!acc) return platform::hr::kFail;  // a success without an object is no object
+  out = std::make_shared<Win32AccObject>(std::move(acc));
   return hr;
 }
 
@@ -45,10 +48,10 @@ platform::HResult Win32Accessibility::objectFromPoint(platform::Point p,
   ComPtr<IAccessible> acc;
   OwnedVariant child;
   const HRESULT hr = AccessibleObjectFromPoint(POINT{p.X, p.Y}, acc.receive(), child.receive());
-  if (SUCCEEDED(hr)) {
-    if (acc) out = std::make_shared<Win32AccObject>(std::move(acc));
-    childOut = fromVariant(child.get());
-  }
+  if (FAILED(hr)) return hr;
+  if (!acc) return platform::hr::kFail;
+  out = std::make_shared<Win32AccObject>(std::move(acc));
+  childOut = fromVariant(child.get());
   return hr;
 }
 
