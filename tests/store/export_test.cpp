@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "store/export/exporters.h"
@@ -85,10 +86,8 @@ constexpr const char* kReadCells =
     "range(s.nrows))\n"
     "sys.stdout.buffer.write(s.name.encode('utf-8') + b'\\n' + out.encode('utf-8'))\n";
 
-TEST(ExportXls, EveryCellReadsBackIntact) {
-  std::string python = pythonWithXlrd();
-  if (python.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
-
+// 100 rows of Chinese text, with quotes, braces, a long cell and an emoji.
+std::vector<std::vector<std::string>> sampleRows() {
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 100; ++i) {
     std::string n = std::to_string(i);
@@ -97,16 +96,38 @@ TEST(ExportXls, EveryCellReadsBackIntact) {
   }
   rows[7][4] = std::string(5000, 'p') + "尾";  // longer than one record: the string table continues
   rows[8][2] = "";
-  rows[9][1] = "😀 'quoted' \"double\"";
+  rows[9][1] = "😀 'quoted' \"double\" {braces} back\\slash";
+  return rows;
+}
 
-  auto dir = std::filesystem::temp_directory_path() / ("fetchora-xls-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto file = dir / "out.xls";
-  { std::ofstream(file, std::ios::binary) << ExportAsXls(table(rows)); }
-  std::ofstream(dir / "read.py") << kReadCells;
+// A scratch folder, removed with everything in it.
+struct ScratchDir {
+  ScratchDir(const std::string& tag)
+      : path(std::filesystem::temp_directory_path() /
+             ("fetchora-" + tag + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path / name, std::ios::binary) << bytes;
+    return (path / name).string();
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path path;
+};
+
+TEST(ExportXls, EveryCellReadsBackIntactInXlrd) {
+  std::string python = pythonWithXlrd();
+  if (python.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
+  auto rows = sampleRows();
+  ScratchDir dir("xls");
+  std::string file = dir.write("out.xls", ExportAsXls(table(rows)));
+  std::string script = dir.write("read.py", kReadCells);
   int status = 0;
-  std::string got = runCommand(python + " " + (dir / "read.py").string() + " " + file.string(), status);
-  std::filesystem::remove_all(dir);
+  std::string got = runCommand(python + " " + script + " " + file, status);
   ASSERT_EQ(status, 0) << got;
 
   std::string expected = "接收记录\n";
@@ -117,6 +138,39 @@ TEST(ExportXls, EveryCellReadsBackIntact) {
   addRow(table({}).titles, true);
   for (const auto& r : rows) addRow(r, false);
   EXPECT_EQ(got, expected);
+}
+
+// LibreOffice converts the XLS to CSV and the RTF to text; every cell must
+// come out as written. Slow (two office starts), so only where it is there.
+TEST(ExportOffice, XlsAndRtfOpenInLibreOfficeWithEveryCell) {
+  int status = 0;
+  runCommand("command -v soffice >/dev/null 2>&1", status);
+  if (status != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  auto rows = sampleRows();
+  rows[7][4] = "长路径";  // LibreOffice's text export wraps very long lines
+  ScratchDir dir("office");
+  dir.write("t.xls", ExportAsXls(table(rows)));
+  dir.write("t.rtf", ExportAsRtf(table(rows)));
+  const std::string office = "cd " + dir.path.string() +
+                             " && timeout 300 soffice -env:UserInstallation=file://" + dir.path.string() +
+                             "/profile --headless --convert-to ";
+  runCommand(office + "'csv:Text - txt - csv (StarCalc):44,34,76' t.xls >/dev/null 2>&1", status);
+  ASSERT_EQ(status, 0);
+  runCommand(office + "'txt:Text (encoded):UTF8' t.rtf >/dev/null 2>&1", status);
+  ASSERT_EQ(status, 0);
+
+  std::string csv = ExportAsCsv(table(rows));
+  csv = csv.substr(3);  // LibreOffice writes no byte-order mark, and LF line ends
+  for (std::size_t at; (at = csv.find("\r\n")) != std::string::npos;) csv.replace(at, 2, "\n");
+  EXPECT_EQ(dir.read("t.csv"), csv);
+
+  // Writer's text export puts each table cell on a line of its own.
+  std::string expected = kBom;
+  for (const auto& t : table({}).titles) expected += t + "\n";
+  for (const auto& r : rows)
+    for (const auto& c : r) expected += c + "\n";
+  expected += "\n";  // the paragraph after the table
+  EXPECT_EQ(dir.read("t.txt"), expected);
 }
 
 }  // namespace
