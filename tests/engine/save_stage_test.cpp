@@ -1,0 +1,124 @@
+// The save stage of a scan: which offers are clicked, which get their
+// dialog handled one by one, when the folder dialog takes them all, and
+// when the stage stops early.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "chat_tree.h"
+#include "engine/chat_window_scan.h"
+#include "engine/registration.h"
+#include "engine_fixture.h"
+#include "intake/win_helpers.h"
+#include "mock_saving.h"
+
+namespace fetchora::engine::testing {
+namespace {
+
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+using ::testing::SizeIs;
+
+struct Offered {
+  std::string file;
+  std::string action = "另存为";
+};
+
+class SaveStageTest : public EngineFixture {
+ protected:
+  // A chat window listing the offers, the n-th action at (200, 100 + 30 n).
+  Chat openChatWith(const std::vector<Offered>& offers) {
+    std::vector<AccNodePtr> items;
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+      items.push_back(
+          offer(offers[i].file, {button(offers[i].action, {200, 100 + 30 * static_cast<int>(i)})}));
+    }
+    return openChat("Alice", chatWindow(std::move(items)));
+  }
+
+  // Scans the window with the real registration and the mocked dialogs.
+  void scan(const Chat& chat, MockSaving& saving) {
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      ScanState state;
+      auto registrar = [&](const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& obj,
+                           const platform::AccVariant& id, const std::string& file, const std::string& action,
+                           int isXuchuan) {
+        RegistrationContext ctx{rt, rt.GCF, db, state.WtFile, state.HasFile};
+        AddRevArray(ctx, doHwd, obj, id, file, action, isXuchuan);
+      };
+      ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
+      scanner.WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+      EXPECT_TRUE(state.WtFile.empty() || logged(1, "SaveFile Error"));
+    });
+  }
+};
+
+struct StageCase {
+  const char* what;
+  std::vector<Offered> offers;
+  std::vector<std::uint64_t> dialogs;  // what SaveFilePro answers, in turn
+  std::vector<std::string> oneByOne;   // offers handed to SaveFilePro
+  std::size_t clicks;                  // posted clicks on the actions
+  bool allAtOnce;
+};
+
+TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
+  const std::vector<StageCase> cases = {
+      {"four offers one by one", {{"a"}, {"b"}, {"c"}, {"d"}}, {7, 7, 7, 7}, {"a", "b", "c", "d"}, 4, false},
+      {"five offers through the folder dialog", {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}, {}, {}, 0, true},
+      {"a resumed transfer is only clicked", {{"a", "继续接收"}, {"b"}}, {7}, {"b"}, 2, false},
+      {"no dialog for the first of three stops the rest", {{"a"}, {"b"}, {"c"}}, {0}, {"a"}, 1, false},
+      {"no dialog for the second of three", {{"a"}, {"b"}, {"c"}}, {7, 0}, {"a", "b"}, 2, false},
+  };
+  for (const StageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    panes.lines.clear();
+    const Chat chat = openChatWith(c.offers);
+    MockSaving saving;
+    std::vector<std::string> handed;
+    std::size_t answer = 0;
+    EXPECT_CALL(saving, StartReply(_)).Times(0);
+    EXPECT_CALL(saving, SaveFilePro(_)).WillRepeatedly(Invoke([&](core::TSaveFile& offer) {
+      handed.push_back(offer.RevFile);
+      return c.dialogs.at(answer++);
+    }));
+    EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()))).Times(c.allAtOnce ? 1 : 0);
+    scan(chat, saving);
+    EXPECT_EQ(handed, c.oneByOne);
+    EXPECT_EQ(chat.stub->clicks.size(), c.clicks);
+    EXPECT_EQ(channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile END"}));
+  }
+}
+
+TEST_F(SaveStageTest, ClicksLandOnTheActionsInOrder) {
+  const Chat chat = openChatWith({{"a"}, {"b", "继续接收"}});
+  NiceMock<MockSaving> saving;
+  ON_CALL(saving, SaveFilePro(_)).WillByDefault(Return(7));
+  scan(chat, saving);
+  EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}, {200, 130}}));
+}
+
+TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
+  gcf.Reply.iStart = true;
+  const Chat chat = openChatWith({{"a.txt"}, {"b.jpg"}});
+  NiceMock<MockSaving> saving;
+  ::testing::InSequence order;
+  EXPECT_CALL(saving, StartReply(SizeIs(2)));
+  EXPECT_CALL(saving, SaveFilePro(_)).Times(2).WillRepeatedly(Return(7));
+  scan(chat, saving);
+}
+
+TEST_F(SaveStageTest, FailingSaveIsLoggedAndTheScanEnds) {
+  const Chat chat = openChatWith({{"a"}, {"b"}});
+  NiceMock<MockSaving> saving;
+  EXPECT_CALL(saving, SaveFilePro(_)).WillOnce(Invoke([](core::TSaveFile&) -> std::uint64_t {
+    throw store::StoreError("disk I/O error", 10);
+  }));
+  scan(chat, saving);
+  EXPECT_EQ(channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile Error"}));
+  EXPECT_TRUE(logged(0, "WaitRevFile:END"));
+}
+
+}  // namespace
+}  // namespace fetchora::engine::testing
