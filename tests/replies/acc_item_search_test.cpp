@@ -39,6 +39,9 @@ struct SearchCase {
   const char* name;
   bool found;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class AccItemSearchTest : public ReplyFixture, public ::testing::WithParamInterface<SearchCase> {};
 

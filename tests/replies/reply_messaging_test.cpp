@@ -63,6 +63,9 @@ struct FinishCase {
   int succNum;
   std::vector<std::string> expected;  // without the signature line
 };
+void PrintTo(const FinishCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class FinishReplyTest : public ReplyMessagingTest, public ::testing::WithParamInterface<FinishCase> {};
 

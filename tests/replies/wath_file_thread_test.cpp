@@ -1,0 +1,362 @@
+#include "replies/wath_file_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/unit_define.h"
+#include "platform/codes.h"
+#include "reply_fixture.h"
+#include "store/record_store.h"
+
+namespace fetchora::replies::testing {
+namespace {
+
+using platform::sc::kClose;
+using platform::sc::kMinimize;
+
+constexpr const char* kDataFolder = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\";
+constexpr const char* kQQ = "10001";
+
+// The main window: counts the refresh requests that reach it.
+class MainWindowStub : public sim::WindowBehaviour {
+ public:
+  std::int64_t onMessage(platform::Hwnd, std::uint32_t message, std::uint64_t wParam,
+                         std::int64_t lParam) override {
+    if (message == core::WM_APPMSG && wParam == core::AM_REFRESH && lParam == 0) ++refreshes;
+    return 0;
+  }
+  int refreshes = 0;
+};
+
+std::string Signed(const std::string& text) {
+  return text + "\r\n" + kSignature;
+}
+
+std::string Target(const std::string& name) {
+  return "D:\\Recv\\" + name;
+}
+
+// One receiving task's watcher with its store, on the program's UI thread.
+class Task {
+ public:
+  Task(core::Runtime& rt, sim::SimDesktop& desk, platform::Hwnd mainWindow)
+      : rt_(rt),
+        mainWindow_(mainWindow),
+        store(desk, kDataFolder),
+        stop(rt.os.threads().createEvent(true, false)) {
+    store.OpenDatabase();
+  }
+  // A row saving `name` of `chat` to its target.
+  std::int32_t saving(const Chat& chat, const std::string& name, const std::string& nick = "Alice") {
+    const std::int32_t id = store.RecordOffer({chat.hwnd, kQQ, nick, name});
+    store.MarkSaving(id, "D:\\Recv", Target(name));
+    return id;
+  }
+  void start() { thread = TWathFileThread::Create(rt_, stop, mainWindow_, store); }
+  void wait(std::uint32_t ms) { rt_.os.clock().sleep(ms); }
+  void end() {
+    stop->set();
+    thread->join();
+  }
+  // (State, Succed) of a row of account kQQ, or (-1, -1) when it is not found.
+  std::pair<int, int> row(std::int32_t id, const std::string& name) {
+    for (const store::RevRow& r : store.NewestReceived())
+      if (r.ID == id) return {r.State, r.Succed.value_or(-1)};
+    if (auto r = store.FindFailedResume(kQQ, name); r && r->ID == id)
+      return {r->State, r->Succed.value_or(-1)};
+    for (const store::RevRow& r : store.SavingRowsOfOneWindow())
+      if (r.ID == id) return {r.State, r.Succed.value_or(-1)};
+    return {-1, -1};
+  }
+
+ private:
+  core::Runtime& rt_;
+  platform::Hwnd mainWindow_;
+
+ public:
+  store::RecordStore store;
+  std::shared_ptr<platform::IEvent> stop;
+  std::shared_ptr<platform::IThread> thread;
+};
+
+class WatcherTest : public ReplyFixture {
+ protected:
+  WatcherTest() {
+    mainWindow = std::make_shared<MainWindowStub>();
+    sim::SimWindow w;
+    w.className = "TFetchora";
+    w.title = "Fetchora";
+    w.rect = {0, 0, 800, 600};
+    w.behaviour = mainWindow;
+    mainHwnd = desk().simWindows().open(std::move(w), false);
+  }
+  void put(const std::string& name) { desk().putFile(Target(name), "x"); }
+  // Runs a task: `prepare` records rows before the watcher starts, `play`
+  // drives the world while it runs; the task is stopped afterwards.
+  sim::Kernel::RunEnd runTask(std::function<void(core::Runtime&, Task&)> play) {
+    return runProgram([&](core::Runtime& rt) {
+      Task task(rt, desk(), mainHwnd);
+      play(rt, task);
+      if (task.thread && !task.thread->finished()) task.end();
+    });
+  }
+
+  std::shared_ptr<MainWindowStub> mainWindow;
+  platform::Hwnd mainHwnd = 0;
+};
+
+const std::pair<int, int> kSaving{2, 0};
+const std::pair<int, int> kReceivedOpen{2, 1};
+const std::pair<int, int> kReceived{1, 1};
+const std::pair<int, int> kFailed{1, 2};
+
+TEST_F(WatcherTest, AFileListedForThreeCyclesIsClosedInTheCycleItLeavesTheList) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"a.txt"};
+  std::pair<int, int> whileListed, after;
+  std::int64_t today = 0;
+  runTask([&](core::Runtime&, Task& task) {
+    const std::int32_t a = task.saving(chat, "a.txt");
+    task.start();
+    task.wait(3500);
+    whileListed = task.row(a, "a.txt");
+    EXPECT_EQ(mainWindow->refreshes, 0);
+    chat.window->transferring.clear();
+    put("a.txt");
+    task.wait(1000 + 3000);
+    after = task.row(a, "a.txt");
+    today = task.store.CountReceived("2015-11-20 00:00:00", "2015-11-20 23:59:59");
+  });
+  EXPECT_EQ(whileListed, kSaving);
+  EXPECT_EQ(after, kReceived);
+  EXPECT_EQ(chat.window->sent, std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
+  EXPECT_EQ(mainWindow->refreshes, 1);
+  EXPECT_EQ(today, 1);
+}
+
+TEST_F(WatcherTest, AConversationIsClosedOnlyWhenNoneOfItsOffersIsListed) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"b.txt"};
+  put("a.txt");
+  std::pair<int, int> aFirst, bFirst, aLast, bLast;
+  runTask([&](core::Runtime&, Task& task) {
+    const std::int32_t a = task.saving(chat, "a.txt");
+    const std::int32_t b = task.saving(chat, "b.txt");
+    task.start();
+    task.wait(3000);
+    aFirst = task.row(a, "a.txt");
+    bFirst = task.row(b, "b.txt");
+    EXPECT_TRUE(chat.window->sent.empty());
+    chat.window->transferring.clear();
+    put("b.txt");
+    task.wait(5000);
+    aLast = task.row(a, "a.txt");
+    bLast = task.row(b, "b.txt");
+  });
+  EXPECT_EQ(aFirst, kReceivedOpen);
+  EXPECT_EQ(bFirst, kSaving);
+  EXPECT_EQ(aLast, kReceived);
+  EXPECT_EQ(bLast, kReceived);
+  EXPECT_EQ(chat.window->sent,
+            std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")});
+  EXPECT_EQ(mainWindow->refreshes, 1);
+}
+
+TEST_F(WatcherTest, ATargetStillMissingAfterThreeSecondsFailsAndIsClosedAsFailed) {
+  Chat chat = openChat("Alice");
+  std::pair<int, int> during, after;
+  runTask([&](core::Runtime& rt, Task& task) {
+    rt.GCF.Reply.iFail = true;
+    const std::int32_t a = task.saving(chat, "a.txt");
+    task.start();
+    task.wait(2900);
+    during = task.row(a, "a.txt");
+    task.wait(5000);
+    after = task.row(a, "a.txt");
+  });
+  EXPECT_EQ(during, kSaving);
+  EXPECT_EQ(after, kFailed);
+  EXPECT_EQ(chat.window->sent, std::vector<std::string>{Signed("接收文件失败:\r\na.txt")});
+  EXPECT_EQ(mainWindow->refreshes, 1);
+}
+
+TEST_F(WatcherTest, AFailedRowWhoseTargetAppearsByTheClosingPassIsClosedAsReceived) {
+  Chat chat = openChat("Alice");
+  std::pair<int, int> a, b;
+  runTask([&](core::Runtime& rt, Task& task) {
+    rt.GCF.Reply.iFail = true;
+    const std::int32_t aId = task.saving(chat, "a.txt");
+    const std::int32_t bId = task.saving(chat, "b.txt");
+    task.start();
+    task.wait(3300);  // a has failed; b is being waited for
+    put("a.txt");
+    put("b.txt");
+    task.wait(4000);
+    a = task.row(aId, "a.txt");
+    b = task.row(bId, "b.txt");
+  });
+  EXPECT_EQ(a, kReceived);
+  EXPECT_EQ(b, kReceived);
+  EXPECT_EQ(chat.window->sent,
+            (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
+                                      Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")}));
+}
+
+TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
+  Chat first = openChat("Alice");
+  Chat second = openChat("Bob");
+  ASSERT_GT(second.hwnd, first.hwnd);
+  put("a.txt");
+  put("b.txt");
+  std::pair<int, int> a, b;
+  runTask([&](core::Runtime&, Task& task) {
+    const std::int32_t aId = task.saving(first, "a.txt");
+    const std::int32_t bId = task.saving(second, "b.txt", "Bob");
+    task.start();
+    task.wait(8000);
+    a = task.row(aId, "a.txt");
+    b = task.row(bId, "b.txt");
+  });
+  EXPECT_EQ(a, kReceived);
+  EXPECT_EQ(b, kReceived);
+  ASSERT_EQ(first.window->sent.size(), 1u);
+  ASSERT_EQ(second.window->sent.size(), 1u);
+  EXPECT_LT(second.window->sentAt[0], first.window->sentAt[0]);
+  EXPECT_EQ(mainWindow->refreshes, 2);
+}
+
+struct AfterReceiveCase {
+  const char* label;
+  int overFile;
+  bool otherTransfer;  // another offer of the window still shows "取消"
+  bool messages;       // finished message switched on
+  std::uint64_t command;
+};
+void PrintTo(const AfterReceiveCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class AfterReceiveTest : public WatcherTest, public ::testing::WithParamInterface<AfterReceiveCase> {};
+
+TEST_P(AfterReceiveTest, ActsOnTheChatWindowOnceItsTransfersAreOver) {
+  const AfterReceiveCase& c = GetParam();
+  Chat chat = openChat("Alice");
+  if (c.otherTransfer) chat.window->transferring = {"c.txt"};
+  put("a.txt");
+  std::uint64_t started = 0;
+  runTask([&](core::Runtime& rt, Task& task) {
+    rt.GCF.OverFile = c.overFile;
+    rt.GCF.Reply.iEnd = c.messages;
+    task.saving(chat, "a.txt");
+    started = now();
+    task.start();
+    task.wait(5000);
+  });
+  ASSERT_EQ(chat.window->sent.size(), c.messages ? 1u : 0u);
+  if (!c.command) {
+    EXPECT_TRUE(chat.window->sysCommands.empty());
+    return;
+  }
+  ASSERT_EQ(chat.window->sysCommands, std::vector<std::uint64_t>{c.command});
+  if (c.messages)
+    EXPECT_GE(chat.window->sysCommandAt[0], chat.window->sentAt[0] + 1500);
+  else
+    EXPECT_LT(chat.window->sysCommandAt[0], started + 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterReceiveTest,
+    ::testing::Values(AfterReceiveCase{"NoAction", 0, false, true, 0},
+                      AfterReceiveCase{"CloseWaitsForTheMessage", 2, false, true, kClose},
+                      AfterReceiveCase{"NoCloseWhileCancelShows", 2, true, true, 0},
+                      AfterReceiveCase{"MinimiseAtOnceWithoutMessages", 1, false, false, kMinimize}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(WatcherTest, AChatWindowClosedBeforeCompletionHasItsRowsDecidedAndTheWatcherGoesOn) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"a.txt", "b.txt"};
+  put("a.txt");
+  std::pair<int, int> a, b;
+  bool running = false;
+  runTask([&](core::Runtime& rt, Task& task) {
+    rt.GCF.Reply.iFail = true;
+    rt.GCF.OverFile = 2;
+    const std::int32_t aId = task.saving(chat, "a.txt");
+    const std::int32_t bId = task.saving(chat, "b.txt");
+    task.start();
+    task.wait(1500);
+    closeWindow(chat.hwnd);
+    task.wait(6000);
+    a = task.row(aId, "a.txt");
+    b = task.row(bId, "b.txt");
+    running = !task.thread->finished();
+  });
+  EXPECT_EQ(a, kReceived);
+  EXPECT_EQ(b, kFailed);
+  EXPECT_TRUE(chat.window->sent.empty());
+  EXPECT_TRUE(chat.window->inputBox.empty());
+  EXPECT_TRUE(running);
+  EXPECT_EQ(mainWindow->refreshes, 1);
+}
+
+TEST_F(WatcherTest, RecordsClearedDuringACycleAreNotClosed) {
+  Chat chat = openChat("Alice");
+  bool running = false;
+  runTask([&](core::Runtime&, Task& task) {
+    task.saving(chat, "a.txt");
+    task.start();
+    task.wait(1000);  // the watcher waits for a's target
+    task.store.ClearAll();
+    task.wait(4000);
+    running = !task.thread->finished();
+  });
+  EXPECT_TRUE(running);
+  EXPECT_EQ(mainWindow->refreshes, 0);
+  EXPECT_TRUE(chat.window->sent.empty());
+}
+
+TEST_F(WatcherTest, EndsAtTheStopEventWithTheWorkLockFreeAndTheRowsKept) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"a.txt"};
+  std::pair<int, int> a;
+  std::uint64_t stopped = 0;
+  std::uint64_t ended = 0;
+  const auto end = runTask([&](core::Runtime& rt, Task& task) {
+    const std::int32_t aId = task.saving(chat, "a.txt");
+    task.start();
+    task.wait(2500);
+    stopped = now();
+    task.end();
+    ended = now();
+    std::lock_guard<platform::ILock> free(*rt.workLock);
+    a = task.row(aId, "a.txt");
+  });
+  EXPECT_EQ(end, sim::Kernel::RunEnd::Finished);
+  EXPECT_LE(ended - stopped, 1000u);
+  EXPECT_EQ(a, kSaving);
+}
+
+TEST_F(WatcherTest, EndsOnADatabaseErrorWithTheWorkLockFreeAndTheRowsKept) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"a.txt"};
+  bool endedByItself = false;
+  std::pair<int, int> a;
+  const auto end = runTask([&](core::Runtime& rt, Task& task) {
+    const std::int32_t aId = task.saving(chat, "a.txt");
+    task.start();
+    task.wait(1500);
+    task.store.close();
+    task.wait(2000);
+    endedByItself = task.thread->finished();
+    std::lock_guard<platform::ILock> free(*rt.workLock);
+    task.store.OpenDatabase();
+    a = task.row(aId, "a.txt");
+  });
+  EXPECT_EQ(end, sim::Kernel::RunEnd::Finished);
+  EXPECT_TRUE(endedByItself);
+  EXPECT_EQ(a, kSaving);
+}
+
+}  // namespace
+}  // namespace fetchora::replies::testing
