@@ -84,10 +84,22 @@ bool Form::userClick(Control& control) {
   if (!control.enabledInTree()) return false;
   if (isToggle(control.kind())) {
     control.setChecked(!control.checked());
+  } else if (control.kind() == ControlKind::TabSheet) {
+    showPage(control);
+    control.fire(ControlEvent::Click);
   } else {
     control.fire(ControlEvent::Click);
   }
   return true;
+}
+
+void Form::showPage(Control& tab) {
+  Control* pages = tab.parent();
+  if (!pages || pages->kind() != ControlKind::PageControl) return;
+  const auto& names = pages->items();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (core::SameText(names[i], tab.name())) pages->setItemIndex(static_cast<int>(i));
+  }
 }
 
 bool Form::userSetChecked(Control& control, bool checked) {

@@ -46,7 +46,8 @@ class Form {
   // --- what the user did ---------------------------------------------------
   // Each returns false and does nothing when the control (or a parent) is
   // disabled, or the action does not fit the control.
-  // A click: check boxes and check groups toggle; others raise Click.
+  // A click: check boxes and check groups toggle; a tab becomes the active
+  // page; others raise Click.
   bool userClick(Control& control);
   // A check box or group set to a state (raises Click when it changes).
   bool userSetChecked(Control& control, bool checked);
@@ -60,6 +61,9 @@ class Form {
   bool userDoubleClick(Control& control);
   // Focus moves to the control: Exit on the one that had it, then Enter.
   bool userEnter(Control& control);
+
+  // A page control's active tab (its entries are the names of its tabs).
+  void showPage(Control& tab);
 
  private:
   void add(const ControlSpec& spec);

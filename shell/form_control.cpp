@@ -211,6 +211,14 @@ void Control::setImageIndex(int index) {
   changed(ControlProperty::ImageIndex);
 }
 
+void Control::setCaret(int position) {
+  const int length = static_cast<int>(core::Utf8ToUtf16(s_.text).size());
+  const int clamped = position < 0 || position > length ? length : position;
+  if (clamped == caret_) return;
+  caret_ = clamped;
+  changed(ControlProperty::Caret);
+}
+
 void Control::bringToFront() {
   changed(ControlProperty::ZOrder);
 }

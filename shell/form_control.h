@@ -86,6 +86,7 @@ enum class ControlProperty {
   Tag,
   ZOrder,
   ImageIndex,
+  Caret,
 };
 
 // Everything a control is created with; the declarative table is a list of
@@ -148,6 +149,8 @@ class Control {
   const Font& font() const { return s_.font; }
   const std::optional<Rgb>& color() const { return s_.color; }
   int imageIndex() const { return s_.imageIndex; }
+  // Edits and memos: the caret, in UTF-16 code units from the start.
+  int caret() const { return caret_; }
   // A memo's or edit's lines (CR LF, CR or LF breaks); no last empty line.
   std::vector<std::string> lines() const;
   // Enabled, and so is every parent.
@@ -175,6 +178,8 @@ class Control {
   void setBounds(const Bounds& bounds);
   void setFont(const Font& font);
   void setImageIndex(int index);
+  // Clamped to the text; -1 puts the caret after the last character.
+  void setCaret(int position);
   void bringToFront();
 
   // One handler per event, as assigned last; an empty one removes it.
@@ -193,6 +198,7 @@ class Control {
   Form& form_;
   ControlSpec s_;
   bool showHint_ = true;
+  int caret_ = 0;
   std::map<ControlEvent, Handler> handlers_;
   KeyHandler keyHandler_;
 };

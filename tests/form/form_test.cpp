@@ -135,6 +135,28 @@ TEST(Form, FocusRaisesExitThenEnter) {
   EXPECT_EQ(view.form().focused(), &view["EdtEndMsg"]);
 }
 
+TEST(Form, ClickedTabBecomesTheActivePage) {
+  HeadlessView view;
+  int clicks = 0;
+  view["TabMsg"].setHandler(ControlEvent::Click, [&](Control&) { ++clicks; });
+  ASSERT_TRUE(view.click("TabMsg"));
+  EXPECT_EQ(view["CtrlPage"].itemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  view.form().showPage(view["TabAboutUs"]);
+  EXPECT_EQ(view["CtrlPage"].itemIndex(), 4);
+}
+
+TEST(Form, CaretStaysInsideTheText) {
+  HeadlessView view;
+  Control& memo = view["EdtFailMsg"];
+  memo.setText("失败:\r\n<文件名>");
+  const std::pair<int, int> cases[] = {{-1, 10}, {0, 0}, {3, 3}, {99, 10}};
+  for (const auto& [asked, placed] : cases) {
+    memo.setCaret(asked);
+    EXPECT_EQ(memo.caret(), placed) << asked;
+  }
+}
+
 TEST(Form, ViewsHearOfEveryRealChange) {
   HeadlessView view;
   const std::size_t before = view.changes().size();
