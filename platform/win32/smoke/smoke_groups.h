@@ -13,6 +13,7 @@ void checkRegistry(Win32Platform& os, Checks& c);
 void checkWindows(Win32Platform& os, Checks& c);
 void checkSystem(Win32Platform& os, Checks& c);
 void checkAccessibility(Win32Platform& os, Checks& c);
+void checkRemoteAccessibility(Win32Platform& os, Checks& c);
 void checkDialogs(Win32Platform& os, Checks& c);
 void checkHttpClient(Win32Platform& os, Checks& c);
 

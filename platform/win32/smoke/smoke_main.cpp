@@ -1,11 +1,14 @@
 // Exercises the Windows platform on a real (or Wine) desktop and prints
 // "N passed, N failed". Exit code 0 when nothing failed.
 #include <cstdio>
+#include <string>
 
+#include "platform/win32/smoke/acc_server.h"
 #include "platform/win32/smoke/smoke_groups.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace fetchora::win32;
+  if (argc > 1 && std::string(argv[1]) == smoke::kAccServerArg) return smoke::runAccServer();
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // every line shows, even if a step hangs
   Win32Platform os;
   smoke::Checks c;

@@ -119,6 +119,7 @@ void checkAccessibility(Win32Platform& os, Checks& c) {
   }
   c.expect("acc: role text of a link", !acc.roleText(platform::acc::kRoleLink).empty());
   w.destroyWindow(h);
+  checkRemoteAccessibility(os, c);
   acc.coUninitialize();
 }
 
