@@ -1,0 +1,348 @@
+#include "platform/sim/qq_chat.h"
+
+#include <algorithm>
+
+#include "platform/codes.h"
+#include "platform/sim/qq_chat_layout.h"
+#include "platform/sim/qq_dialog.h"
+#include "platform/sim/text_units.h"
+
+namespace fetchora::sim {
+
+namespace wm = platform::wm;
+namespace vk = platform::vk;
+
+namespace {
+constexpr std::uint64_t kKeyS = 0x53;
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+}  // namespace
+
+QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, const QqTiming& timing)
+    : desk_(desk), client_(std::move(client)), spec_(std::move(spec)), timing_(timing) {}
+
+Hwnd QqChat::open() {
+  SimWindow w;
+  w.className = "TXGuiFoundation";
+  w.title = spec_.title;
+  w.rect = spec_.rect;
+  w.minimized = spec_.minimised;
+  w.process = client_.pid;
+  w.thread = client_.thread;
+  w.behaviour = shared_from_this();
+  handle_ = desk_.simWindows().open(std::move(w), false);
+  return handle_;
+}
+
+// --- the world's side -------------------------------------------------------
+
+int QqChat::offer(OfferSpec spec) {
+  QqOffer o;
+  o.id = nextOfferId_++;
+  o.spec = std::move(spec);
+  offers_.push_back(std::move(o));
+  panelOpen_ = true;
+  return offers_.back().id;
+}
+
+int QqChat::resume(const std::string& name) {
+  OfferSpec spec;
+  spec.name = name;
+  const int id = offer(spec);
+  find(id)->state = QqOffer::State::Resume;
+  return id;
+}
+
+void QqChat::resize(Rect r) {
+  if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect = r;
+}
+
+void QqChat::minimise() {
+  if (SimWindow* w = desk_.simWindows().table().find(handle_)) {
+    w->minimized = true;
+    desk_.simWindows().table().refreshForeground();
+  }
+}
+
+void QqChat::restore() {
+  if (SimWindow* w = desk_.simWindows().table().find(handle_)) {
+    w->minimized = false;
+    w->visible = true;
+    desk_.simWindows().table().bringToTop(handle_);
+  }
+}
+
+void QqChat::close() {
+  if (desk_.simWindows().table().exists(handle_)) desk_.simWindows().close(handle_);
+}
+
+void QqChat::setTitle(const std::string& title) {
+  if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->title = title;
+}
+
+void QqChat::clickOffer(int offerId) {
+  if (const QqOffer* o = find(offerId)) click(Hit{Hit::Kind::Action, offerId, actionNameOf(*o)});
+}
+
+std::string QqChat::state() const {
+  auto& table = desk_.simWindows().table();
+  const SimWindow* w = table.find(handle_);
+  if (!w) return "closed";
+  return w->minimized ? "minimised" : "open";
+}
+
+std::string QqChat::inputText() const {
+  return toUtf8(input_);
+}
+
+const QqOffer* QqChat::findOffer(const std::string& name) const {
+  for (const QqOffer& o : offers_)
+    if (o.spec.name == name) return &o;
+  return nullptr;
+}
+
+QqOffer* QqChat::find(int offerId) {
+  for (QqOffer& o : offers_)
+    if (o.id == offerId) return &o;
+  return nullptr;
+}
+
+// --- messages ---------------------------------------------------------------
+
+std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+  const Point p{platform::mouseLParamX(lParam), platform::mouseLParamY(lParam)};
+  switch (message) {
+    case wm::kLButtonDown:
+      pressed_ = hitAt(p);
+      break;
+    case wm::kLButtonUp: {
+      const Hit hit = hitAt(p);
+      if (pressed_ && *pressed_ == hit) click(hit);
+      pressed_.reset();
+      break;
+    }
+    case wm::kImeChar:
+    case wm::kChar:
+      input_ += static_cast<char16_t>(wParam);
+      break;
+    case wm::kKeyDown:
+      onKeyDown(wParam);
+      break;
+    case wm::kSysCommand:
+      if ((wParam & 0xFFF0) == platform::sc::kMinimize) minimise();
+      if ((wParam & 0xFFF0) == platform::sc::kRestore) restore();
+      if ((wParam & 0xFFF0) == platform::sc::kClose) close();
+      break;
+    case wm::kClose:
+      close();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void QqChat::onKeyDown(std::uint64_t key) {
+  auto& input = desk_.input();
+  if (key == vk::kReturn) {
+    if (input.isKeyDown(vk::kShift))
+      input_ += u"\r\n";
+    else if (spec_.enterSends)
+      send();
+  } else if (key == kKeyS && input.isKeyDown(vk::kMenu)) {
+    send();
+  }
+}
+
+void QqChat::send() {
+  // QQ refuses to send an empty message.
+  if (input_.empty()) return;
+  sent_.push_back(toUtf8(input_));
+  input_.clear();
+}
+
+QqChat::Hit QqChat::hitAt(Point p) const {
+  const SimWindow* w = desk_.simWindows().table().find(handle_);
+  if (!w) return {};
+  const ChatLayout l = layoutChat(w->rect.width(), w->rect.height(), offers_);
+  if (l.saveAll && l.saveAll->contains(p)) return {Hit::Kind::SaveAll, 0, {}};
+  for (const OfferSlot& s : l.slots)
+    if (s.onScreen && s.action.contains(p)) return {Hit::Kind::Action, s.offerId, s.actionName};
+  return {};
+}
+
+void QqChat::click(const Hit& hit) {
+  // While a dialog of the window is open (or on its way) the window takes no clicks.
+  if (dialog_ || dialogComing_) return;
+  if (hit.kind == Hit::Kind::SaveAll) {
+    showSaveAllDialog();
+    return;
+  }
+  QqOffer* o = find(hit.offerId);
+  if (!o || actionNameOf(*o) != hit.action) return;
+  switch (o->state) {
+    case QqOffer::State::Pending:
+      requestDialog(o->id);
+      break;
+    case QqOffer::State::Resume:
+      if (o->target.empty()) {
+        // Never given a path: QQ resumes into its own receive folder.
+        o->createFolders = true;
+        o->target = client_.receiveFolder() + "\\" + o->spec.name;
+      }
+      startTransfer(o->id, o->target);
+      break;
+    case QqOffer::State::Transferring:
+      desk_.kernel().cancel(o->transferEvent);
+      removeOffer(o->id);
+      break;
+  }
+}
+
+// --- dialogs ----------------------------------------------------------------
+
+Rect QqChat::dialogRect(std::int32_t width, std::int32_t height) const {
+  const SimWindow* w = desk_.simWindows().table().find(handle_);
+  const Rect r = w ? w->rect : spec_.rect;
+  return {r.Left + 60, r.Top + 60, r.Left + 60 + width, r.Top + 60 + height};
+}
+
+void QqChat::requestDialog(int offerId) {
+  const QqOffer* o = find(offerId);
+  if (!o || o->spec.dialog == OfferSpec::Dialog::None) return;
+  const std::uint32_t delay =
+      o->spec.dialog == OfferSpec::Dialog::Late ? o->spec.dialogMs : timing_.dialogDelayMs;
+  dialogComing_ = true;
+  auto self = shared_from_this();
+  desk_.kernel().after(delay, [self, offerId] {
+    self->dialogComing_ = false;
+    self->showOfferDialog(offerId);
+  });
+}
+
+void QqChat::showOfferDialog(int offerId) {
+  const QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Pending || !desk_.simWindows().table().exists(handle_)) return;
+  const bool folder = o->spec.kind == OfferSpec::Kind::Folder;
+  QqDialogSpec d;
+  d.kind = folder ? QqDialogSpec::Kind::Folder : QqDialogSpec::Kind::SaveAs;
+  d.title = folder ? "浏览文件夹" : o->spec.dialogTitle;
+  d.offeredName = o->spec.name;
+  d.startFolder = client_.receiveFolder();
+  d.owner = o->spec.dialog == OfferSpec::Dialog::OtherOwner ? client_.exchangeWindow : handle_;
+  d.rect = folder ? dialogRect(320, 420) : dialogRect(560, 420);
+  d.ignoresClose = o->spec.dialog == OfferSpec::Dialog::IgnoresClose;
+  d.process = client_.pid;
+  d.thread = client_.thread;
+  auto self = shared_from_this();
+  const std::string name = o->spec.name;
+  auto dialog = std::make_shared<QqDialog>(
+      desk_.simWindows(), desk_.simFiles(), d,
+      [self, offerId, folder, name](const std::string& path) {
+        QqOffer* offer = self->find(offerId);
+        if (!offer) return;
+        offer->createFolders = folder;
+        self->startTransfer(offerId, folder ? withoutTrailingSlash(path) + "\\" + name : path);
+      },
+      [self] { self->dialog_ = 0; });
+  dialog_ = dialog->open();
+}
+
+void QqChat::showSaveAllDialog() {
+  std::vector<int> waiting;
+  for (const QqOffer& o : offers_)
+    if (o.state == QqOffer::State::Pending) waiting.push_back(o.id);
+  if (waiting.size() < 5) return;
+  QqDialogSpec d;
+  d.kind = QqDialogSpec::Kind::Folder;
+  d.title = "浏览文件夹";
+  d.startFolder = client_.receiveFolder();
+  d.owner = handle_;
+  d.rect = dialogRect(320, 420);
+  d.process = client_.pid;
+  d.thread = client_.thread;
+  auto self = shared_from_this();
+  auto dialog = std::make_shared<QqDialog>(
+      desk_.simWindows(), desk_.simFiles(), d,
+      [self, waiting](const std::string& path) {
+        for (int id : waiting) {
+          QqOffer* o = self->find(id);
+          if (!o || o->state != QqOffer::State::Pending) continue;
+          o->createFolders = true;
+          self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->spec.name);
+        }
+      },
+      [self] { self->dialog_ = 0; });
+  dialog_ = dialog->open();
+}
+
+// --- transfers --------------------------------------------------------------
+
+void QqChat::startTransfer(int offerId, const std::string& target) {
+  QqOffer* o = find(offerId);
+  if (!o) return;
+  o->state = QqOffer::State::Transferring;
+  o->target = target;
+  auto self = shared_from_this();
+  o->transferEvent =
+      desk_.kernel().after(o->spec.transferMs, [self, offerId] { self->finishTransfer(offerId); });
+}
+
+void QqChat::finishTransfer(int offerId) {
+  QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Transferring) return;
+  const auto result = o->interrupted ? OfferSpec::Result::Ok : o->spec.result;
+  if (result == OfferSpec::Result::Interrupt) {
+    o->state = QqOffer::State::Resume;
+    o->interrupted = true;
+    return;
+  }
+  if (result == OfferSpec::Result::Ok) writeReceived(*o);
+  removeOffer(offerId);
+}
+
+void QqChat::writeReceived(const QqOffer& o) {
+  auto& files = desk_.simFiles();
+  const std::string data(o.spec.bytes, 'q');
+  try {
+    if (o.spec.kind == OfferSpec::Kind::Folder) {
+      if (files.forceDirectories(o.target)) files.writeFile(o.target + "\\content.bin", data);
+      return;
+    }
+    if (o.createFolders) {
+      const auto slash = o.target.find_last_of('\\');
+      if (slash != std::string::npos) files.forceDirectories(o.target.substr(0, slash));
+    }
+    files.writeFile(o.target, data);
+  } catch (const platform::FileError&) {
+    // The transfer fails: nothing arrives.
+  }
+}
+
+void QqChat::removeOffer(int offerId) {
+  std::erase_if(offers_, [offerId](const QqOffer& o) { return o.id == offerId; });
+}
+
+// --- accessibility ----------------------------------------------------------
+
+AccessibleClient QqChat::accessible(Hwnd) {
+  if (spec_.tree.kind == ChatTree::None) return {false, nullptr};
+  const SimWindow* w = desk_.simWindows().table().find(handle_);
+  ChatTreeInput in;
+  in.title = w ? w->title : spec_.title;
+  in.width = w ? w->rect.width() : spec_.rect.width();
+  in.height = w ? w->rect.height() : spec_.rect.height();
+  in.offers = &offers_;
+  in.panelOpen = panelOpen_;
+  return {true, buildChatTree(in, spec_.tree)};
+}
+
+void QqChat::onAccessibleCall(Hwnd) {
+  ++accCalls_;
+  if (spec_.vanishAfterAccCalls > 0 && accCalls_ >= spec_.vanishAfterAccCalls) close();
+}
+
+}  // namespace fetchora::sim

@@ -1,0 +1,101 @@
+// A QQ chat window: "TXGuiFoundation" titled by the contact, with its file
+// offers, input box, sent messages, dialogs and accessibility tree.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/desktop.h"
+#include "platform/sim/qq_chat_tree.h"
+#include "platform/sim/qq_client.h"
+#include "platform/sim/qq_offer.h"
+
+namespace fetchora::sim {
+
+struct ChatSpec {
+  std::string id;  // the world's name for the chat
+  std::string account;
+  std::string title;
+  Rect rect{100, 100, 900, 700};
+  bool minimised = false;
+  ChatTreeOptions tree;
+  int vanishAfterAccCalls = 0;  // > 0: the window closes after that many accessibility calls
+  bool enterSends = true;       // Enter without Shift sends, as QQ's default setting
+};
+
+class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
+ public:
+  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, const QqTiming& timing);
+  Hwnd open();
+
+  // --- the world's side ----------------------------------------------
+  int offer(OfferSpec spec);
+  // QQ shows a "继续接收" offer for a transfer to be resumed.
+  int resume(const std::string& name);
+  void resize(Rect r);
+  void minimise();
+  void restore();
+  void close();
+  void setTitle(const std::string& title);
+  // As a click on the offer's current action.
+  void clickOffer(int offerId);
+
+  const std::string& id() const { return spec_.id; }
+  const std::string& account() const { return spec_.account; }
+  Hwnd handle() const { return handle_; }
+  std::string state() const;  // "open", "minimised" or "closed"
+  const std::vector<std::string>& sent() const { return sent_; }
+  std::string inputText() const;
+  const std::vector<QqOffer>& offers() const { return offers_; }
+  const QqOffer* findOffer(const std::string& name) const;
+  Hwnd openDialog() const { return dialog_; }
+  ChatTreeOptions& tree() { return spec_.tree; }
+  int accessibleCalls() const { return accCalls_; }
+
+  // --- the window ----------------------------------------------------
+  std::int64_t onMessage(Hwnd h, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
+  AccessibleClient accessible(Hwnd h) override;
+  void onAccessibleCall(Hwnd h) override;
+
+ private:
+  struct Hit {
+    enum class Kind { None, Action, SaveAll };
+    Kind kind = Kind::None;
+    int offerId = 0;
+    std::string action;
+    bool operator==(const Hit&) const = default;
+  };
+  Hit hitAt(Point p) const;
+  void click(const Hit& hit);
+  void onKeyDown(std::uint64_t vk);
+  void send();
+  QqOffer* find(int offerId);
+  Rect dialogRect(std::int32_t width, std::int32_t height) const;
+
+  void requestDialog(int offerId);
+  void showOfferDialog(int offerId);
+  void showSaveAllDialog();
+  void startTransfer(int offerId, const std::string& target);
+  void finishTransfer(int offerId);
+  void writeReceived(const QqOffer& o);
+  void removeOffer(int offerId);
+
+  SimDesktop& desk_;
+  QqClient client_;
+  ChatSpec spec_;
+  const QqTiming& timing_;
+  Hwnd handle_ = 0;
+  std::vector<QqOffer> offers_;
+  int nextOfferId_ = 1;
+  bool panelOpen_ = false;
+  std::u16string input_;
+  std::vector<std::string> sent_;
+  std::optional<Hit> pressed_;
+  Hwnd dialog_ = 0;
+  bool dialogComing_ = false;
+  int accCalls_ = 0;
+};
+
+}  // namespace fetchora::sim

@@ -1,0 +1,35 @@
+// Where the elements of a QQ chat window sit, relative to its top-left
+// corner: the accessibility tree reports these places and posted clicks are
+// resolved against them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/qq_offer.h"
+#include "platform/types.h"
+
+namespace fetchora::sim {
+
+struct OfferSlot {
+  int offerId = 0;
+  platform::Rect item;
+  platform::Rect info;
+  platform::Rect action;
+  std::string actionName;  // "另存为", "继续接收" or "取消"
+  bool onScreen = true;    // inside the visible part of the list
+};
+
+struct ChatLayout {
+  platform::Rect msgView, search, link, tabHistory, tabFiles, panel, list, input;
+  std::vector<OfferSlot> slots;
+  std::optional<platform::Rect> saveAll;  // with five or more offers waiting
+};
+
+// The save-all button is centred on (width - 140, height - 20).
+ChatLayout layoutChat(std::int32_t width, std::int32_t height, const std::vector<QqOffer>& offers);
+
+std::string actionNameOf(const QqOffer& offer);
+
+}  // namespace fetchora::sim

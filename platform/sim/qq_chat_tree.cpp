@@ -1,0 +1,107 @@
+#include "platform/sim/qq_chat_tree.h"
+
+#include "platform/codes.h"
+#include "platform/sim/qq_chat_layout.h"
+
+namespace fetchora::sim {
+
+namespace acc = platform::acc;
+using platform::Rect;
+
+namespace {
+
+constexpr std::int32_t kRoleClient = 10;
+constexpr std::int32_t kRoleGrouping = 20;
+constexpr std::int32_t kRoleList = 33;
+constexpr std::int32_t kRoleText = 42;
+
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + "B";
+  if (bytes < 1024 * 1024) return std::to_string(bytes / 1024) + "KB";
+  return std::to_string(bytes / (1024 * 1024)) + "MB";
+}
+
+class Builder {
+ public:
+  Builder(const ChatTreeInput& in, const ChatTreeOptions& o) : in_(in), o_(o) {
+    layout_ = layoutChat(in.width, in.height, *in.offers);
+  }
+
+  AccNodePtr root() {
+    auto r = object(in_.title, kRoleClient, {0, 0, in_.width, in_.height});
+    if (o_.kind == ChatTree::Empty) return r;
+    r->children.push_back(msgView());
+    r->children.push_back(
+        object("搜索", kRoleText, layout_.search, {element("搜索：联系人、群", 41, layout_.search)}));
+    r->children.push_back(
+        object("QQ空间", acc::kRoleLink, layout_.link, {element("打开", 43, layout_.link)}));
+    if (o_.historyTab) r->children.push_back(element("消息记录", acc::kRolePageTab, layout_.tabHistory));
+    for (const auto& m : o_.markersBeforePanel) r->children.push_back(element(m, 41, layout_.search));
+    if (in_.panelOpen) {
+      r->children.push_back(element("传送文件", acc::kRolePageTab, layout_.tabFiles));
+      r->children.push_back(panel());
+    }
+    r->children.push_back(object("输入", kRoleText, layout_.input));
+    return r;
+  }
+
+ private:
+  AccNodePtr object(std::optional<std::string> name, std::int32_t role, Rect r,
+                    std::vector<AccNodePtr> kids = {}) {
+    auto n = accObject(std::move(name), role, r, std::move(kids));
+    n->hasEnumerator = o_.enumerators;
+    return n;
+  }
+  AccNodePtr element(std::optional<std::string> name, std::int32_t role, Rect r) {
+    return accElement(std::move(name), role, r);
+  }
+  AccNodePtr action(const std::string& name, Rect r) {
+    return o_.actionsAsObjects ? object(name, o_.actionRole, r) : element(name, o_.actionRole, r);
+  }
+
+  AccNodePtr msgView() {
+    auto view = object("MsgView", kRoleList, layout_.msgView);
+    const Rect r = layout_.msgView;
+    for (int i = 0; i < o_.historyNodes; ++i) {
+      const Rect line{r.Left, r.Top + 20 * (i % 20), r.Right, r.Top + 20 * (i % 20) + 18};
+      view->children.push_back(object(in_.title + ": 消息" + std::to_string(i + 1), acc::kRoleListItem, line,
+                                      {element("消息" + std::to_string(i + 1), 41, line)}));
+    }
+    if (o_.historyFileCard) {
+      const Rect card{r.Left, r.Bottom - 60, r.Left + 240, r.Bottom - 10};
+      view->children.push_back(object("旧文件.doc", acc::kRoleListItem, card, {action("另存为", card)}));
+    }
+    return view;
+  }
+
+  AccNodePtr panel() {
+    auto list = object("文件列表", kRoleList, layout_.list);
+    for (const auto& m : o_.markersInList) list->children.push_back(element(m, 41, layout_.list));
+    for (std::size_t i = 0; i < in_.offers->size(); ++i)
+      list->children.push_back(offer((*in_.offers)[i], layout_.slots[i]));
+    auto group = object(std::nullopt, kRoleGrouping, layout_.panel, {list});
+    if (layout_.saveAll) group->children.push_back(element("全部另存为", 43, *layout_.saveAll));
+    return group;
+  }
+
+  AccNodePtr offer(const QqOffer& o, const OfferSlot& slot) {
+    const std::string status = o.state == QqOffer::State::Transferring ? "正在接收" : sizeText(o.spec.bytes);
+    auto item = object(o.spec.name, acc::kRoleListItem, slot.item,
+                       {element(status, 41, slot.info), action(slot.actionName, slot.action)});
+    if (o_.textRoleOnOffers) item->role = platform::AccVariant::string("列表项目");
+    return item;
+  }
+
+  const ChatTreeInput& in_;
+  const ChatTreeOptions& o_;
+  ChatLayout layout_;
+};
+
+}  // namespace
+
+AccNodePtr buildChatTree(const ChatTreeInput& in, const ChatTreeOptions& options) {
+  if (options.kind == ChatTree::None) return nullptr;
+  return Builder(in, options).root();
+}
+
+}  // namespace fetchora::sim

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "platform/sim/qq_chat_layout.h"
+#include "platform/sim/qq_world.h"
+#include "qq_program_side.h"
+#include "sim_fixture.h"
+
+namespace fetchora::sim {
+namespace {
+
+namespace wm = platform::wm;
+namespace vk = platform::vk;
+using testing::ProgramSide;
+using testing::SimFixture;
+
+class QqTest : public SimFixture {
+ protected:
+  QqTest() : qq(desk()), side(desk()) {
+    qq.startClient("10001");
+    ChatSpec spec;
+    spec.id = "alice";
+    spec.account = "10001";
+    spec.title = "Alice";
+    spec.rect = {100, 100, 900, 700};
+    chat = &qq.openChat(spec);
+    desk().files().forceDirectories("D:\\Filexxx");
+  }
+
+  OfferSpec file(const std::string& name, OfferSpec::Dialog dialog = OfferSpec::Dialog::Normal) {
+    OfferSpec o;
+    o.name = name;
+    o.bytes = 1200;
+    o.transferMs = 2000;
+    o.dialog = dialog;
+    return o;
+  }
+
+  Hwnd dialogTitled(const std::string& title) { return desk().windows().findWindow("#32770", title); }
+
+  QqWorld qq;
+  ProgramSide side;
+  QqChat* chat = nullptr;
+};
+
+TEST_F(QqTest, SaveAsClickOpensADialogOfTheChatWhoseConfirmedPathGetsTheFileAfterTheTransfer) {
+  chat->offer(file("a.txt"));
+  Hwnd owner = 0;
+  bool gone = false, listedAsCancel = false, beforeEnd = true, afterEnd = false;
+  runProgram([&] {
+    ASSERT_TRUE(side.clickAction(chat->handle(), "a.txt", "另存为"));
+    side.sleep(300);
+    const Hwnd dialog = dialogTitled("另存为");
+    ASSERT_NE(dialog, 0u);
+    owner = desk().windows().getParent(dialog);
+    side.fillAndConfirm(dialog, "D:\\Filexxx\\a.txt");
+    side.sleep(10);
+    gone = !desk().windows().isWindow(dialog);
+    listedAsCancel = side.locate(chat->handle(), "a.txt", "取消").has_value();
+    side.sleep(1980);  // just short of the 2000 ms transfer
+    beforeEnd = desk().files().exists("D:\\Filexxx\\a.txt");
+    side.sleep(30);
+    afterEnd = desk().files().fileSize("D:\\Filexxx\\a.txt") == 1200u;
+  });
+  EXPECT_EQ(owner, chat->handle());
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(listedAsCancel);
+  EXPECT_FALSE(beforeEnd);
+  EXPECT_TRUE(afterEnd);
+  EXPECT_TRUE(chat->offers().empty());
+}
+
+TEST_F(QqTest, TransferResultsDecideWhatArrivesAndWhatStaysListed) {
+  struct Case {
+    OfferSpec::Result result;
+    bool fileThere;
+    std::string listedAs;  // "" when the offer left the list
+  };
+  const std::vector<Case> cases = {{OfferSpec::Result::Ok, true, ""},
+                                   {OfferSpec::Result::Fail, false, ""},
+                                   {OfferSpec::Result::Interrupt, false, "继续接收"}};
+  std::vector<bool> there;
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    OfferSpec o = file("f" + std::to_string(i) + ".bin");
+    o.result = cases[i].result;
+    chat->offer(o);
+  }
+  runProgram([&] {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const std::string name = "f" + std::to_string(i) + ".bin";
+      side.clickAction(chat->handle(), name, "另存为");
+      side.sleep(300);
+      side.fillAndConfirm(dialogTitled("另存为"), "D:\\Filexxx\\" + name);
+      side.sleep(2100);
+      there.push_back(desk().files().exists("D:\\Filexxx\\" + name));
+      const QqOffer* left = chat->findOffer(name);
+      listed.push_back(left ? actionNameOf(*left) : "");
+    }
+    // The interrupted one resumes into the same path when clicked.
+    side.clickAction(chat->handle(), "f2.bin", "继续接收");
+    side.sleep(2100);
+  });
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(there[i], cases[i].fileThere) << i;
+    EXPECT_EQ(listed[i], cases[i].listedAs) << i;
+  }
+  EXPECT_TRUE(desk().files().exists("D:\\Filexxx\\f2.bin"));
+}
+
+TEST_F(QqTest, ImeCharsWithShiftEnterAndAltSAreSentAsOneMessage) {
+  runProgram([&] {
+    auto& w = desk().windows();
+    auto& in = desk().input();
+    for (char16_t u : std::u16string(u"你好😀")) w.sendMessage(chat->handle(), wm::kImeChar, u, 0);
+    in.keyDown(vk::kShift);
+    w.sendMessage(chat->handle(), wm::kKeyDown, vk::kReturn, (in.scanCode(vk::kReturn) << 16) | 1);
+    in.keyUp(vk::kShift);
+    w.sendMessage(chat->handle(), wm::kImeChar, 'b', 0);
+    w.sendMessage(chat->handle(), wm::kKeyDown, 0x53, 0);  // S without Alt does not send
+    in.keyDown(vk::kMenu);
+    w.sendMessage(chat->handle(), wm::kKeyDown, 0x53, (in.scanCode(0x53) << 16) | 1);
+    w.sendMessage(chat->handle(), wm::kKeyUp, 0x53, (in.scanCode(0x53) << 16) | 1);
+    in.keyUp(vk::kMenu);
+    w.postMessage(chat->handle(), wm::kSysCommand, platform::sc::kMinimize, 0);
+    side.sleep(10);
+  });
+  EXPECT_EQ(chat->sent(), (std::vector<std::string>{"你好😀\r\nb"}));
+  EXPECT_EQ(chat->inputText(), "");
+  EXPECT_EQ(chat->state(), "minimised");
+}
+
+TEST_F(QqTest, FiveOffersGoThroughOneFolderDialogOpenedBelowTheList) {
+  for (int i = 1; i <= 4; ++i) chat->offer(file("p" + std::to_string(i) + ".jpg"));
+  Hwnd withFour = 1, withFive = 0, owner = 0;
+  runProgram([&] {
+    const platform::Rect r = desk().windows().windowRect(chat->handle());
+    side.postClickAt(chat->handle(), r.width() - 140, r.height() - 20);
+    side.sleep(300);
+    withFour = dialogTitled("浏览文件夹");
+    chat->offer(file("p5.jpg"));
+    side.postClickAt(chat->handle(), r.width() - 140, r.height() - 20);
+    side.sleep(300);
+    withFive = dialogTitled("浏览文件夹");
+    owner = desk().windows().getParent(withFive);
+    side.fillAndConfirm(withFive, "D:\\All\\");
+    side.sleep(2100);
+  });
+  EXPECT_EQ(withFour, 0u);
+  EXPECT_NE(withFive, 0u);
+  EXPECT_EQ(owner, chat->handle());
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_TRUE(desk().files().fileExists("D:\\All\\p" + std::to_string(i) + ".jpg")) << i;
+  EXPECT_TRUE(chat->offers().empty());
+}
+
+TEST_F(QqTest, DialogThatIgnoresCloseRequestsGoesOnlyByTheRealClickOnItsCloseBox) {
+  chat->offer(file("a.txt", OfferSpec::Dialog::IgnoresClose));
+  bool afterPosts = false, afterClick = true;
+  runProgram([&] {
+    side.clickAction(chat->handle(), "a.txt", "另存为");
+    side.sleep(300);
+    const Hwnd dialog = dialogTitled("另存为");
+    auto& w = desk().windows();
+    w.postMessage(dialog, wm::kSysCommand, platform::sc::kClose, 0);
+    w.postMessage(dialog, wm::kKeyDown, vk::kEscape, 0);
+    side.sleep(100);
+    afterPosts = w.isWindow(dialog);
+    const platform::Rect r = w.windowRect(dialog);
+    auto& in = desk().input();
+    in.setCursorPos({r.Right - 20, r.Top + 10});
+    in.mouseLeftDown();
+    in.mouseLeftUp();
+    side.sleep(10);
+    afterClick = w.isWindow(dialog);
+  });
+  EXPECT_TRUE(afterPosts);
+  EXPECT_FALSE(afterClick);
+  ASSERT_NE(chat->findOffer("a.txt"), nullptr);
+  EXPECT_EQ(actionNameOf(*chat->findOffer("a.txt")), "另存为");  // nothing was saved
+}
+
+TEST_F(QqTest, DialogFaultsOnDemand) {
+  struct Case {
+    OfferSpec::Dialog dialog;
+    std::uint32_t dialogMs;
+    bool by3000;  // a dialog exists 3000 ms after the click
+    bool ownedByChat;
+  };
+  const std::vector<Case> cases = {{OfferSpec::Dialog::None, 0, false, false},
+                                   {OfferSpec::Dialog::Late, 4000, false, true},
+                                   {OfferSpec::Dialog::OtherOwner, 0, true, false}};
+  std::vector<Hwnd> at3000, at4500;
+  std::vector<bool> owned;
+  runProgram([&] {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      ChatSpec spec;
+      spec.id = "c" + std::to_string(i);
+      spec.account = "10001";
+      spec.title = "Contact " + std::to_string(i);
+      QqChat& c = qq.openChat(spec);
+      OfferSpec o = file("a.txt", cases[i].dialog);
+      o.dialogMs = cases[i].dialogMs;
+      o.dialogTitle = "另存新檔";
+      c.offer(o);
+      side.clickAction(c.handle(), "a.txt", "另存为");
+      side.sleep(3000);
+      at3000.push_back(dialogTitled("另存新檔"));
+      side.sleep(1500);
+      at4500.push_back(dialogTitled("另存新檔"));
+      owned.push_back(at4500.back() && desk().windows().getParent(at4500.back()) == c.handle());
+      desk().windows().postMessage(at4500.back(), wm::kSysCommand, platform::sc::kClose, 0);
+      side.sleep(10);
+    }
+  });
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(at3000[i] != 0, cases[i].by3000) << i;
+    EXPECT_EQ(at4500[i] != 0, cases[i].dialog != OfferSpec::Dialog::None) << i;
+    EXPECT_EQ(owned[i], cases[i].ownedByChat) << i;
+  }
+}
+
+TEST_F(QqTest, AccessibilityFaults) {
+  chat->offer(file("a.txt"));
+  auto& acc = desk().accessibility();
+  std::shared_ptr<platform::IAccObject> root;
+
+  chat->tree().kind = ChatTree::None;
+  EXPECT_NE(acc.objectFromWindow(chat->handle(), platform::acc::kObjIdClient, root), platform::hr::kOk);
+
+  chat->tree().kind = ChatTree::Empty;
+  ASSERT_EQ(acc.objectFromWindow(chat->handle(), platform::acc::kObjIdClient, root), platform::hr::kOk);
+  std::int32_t n = -1;
+  root->childCount(n);
+  EXPECT_EQ(n, 0);
+
+  chat->tree().kind = ChatTree::Standard;
+  chat->tree().textRoleOnOffers = true;
+  EXPECT_TRUE(side.locate(chat->handle(), "a.txt", "另存为"));
+  EXPECT_EQ(desk().accessibility().roleText(30), "链接");
+
+  // A window that vanishes in the middle of a walk.
+  ChatSpec spec;
+  spec.id = "bob";
+  spec.account = "10001";
+  spec.title = "Bob";
+  spec.vanishAfterAccCalls = 5;
+  QqChat& bob = qq.openChat(spec);
+  ASSERT_EQ(acc.objectFromWindow(bob.handle(), platform::acc::kObjIdClient, root), platform::hr::kOk);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(root->childCount(n), platform::hr::kOk);
+  EXPECT_EQ(root->childCount(n), platform::hr::kRpcDisconnected);
+  EXPECT_EQ(bob.state(), "closed");
+}
+
+}  // namespace
+}  // namespace fetchora::sim
