@@ -1,0 +1,95 @@
+#include "online/authenticode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "signed_fixtures.h"
+
+namespace fetchora::online {
+namespace {
+
+using testing::MinimalPe;
+using testing::TestPublisher;
+
+class AuthenticodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    publisher_ = new TestPublisher("Morvane Test Publisher");
+    other_ = new TestPublisher("Someone Else");
+    program_ = new std::string(publisher_->sign(MinimalPe("new program, version 15.12.01")));
+  }
+  static void TearDownTestSuite() {
+    delete publisher_;
+    delete other_;
+    delete program_;
+  }
+
+  static void Verify(const std::string& file, const std::string& trusted) {
+    AuthenticodeVerifier(TrustedPublisher(trusted)).verify(file);
+  }
+
+  static TestPublisher* publisher_;
+  static TestPublisher* other_;
+  static std::string* program_;
+};
+
+TestPublisher* AuthenticodeTest::publisher_ = nullptr;
+TestPublisher* AuthenticodeTest::other_ = nullptr;
+std::string* AuthenticodeTest::program_ = nullptr;
+
+TEST_F(AuthenticodeTest, AcceptsTheTrustedPublisherByThumbprintOrKey) {
+  std::string plainHex = publisher_->thumbprint();
+  std::erase(plainHex, ':');
+  for (const std::string& trusted : {publisher_->thumbprint(), plainHex, publisher_->keyDigest(),
+                                     other_->thumbprint() + ";" + publisher_->keyDigest()}) {
+    SCOPED_TRACE(trusted);
+    EXPECT_NO_THROW(Verify(*program_, trusted));
+  }
+}
+
+TEST_F(AuthenticodeTest, RefusesFilesThatAreNotTheTrustedPublishersUnalteredWork) {
+  const std::string trusted = publisher_->thumbprint();
+  std::string payloadChanged = *program_;
+  payloadChanged[0x200] ^= 0x01;  // first byte of the section
+  std::string headerChanged = *program_;
+  headerChanged[0x40 + 4 + 20 + 40] ^= 0x01;  // operating-system version in the optional header
+  std::string signatureChanged = *program_;
+  signatureChanged[signatureChanged.size() - 40] ^= 0x01;
+  std::string dataAppended = *program_ + "appended code";
+
+  struct Case {
+    std::string file;
+    std::string trusted;
+    const char* reason;
+  } cases[] = {
+      {MinimalPe("new program, version 15.12.01"), trusted, "not signed"},
+      {other_->sign(MinimalPe("new program, version 15.12.01")), trusted,
+       "not signed by the trusted publisher"},
+      {payloadChanged, trusted, "altered"},
+      {headerChanged, trusted, "altered"},
+      {signatureChanged, trusted, "signature does not hold"},
+      {dataAppended, trusted, "not where a signature belongs"},
+      {*program_, "", "no trusted publisher"},
+      {"just some text", trusted, "not a program file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    try {
+      Verify(c.file, c.trusted);
+      ADD_FAILURE() << "accepted";
+    } catch (const SignatureError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(TrustedPublisherTest, IgnoresEntriesThatAreNoDigest) {
+  EXPECT_TRUE(TrustedPublisher("").empty());
+  EXPECT_TRUE(TrustedPublisher("Morvane; 12:34").empty());
+  EXPECT_FALSE(TrustedPublisher("x, " + std::string(40, 'a')).empty());
+}
+
+}  // namespace
+}  // namespace fetchora::online

@@ -1,0 +1,131 @@
+#include "online/update_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "update_world.h"
+
+namespace fetchora::online::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using Answer = sim::DialogAnswer::Kind;
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+const std::string kProductPage = std::string(kServer) + kProductPagePath;
+const std::string kLibraryUrl = "http://files.test/get?name=daZurazo.dll&v=2";
+const std::string kProgramUrl = "http://files.test/get?name=Fetchora.exe&v=2";
+
+class UpdateCheckTest : public UpdateWorld {};
+
+TEST_F(UpdateCheckTest, AsksOnlyForAHigherVersionAndCancelDownloadsNothing) {
+  struct Case {
+    const char* ver;
+    bool asked;
+  } cases[] = {{"15.11.20", false}, {"15.12.01", true}, {"16.1.5", false}, {"beta", false}, {"  ", false}};
+  answerFirstQuestion(Answer::Cancel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ver);
+    const std::size_t before = boxTexts().size();
+    checkUpdate(c.ver);
+    EXPECT_EQ(boxTexts().size() - before, c.asked ? 1u : 0u);
+  }
+  EXPECT_TRUE(requestedUrls().empty());
+  EXPECT_EQ(host_.hides, 0);
+  EXPECT_TRUE(openedInShell().empty());
+}
+
+TEST_F(UpdateCheckTest, ALeftoverBackupOfTheProgramIsRemovedByTheNextReport) {
+  desk_->putFile("C:\\Program Files\\Fetchora\\Fetchora.bak", "program of the last update");
+  checkUpdate("15.11.20");
+  EXPECT_FALSE(exists("C:\\Program Files\\Fetchora\\Fetchora.bak"));
+}
+
+TEST_F(UpdateCheckTest, LibraryThenProgramFileSwapsBothAndRestarts) {
+  serveManifest("; update of 15.12.01\r\n[Other]\r\nx=y\r\n[FILES]\r\ndaZurazo.dll=" + kLibraryUrl +
+                "\r\nFetchora.exe = " + kProgramUrl + "\r\n");
+  serve(kLibraryUrl, "signed:new library");
+  serve(kProgramUrl, "signed:new program");
+
+  checkUpdate("15.12.01");
+
+  EXPECT_EQ(read(kLibraryFile), "signed:new library");
+  EXPECT_EQ(read(kProgramFile), "signed:new program");
+  // The running program's old file can only be renamed: it stays as the
+  // backup until the next report.
+  EXPECT_EQ(read("C:\\Program Files\\Fetchora\\Fetchora.bak"), "old program");
+  EXPECT_THAT(requestedUrls(), ElementsAre(std::string(kServer) + kManifestPath, kLibraryUrl, kProgramUrl));
+  EXPECT_THAT(openedInShell(), ElementsAre("http://update.test/welcome.html", kProgramFile));
+  EXPECT_EQ(host_.restarts, 1);
+  EXPECT_EQ(host_.hides, 1);
+  EXPECT_TRUE(tempFiles().empty());
+  EXPECT_THAT(boxTexts(), ElementsAre(kAskUpdateText, kSecurityHintText, kUpdatingText));
+}
+
+TEST_F(UpdateCheckTest, AFailingEntryStopsTheUpdateAndLeavesLaterFilesAlone) {
+  struct Case {
+    const char* what;
+    std::string libraryBody;
+    int libraryStatus;
+  } cases[] = {
+      {"not downloadable", "signed:new library", 404},
+      {"refused signature", "new library from someone", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveManifest("[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\nFetchora.exe=" + kProgramUrl + "\r\n");
+    serve(kLibraryUrl, c.libraryBody, c.libraryStatus);
+    serve(kProgramUrl, "signed:new program");
+    const std::size_t requestsBefore = requestedUrls().size();
+
+    checkUpdate("15.12.01");
+
+    EXPECT_EQ(read(kLibraryFile), "old library");
+    EXPECT_EQ(read(kProgramFile), "old program");
+    EXPECT_FALSE(Contains(requestedUrls(), kProgramUrl));
+    EXPECT_EQ(requestedUrls().size() - requestsBefore, 2u);
+    EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
+    EXPECT_EQ(openedInShell().back(), kProductPage);
+    EXPECT_EQ(host_.restarts, 0);
+    EXPECT_TRUE(tempFiles().empty());
+  }
+}
+
+TEST_F(UpdateCheckTest, TheOldFileComesBackWhenTheNewOneCannotBeMovedIn) {
+  serveManifest("[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\n");
+  serve(kLibraryUrl, "signed:new library");
+  platform_->inUseFiles().inUse.clear();
+  // Moving the new file out of TEMP fails; the old one can go back.
+  platform_->inUseFiles().refuseMovesFrom = kTempFolder;
+
+  checkUpdate("15.12.01");
+
+  EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
+  EXPECT_EQ(read(kLibraryFile), "old library");
+  EXPECT_FALSE(exists("C:\\Program Files\\Fetchora\\daZurazo.bak"));
+  EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(UpdateCheckTest, AManifestThatCannotBeLoadedIsReportedAndThePageOpens) {
+  checkUpdate("15.12.01");
+  EXPECT_TRUE(Contains(boxTexts(), kManifestFailedText));
+  EXPECT_THAT(openedInShell(), ElementsAre(kProductPage));
+  EXPECT_EQ(host_.hides, 0);
+}
+
+TEST_F(UpdateCheckTest, AnEntryOutsideTheProgramFolderIsRefused) {
+  serveManifest("[files]\r\n..\\Startup\\evil.exe=" + kLibraryUrl + "\r\n");
+  serve(kLibraryUrl, "signed:anything");
+  checkUpdate("15.12.01");
+  EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
+  EXPECT_FALSE(Contains(requestedUrls(), kLibraryUrl));
+  EXPECT_FALSE(exists("C:\\Program Files\\Startup\\evil.exe"));
+}
+
+}  // namespace
+}  // namespace fetchora::online::testing

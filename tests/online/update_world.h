@@ -1,0 +1,122 @@
+// A simulated desktop with the program installed, a web server that serves
+// what the test puts on it, and files the running program holds open: they
+// can be renamed but neither deleted nor replaced, as on Windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/runtime.h"
+#include "online/update_check.h"
+#include "platform/sim/desktop.h"
+
+namespace fetchora::online::testing {
+
+inline constexpr const char* kProgramFolder = "C:\\Program Files\\Fetchora\\";
+inline constexpr const char* kProgramFile = "C:\\Program Files\\Fetchora\\Fetchora.exe";
+inline constexpr const char* kLibraryFile = "C:\\Program Files\\Fetchora\\daZurazo.dll";
+inline constexpr const char* kTempFolder = "C:\\Users\\me\\AppData\\Local\\Temp";
+inline constexpr const char* kServer = "http://update.test";
+
+class FilesInUse : public platform::IFileSystem {
+ public:
+  explicit FilesInUse(platform::IFileSystem& inner) : inner_(inner) {}
+
+  std::optional<std::uint32_t> attributes(const std::string& p) override { return inner_.attributes(p); }
+  bool createDirectory(const std::string& p) override { return inner_.createDirectory(p); }
+  bool forceDirectories(const std::string& p) override { return inner_.forceDirectories(p); }
+  std::optional<std::uint64_t> fileSize(const std::string& p) override { return inner_.fileSize(p); }
+  std::string readFile(const std::string& p) override { return inner_.readFile(p); }
+  void writeFile(const std::string& p, const std::string& b) override { inner_.writeFile(p, b); }
+  bool deleteFile(const std::string& p) override;
+  bool removeDirectory(const std::string& p) override { return inner_.removeDirectory(p); }
+  bool moveFile(const std::string& from, const std::string& to, std::uint32_t flags) override;
+  std::vector<platform::DirEntry> listDirectory(const std::string& p) override {
+    return inner_.listDirectory(p);
+  }
+  std::string nativePath(const std::string& p) override { return inner_.nativePath(p); }
+
+  // Held open by the running program (the mark follows a rename).
+  std::set<std::string> inUse;
+  // Moves out of this folder fail, as from a drive that went away.
+  std::string refuseMovesFrom;
+
+ private:
+  platform::IFileSystem& inner_;
+};
+
+// The desktop's services with the files above.
+class UpdatePlatform : public platform::Platform {
+ public:
+  UpdatePlatform(sim::SimDesktop& desk) : desk_(desk), files_(desk.files()) {}
+  platform::IClock& clock() override { return desk_.clock(); }
+  platform::IThreads& threads() override { return desk_.threads(); }
+  platform::IWindows& windows() override { return desk_.windows(); }
+  platform::IInput& input() override { return desk_.input(); }
+  platform::IAccessibility& accessibility() override { return desk_.accessibility(); }
+  platform::IFileSystem& files() override { return files_; }
+  platform::IRegistry& registry() override { return desk_.registry(); }
+  platform::ISystem& system() override { return desk_.system(); }
+  platform::IUserDialogs& dialogs() override { return desk_.dialogs(); }
+  platform::IHttp& http() override { return desk_.http(); }
+
+  FilesInUse& inUseFiles() { return files_; }
+
+ private:
+  sim::SimDesktop& desk_;
+  FilesInUse files_;
+};
+
+struct RecordingHost : IUpdateHost {
+  platform::Hwnd mainWindow() override { return 0x5150; }
+  void hideForUpdate() override { ++hides; }
+  void endForRestart() override { ++restarts; }
+  int hides = 0;
+  int restarts = 0;
+};
+
+// Accepts a download whose bytes start with "signed:".
+struct MarkVerifier : ISignatureVerifier {
+  void verify(const std::string& bytes) override {
+    if (!bytes.starts_with("signed:")) throw SignatureError("not signed");
+  }
+};
+
+class UpdateWorld : public ::testing::Test {
+ protected:
+  UpdateWorld();
+  ~UpdateWorld() override;
+
+  // Serves `body` at kServer + path (status 200).
+  void serve(const std::string& path, const std::string& body, int status = 200);
+  void serveManifest(const std::string& text) { serve(kManifestPath, text); }
+  // The user's answer to the first question.
+  void answerFirstQuestion(sim::DialogAnswer::Kind answer) { firstAnswer_ = answer; }
+
+  // Runs CheckUpdate(ver) on the program's UI thread and waits for the task.
+  void checkUpdate(const std::string& ver);
+
+  std::string read(const std::string& path);
+  bool exists(const std::string& path);
+  std::vector<std::string> boxTexts();
+  std::vector<std::string> requestedUrls();
+  std::vector<std::string> openedInShell();
+  std::vector<std::string> tempFiles();
+
+  std::filesystem::path root_;
+  std::unique_ptr<sim::SimDesktop> desk_;
+  std::unique_ptr<UpdatePlatform> platform_;
+  std::unique_ptr<core::Runtime> rt_;
+  platform::ProcessId program_ = 0;
+  RecordingHost host_;
+  std::shared_ptr<ISignatureVerifier> verifier_ = std::make_shared<MarkVerifier>();
+  std::map<std::string, platform::HttpResponse> served_;
+  sim::DialogAnswer::Kind firstAnswer_ = sim::DialogAnswer::Kind::Ok;
+};
+
+}  // namespace fetchora::online::testing
