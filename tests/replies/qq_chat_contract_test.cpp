@@ -38,8 +38,8 @@ TEST_F(QqChatContractTest, QqSendsTheTypedLinesWithTheSignature) {
 }
 
 // Disabled while the simulated chat window shows its "QQ空间" link before the
-// file panel on the top level: the search ends a level at a link, as QQ's
-// own trees need, so it cannot reach the offers of that tree.
+// file panel on the top level: the search ends a level at a link, so it
+// cannot reach the offers of that tree.
 TEST_F(QqChatContractTest, DISABLED_AnOfferIsListedButAFileCardOfTheHistoryIsNot) {
   bool offer = false, card = true, cancel = true;
   runProgram([&](core::Runtime& rt) {
