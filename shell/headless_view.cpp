@@ -31,7 +31,12 @@ std::string clockText(int seconds) {
 
 HeadlessView::HeadlessView() : HeadlessView(MainFormControls()) {}
 
-HeadlessView::HeadlessView(const std::vector<ControlSpec>& table) : form_(table) {
+HeadlessView::HeadlessView(const std::vector<ControlSpec>& table)
+    : owned_(std::make_unique<Form>(table)), form_(*owned_) {
+  form_.addView(this);
+}
+
+HeadlessView::HeadlessView(Form& form) : form_(form) {
   form_.addView(this);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,14 @@ class HeadlessView : public IFormView {
     ControlProperty what;
   };
 
-  // The main window's table.
+  // A form of its own, made from the main window's table or another one.
   HeadlessView();
   explicit HeadlessView(const std::vector<ControlSpec>& table);
+  // Serves a form that the window already has; the form must outlive it.
+  explicit HeadlessView(Form& form);
   ~HeadlessView() override;
+  HeadlessView(const HeadlessView&) = delete;
+  HeadlessView& operator=(const HeadlessView&) = delete;
 
   Form& form() { return form_; }
   Control& operator[](const std::string& name) { return form_.control(name); }
@@ -53,7 +58,8 @@ class HeadlessView : public IFormView {
   void controlChanged(Control& control, ControlProperty what) override;
 
  private:
-  Form form_;
+  std::unique_ptr<Form> owned_;
+  Form& form_;
   std::vector<Change> changes_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/control_table.h"
 #include "shell/headless_view.h"
 
 namespace fetchora::shell {
@@ -170,6 +171,20 @@ TEST(Form, ViewsHearOfEveryRealChange) {
   EXPECT_EQ(view.changes()[before].what, ControlProperty::Caption);
   EXPECT_EQ(view.changes()[before + 1].what, ControlProperty::ItemIndex);
   EXPECT_EQ(view.changes()[before + 2].what, ControlProperty::Text);
+}
+
+TEST(HeadlessView, DrivesAFormThatTheWindowOwns) {
+  Form form(MainFormControls());
+  int clicks = 0;
+  form.control("BtnPlan").setHandler(ControlEvent::Click, [&](Control&) { ++clicks; });
+  {
+    HeadlessView user(form);
+    ASSERT_TRUE(user.click("BtnPlan"));
+    form.control("RevNum").setCaption("2");
+    EXPECT_EQ(user.changes().size(), 1u);
+  }
+  form.control("RevNum").setCaption("3");  // the view has let go of the form
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(HeadlessView, ValuesAsAReportShowsThem) {
