@@ -1,4 +1,3 @@
-
 #include "platform/win32/smoke/acc_server.h"
 #include "platform/win32/smoke/smoke_groups.h"
 

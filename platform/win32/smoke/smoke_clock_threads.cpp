@@ -17,6 +17,25 @@ void checkClock(Win32Platform& os, Checks& c) {
            now.Year >= 2020 && now.Month >= 1 && now.Month <= 12 && now.DayOfWeek >= 0 && now.DayOfWeek <= 6);
 }
 
+void checkInput(Win32Platform& os, Checks& c) {
+  auto& input = os.input();
+  c.expect("input: scan code of Return", input.scanCode(platform::vk::kReturn) == 0x1C);
+  input.setCursorPos({123, 45});
+  c.expect("input: cursor moved", input.cursorPos() == platform::Point{123, 45});
+  const auto before = os.clock().tickCount();
+  input.keyDown(platform::vk::kShift);
+  os.clock().sleep(50);
+  platform::Msg m;
+  while (os.threads().peekMessage(m, true)) os.threads().dispatchMessage(m);
+  c.expect("input: Shift held", input.isKeyDown(platform::vk::kShift));
+  input.keyUp(platform::vk::kShift);
+  os.clock().sleep(50);
+  while (os.threads().peekMessage(m, true)) os.threads().dispatchMessage(m);
+  c.expect("input: Shift released", !input.isKeyDown(platform::vk::kShift));
+  c.expect("input: last input is the synthetic key",
+           platform::ticksBetween(before, input.lastInputTick()) < 5000);
+}
+
 namespace {
 
 void checkPostedThreadMessage(Win32Platform& os, Checks& c) {

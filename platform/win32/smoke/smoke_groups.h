@@ -8,6 +8,7 @@ namespace fetchora::win32::smoke {
 
 void checkClock(Win32Platform& os, Checks& c);
 void checkThreads(Win32Platform& os, Checks& c);
+void checkInput(Win32Platform& os, Checks& c);
 void checkFiles(Win32Platform& os, Checks& c);
 void checkRegistry(Win32Platform& os, Checks& c);
 void checkWindows(Win32Platform& os, Checks& c);

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   smoke::Checks c;
   c.group("clock", [&] { smoke::checkClock(os, c); });
   c.group("threads", [&] { smoke::checkThreads(os, c); });
+  c.group("input", [&] { smoke::checkInput(os, c); });
   c.group("files", [&] { smoke::checkFiles(os, c); });
   c.group("registry", [&] { smoke::checkRegistry(os, c); });
   c.group("windows", [&] { smoke::checkWindows(os, c); });
