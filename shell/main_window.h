@@ -66,6 +66,11 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
     workerThread_ = std::move(source);
   }
   void setRefreshHandler(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+  // The records grid's context menu ("clear", "export").
+  void setRecordsMenu(std::function<void(const std::string&)> menu) { recordsMenu_ = std::move(menu); }
+  void recordsAction(const std::string& item) {
+    if (recordsMenu_) recordsMenu_(item);
+  }
 
   // Queues a call for the UI thread; any thread.
   void runOnUi(std::function<void()> call);
@@ -111,6 +116,7 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   std::function<bool()> closeQuery_;
   std::function<platform::ThreadId()> workerThread_;
   std::function<void()> refresh_;
+  std::function<void(const std::string&)> recordsMenu_;
   std::mutex queueMutex_;  // guards queue_ only
   std::deque<std::function<void()>> queue_;
   bool closing_ = false;

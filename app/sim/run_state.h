@@ -1,0 +1,47 @@
+// What a scenario run keeps about the program copies it launched and the
+// user's pending inputs, for the steps and the report.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace fetchora::intake {
+class Program;
+}
+
+namespace fetchora::simrun {
+
+// The main window as it stood when last looked at.
+struct ProgramSnapshot {
+  std::map<std::string, std::string> ui;  // RevNum, BtnPlan, window
+  std::array<std::vector<std::string>, 4> log;
+  bool taskRunning = false;
+  std::string dataFolder;
+};
+
+struct ProgramSlot {
+  platform::ProcessId pid = 0;
+  intake::Program* program = nullptr;  // while its main window exists
+  bool running = false;
+  std::optional<int> exitCode;
+  std::string failure;
+  std::optional<ProgramSnapshot> snapshot;
+};
+
+struct RunState {
+  std::vector<std::shared_ptr<ProgramSlot>> programs;
+  std::optional<std::string> pendingInput;  // the next input box's text
+  std::vector<std::string> errors;          // steps that could not be carried out
+};
+
+// Reads the main window of a live program into its slot (UI thread or
+// between threads).
+void TakeSnapshot(ProgramSlot& slot);
+
+}  // namespace fetchora::simrun

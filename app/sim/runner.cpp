@@ -1,0 +1,269 @@
+#include "app/sim/runner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/sim/qq_actions.h"
+#include "app/sim/report.h"
+#include "app/sim/run_state.h"
+#include "app/sim/runner_desktop.h"
+#include "app/sim/sim_hook.h"
+#include "core/text.h"
+#include "intake/program.h"
+
+namespace fetchora::simrun {
+
+using nlohmann::json;
+using platform::Hwnd;
+
+namespace {
+
+constexpr const char* kProgramExe = "C:\\Program Files\\Fetchora\\Fetchora.exe";
+constexpr const char* kHookPath = "C:\\Program Files\\Fetchora\\daZurazo.dll";
+
+std::filesystem::path MakeRoot(const RunOptions& options) {
+  if (!options.root.empty()) {
+    std::filesystem::create_directories(options.root);
+    return options.root;
+  }
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() / ("fetchora-sim-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  std::fprintf(stderr, "fetchora-sim: simulated drives in %s\n", dir.string().c_str());
+  return dir;
+}
+
+sim::SimDesktopOptions DesktopOptions(const Scenario& sc, const std::filesystem::path& root) {
+  sim::SimDesktopOptions o;
+  o.start = sc.start;
+  o.kernel.speed = sc.speed;
+  o.screen.width = sc.screenWidth;
+  o.screen.height = sc.screenHeight;
+  o.screen.dpi = sc.dpi;
+  o.root = root;
+  o.environment = {{"APPDATA", "C:\\Users\\me\\AppData\\Roaming"},
+                   {"USERPROFILE", "C:\\Users\\me"},
+                   {"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}};
+  for (const auto& [k, v] : sc.env) o.environment[k] = v;
+  if (!sc.desktopFolder.empty()) o.desktopFolder = sc.desktopFolder;
+  return o;
+}
+
+// Settings and editor files live in the ANSI code page; other files are
+// written as given.
+bool InAnsiCodePage(const std::string& path) {
+  const std::string lower = core::LowerAscii(path);
+  auto ends = [&](const char* s) {
+    const std::string e(s);
+    return lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
+  };
+  return ends(".ini") || ends(".dat");
+}
+
+sim::DialogAnswer AnswerFromRule(const json& a, const sim::DialogRequest& request) {
+  sim::DialogAnswer r;
+  if (a.is_string()) {
+    const std::string s = a.get<std::string>();
+    r.kind = s == "yes"      ? sim::DialogAnswer::Kind::Yes
+             : s == "no"     ? sim::DialogAnswer::Kind::No
+             : s == "cancel" ? sim::DialogAnswer::Kind::Cancel
+                             : sim::DialogAnswer::Kind::Ok;
+  } else if (a.contains("text")) {
+    r.kind = sim::DialogAnswer::Kind::Text;
+    r.value = a["text"].get<std::string>();
+  } else {
+    r.kind = sim::DialogAnswer::Kind::Path;
+    r.value = a.value("path", std::string());
+    r.filter = a.value("filter", 1);
+  }
+  (void)request;
+  return r;
+}
+
+}  // namespace
+
+class Runner {
+ public:
+  Runner(const Scenario& sc, const RunOptions& options)
+      : sc_(sc),
+        root_(MakeRoot(options)),
+        desk_(DesktopOptions(sc, root_)),
+        hook_(desk_),
+        qq_(desk_, state_) {}
+
+  json run() {
+    prepare();
+    for (const Step& step : sc_.steps) {
+      desk_.kernel().at(step.at, [this, &step] {
+        try {
+          apply(step);
+        } catch (const std::exception& e) {
+          state_.errors.push_back(step.where + " (" + step.action + "): " + e.what());
+        }
+      });
+    }
+    desk_.kernel().run(nullptr, 0, sc_.until);
+    json report = BuildReport(desk_, state_, sc_);
+    desk_.kernel().halt();
+    return report;
+  }
+
+ private:
+  void prepare() {
+    for (const auto& [path, content] : sc_.files)
+      desk_.putFile(path, InAnsiCodePage(path) ? desk_.simSystem().utf8ToAnsi(content) : content);
+    desk_.putFile(kProgramExe, "MZ");
+    desk_.putFile(kHookPath, "MZ");
+    desk_.registerModule(kHookPath, [this] { return hook_.makeModule(); });
+    desk_.simDialogs().setPolicy([this](const sim::DialogRequest& r) { return answer(r); });
+    for (const QQClient& c : sc_.qq) qq_.start(c.account, c.exe);
+  }
+
+  sim::DialogAnswer answer(const sim::DialogRequest& r) {
+    if (r.kind == sim::DialogRequest::Kind::InputBox && state_.pendingInput) {
+      sim::DialogAnswer a;
+      a.kind = sim::DialogAnswer::Kind::Text;
+      a.value = *state_.pendingInput;
+      state_.pendingInput.reset();
+      return a;
+    }
+    for (const Answer& rule : sc_.answers) {
+      if (core::Contains(r.text, rule.contains) || core::Contains(r.caption, rule.contains))
+        return AnswerFromRule(rule.answer, r);
+    }
+    sim::DialogAnswer a;
+    a.kind =
+        (r.flags & 0xF) == platform::mb::kYesNo ? sim::DialogAnswer::Kind::Yes : sim::DialogAnswer::Kind::Ok;
+    if (r.kind == sim::DialogRequest::Kind::InputBox || r.kind == sim::DialogRequest::Kind::SaveFile ||
+        r.kind == sim::DialogRequest::Kind::BrowseFolder)
+      a.kind = sim::DialogAnswer::Kind::Cancel;
+    a.matched = false;
+    return a;
+  }
+
+  void launch() {
+    const platform::ProcessId pid = desk_.addProcess(kProgramExe);
+    auto slot = std::make_shared<ProgramSlot>();
+    slot->pid = pid;
+    slot->running = true;
+    state_.programs.push_back(slot);
+    desk_.kernel().spawn("Fetchora", pid, [this, slot] {
+      intake::Program program(desk_, shell::ProgramConfig{}, nullptr);
+      program.onReady = [slot](intake::Program* p) {
+        if (!p) TakeSnapshot(*slot);
+        slot->program = p;
+      };
+      try {
+        slot->exitCode = program.Run();
+      } catch (const std::exception& e) {
+        slot->exitCode = 1;
+        slot->failure = e.what();
+      }
+      slot->program = nullptr;
+      slot->running = false;
+    });
+  }
+
+  // The running first copy of the program, if any.
+  intake::Program* live() {
+    for (auto& s : state_.programs)
+      if (s->program) return s->program;
+    return nullptr;
+  }
+
+  void onUi(const std::function<void(intake::Program&)>& f) {
+    intake::Program* p = live();
+    if (!p) throw std::runtime_error("the program is not running");
+    p->main().runOnUi([p, f] { f(*p); });
+  }
+
+  void uiSet(intake::Program& p, const std::string& name, const json& value) {
+    shell::Control& c = p.main().form().control(name);
+    switch (c.kind()) {
+      case shell::ControlKind::CheckBox:
+      case shell::ControlKind::CheckGroup:
+        p.main().form().userSetChecked(c, value.get<bool>());
+        return;
+      case shell::ControlKind::ComboBox: {
+        int index = -1;
+        if (value.is_number_integer()) {
+          index = value.get<int>();
+        } else {
+          const auto& items = c.items();
+          for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == value.get<std::string>()) index = static_cast<int>(i);
+        }
+        p.main().form().userSelect(c, index);
+        return;
+      }
+      default:
+        p.main().form().userEditText(c, value.is_string() ? value.get<std::string>() : value.dump());
+    }
+  }
+
+  void apply(const Step& step) {
+    const json& a = step.args;
+    const std::string& act = step.action;
+    if (act == "launch") return launch();
+    if (act == "user.input") return desk_.userInput();
+    if (act.rfind("chat.", 0) == 0 || act.rfind("qq.", 0) == 0 || act == "window.open")
+      return qq_.apply(step);
+    if (act == "ui.click") {
+      const std::string name = a["control"];
+      return onUi([name](intake::Program& p) { p.main().form().userClick(p.main().form().control(name)); });
+    }
+    if (act == "ui.set") {
+      const std::string name = a["control"];
+      const json value = a["value"];
+      return onUi([this, name, value](intake::Program& p) { uiSet(p, name, value); });
+    }
+    if (act == "ui.close") return onUi([](intake::Program& p) { p.main().requestClose(); });
+    if (act == "session.end") {
+      intake::Program* p = live();
+      if (!p) throw std::runtime_error("the program is not running");
+      desk_.simWindows().postMessage(p->main().handle(), platform::wm::kQueryEndSession, 0, 0);
+      return;
+    }
+    if (act == "ui.minimize") return onUi([](intake::Program& p) { p.main().MinimizeToTrayClick(); });
+    if (act == "ui.tray") {
+      const std::string item = a["item"];
+      return onUi([item](intake::Program& p) {
+        if (item == "退出") return p.main().ExitMenuClick();
+        if (item == "显示/隐藏") return p.main().ShowHidleExecute();
+        if (item == "开始自动接收" || item == "停止自动接收") return p.task().ActPlanExecute();
+      });
+    }
+    if (act == "ui.open_log") {
+      state_.pendingInput = a["code"].get<std::string>();
+      return onUi([](intake::Program& p) { p.main().ShowLogExecute(); });
+    }
+    if (act == "ui.clear_records" || act == "ui.export")
+      return onUi(
+          [act](intake::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });
+    throw std::runtime_error("action not supported: " + act);
+  }
+
+  const Scenario& sc_;
+  RunState state_;
+  std::filesystem::path root_;
+  RunnerDesktop desk_;
+  SimHook hook_;
+  QQActions qq_;
+};
+
+void RunScenario(const Scenario& scenario, const RunOptions& options) {
+  Runner runner(scenario, options);
+  const json report = runner.run();
+  const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  if (options.reportPath.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  std::ofstream out(options.reportPath, std::ios::binary);
+  if (!out) throw std::runtime_error("cannot write " + options.reportPath);
+  out << text;
+}
+
+}  // namespace fetchora::simrun
