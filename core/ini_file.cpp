@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <exception>
 
 #include "platform/file_system.h"
 #include "platform/system.h"
@@ -43,8 +44,9 @@ IniDocument& IniFile::document() {
   if (!files_.fileExists(path_)) return document_;
   try {
     document_.parse(system_.ansiToUtf8(files_.readFile(path_)));
-  } catch (const platform::FileError&) {
-    // Unreadable: the defaults apply, as for a missing file.
+  } catch (const std::exception&) {
+    // Unreadable or no text: the defaults apply, as for a missing file.
+    document_.parse("");
   }
   return document_;
 }

@@ -23,7 +23,8 @@ class IniFile {
   const std::string& path() const { return path_; }
 
   // Reads give the default when the key is missing or, for numbers, not a
-  // number. A file that is missing or cannot be read counts as empty.
+  // number. A file that is missing, cannot be read or is no text in the
+  // ANSI code page counts as empty.
   std::string readString(const std::string& section, const std::string& key, const std::string& def);
   // Decimal with an optional sign, or hexadecimal after "0x".
   std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t def);

@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include <exception>
+
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -71,7 +73,7 @@ std::optional<std::string> SettingsStore::readEditorText(const std::string& cont
   if (!files_.fileExists(path)) return std::nullopt;
   try {
     return system_.ansiToUtf8(files_.readFile(path));
-  } catch (const platform::FileError&) {
+  } catch (const std::exception&) {  // unreadable or no text: the editor keeps its text
     return std::nullopt;
   }
 }

@@ -105,6 +105,12 @@ TEST_F(IniFileTest, MissingFileGivesDefaults) {
   EXPECT_TRUE(ini.readBool("SETTING", "a", true));
 }
 
+TEST_F(IniFileTest, FileThatIsNoTextGivesDefaults) {
+  files.writeFile(path, "[SETTING]\r\nckLeave=1\r\n\xFF\xFF\xFF");  // no GBK text
+  IniFile ini(files, system, path);
+  EXPECT_FALSE(ini.readBool("SETTING", "ckLeave", false));
+}
+
 TEST_F(IniFileTest, ReadsTheFileOnceAndRewritesAfterEveryValue) {
   files.writeFile(path, testing::ToGbk("[SETTING]\r\nNick=张三\r\n"));
   IniFile ini(files, system, path);
