@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/settings_time.h"
 #include "core/text.h"
 
 namespace fetchora::shell {
@@ -118,9 +119,19 @@ bool Form::userSelect(Control& control, int index) {
 }
 
 bool Form::userEditText(Control& control, const std::string& text) {
+  if (control.kind() == ControlKind::TimePicker) return userSetTime(control, text);
   if (!isTextEdit(control.kind()) || control.readOnly() || !control.enabledInTree()) return false;
   if (text == control.text()) return true;
   control.setText(text);
+  control.fire(ControlEvent::Change);
+  return true;
+}
+
+bool Form::userSetTime(Control& control, const std::string& text) {
+  auto time = core::ParseTimeOfDay(text, "H:mm:ss");
+  if (!time || !control.enabledInTree()) return false;
+  if (*time == control.timeOfDay()) return true;
+  control.setTimeOfDay(*time);
   control.fire(ControlEvent::Change);
   return true;
 }

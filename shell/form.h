@@ -54,6 +54,7 @@ class Form {
   // A list entry chosen: Change, then Click.
   bool userSelect(Control& control, int index);
   // An edit's or memo's text replaced (pasted): Change. Not when read-only.
+  // A time picker takes "hh:mm[:ss]" (24-hour).
   bool userEditText(Control& control, const std::string& text);
   // One typed character (UTF-8; "\b" is backspace), after the key handler
   // and the length limit: Change when the text changed.
@@ -67,6 +68,7 @@ class Form {
 
  private:
   void add(const ControlSpec& spec);
+  bool userSetTime(Control& control, const std::string& text);
 
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;

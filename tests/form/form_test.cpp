@@ -121,6 +121,18 @@ TEST(Form, TypedKeysPassTheKeyHandlerAndTheLengthLimit) {
   EXPECT_EQ(field.text(), "1");
 }
 
+TEST(Form, TimePickerTakesATypedTime) {
+  HeadlessView view;
+  ASSERT_TRUE(view.setChecked("ckAutoShutDown", true));
+  int changes = 0;
+  view["EdtShutTime"].setHandler(ControlEvent::Change, [&](Control&) { ++changes; });
+  EXPECT_TRUE(view.setText("EdtShutTime", "09:30"));
+  EXPECT_EQ(view.value("EdtShutTime"), "09:30:00");
+  EXPECT_FALSE(view.setText("EdtShutTime", "25:00:00"));
+  EXPECT_EQ(view.value("EdtShutTime"), "09:30:00");
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(Form, FocusRaisesExitThenEnter) {
   HeadlessView view;
   std::vector<std::string> events;
