@@ -55,8 +55,22 @@ void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
 }  // namespace
 
 void StartReply(core::Runtime& rt, const std::vector<core::TSaveFile>& DoArr) {
+  StartReply(rt, rt.GCF, DoArr);
+}
+
+void FinishReply(core::Runtime& rt, Hwnd doHwd, const std::string& Nick, const std::string& SuccMsg,
+                 const std::string& FailMsg, int SuccNum) {
+  FinishReply(rt, rt.GCF, doHwd, Nick, SuccMsg, FailMsg, SuccNum);
+}
+
+void SendChatMsg(core::Runtime& rt, Hwnd hwnd, const std::string& text) {
+  SendChatMsg(rt, rt.GCF, hwnd, text);
+}
+
+void StartReply(core::Runtime& rt, const core::TGlobalConfig& config,
+                const std::vector<core::TSaveFile>& DoArr) {
   core::AddLog(rt, "  StartReply()  Start", 1);
-  std::string text = rt.GCF.Reply.StartMsg;
+  std::string text = config.Reply.StartMsg;
   std::string list;
   int count = 0;
   for (const core::TSaveFile& item : DoArr) {
@@ -67,33 +81,33 @@ void StartReply(core::Runtime& rt, const std::vector<core::TSaveFile>& DoArr) {
   if (count > 0) {
     ReplaceToken(text, kTokenFileName, Trim(list));
     ReplaceToken(text, kTokenNick, Trim(DoArr.front().Nick));
-    SendChatMsg(rt, DoArr.front().txHwd, Trim(text));
+    SendChatMsg(rt, config, DoArr.front().txHwd, Trim(text));
   }
   core::AddLog(rt, "  StartReply() END", 1);
 }
 
-void FinishReply(core::Runtime& rt, Hwnd doHwd, const std::string& Nick, const std::string& SuccMsg,
-                 const std::string& FailMsg, int SuccNum) {
-  const core::TReply& reply = rt.GCF.Reply;
+void FinishReply(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHwd, const std::string& Nick,
+                 const std::string& SuccMsg, const std::string& FailMsg, int SuccNum) {
+  const core::TReply& reply = config.Reply;
   if (reply.iEnd && !Trim(SuccMsg).empty()) {
     std::string text = reply.EndMsg;
     ReplaceToken(text, kTokenCount, std::to_string(SuccNum));
     ReplaceToken(text, kTokenFileName, Trim(SuccMsg));
     ReplaceToken(text, kTokenNick, Nick);
-    SendChatMsg(rt, doHwd, text);
+    SendChatMsg(rt, config, doHwd, text);
   }
   if (reply.iFail && !Trim(FailMsg).empty()) {
     std::string text = reply.FailMsg;
     ReplaceToken(text, kTokenFileName, Trim(FailMsg));
     ReplaceToken(text, kTokenNick, Nick);
-    SendChatMsg(rt, doHwd, text);
+    SendChatMsg(rt, config, doHwd, text);
   }
 }
 
-void SendChatMsg(core::Runtime& rt, Hwnd hwnd, const std::string& text) {
+void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text) {
   ReleaseModifiers(rt);
   if (!rt.os.windows().isWindow(hwnd) || text.empty()) return;
-  InputText(rt, hwnd, text + kCrLf + rt.GCF.User);
+  InputText(rt, hwnd, text + kCrLf + config.User);
   core::Delay(rt, 400);
   SendHotKey(rt, hwnd, vk::kMenu, kVkS);
   core::Delay(rt, 100);

@@ -35,6 +35,17 @@ void SendChatMsg(core::Runtime& rt, platform::Hwnd hwnd, const std::string& text
 // Delivers a text to a window by UTF-16 code unit; CR LF becomes Shift+Enter.
 void InputText(core::Runtime& rt, platform::Hwnd hwnd, const std::string& text);
 
+// The same three with the settings a task's thread took when it started, so
+// that the next task start cannot change them under a thread that is still
+// finishing its last unit of work.
+void StartReply(core::Runtime& rt, const core::TGlobalConfig& config,
+                const std::vector<core::TSaveFile>& DoArr);
+void FinishReply(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd,
+                 const std::string& Nick, const std::string& SuccMsg, const std::string& FailMsg,
+                 int SuccNum);
+void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd hwnd,
+                 const std::string& text);
+
 // Presses modifier+key for one window (the modifier globally, the key as
 // messages sent to the window).
 void SendHotKey(core::Runtime& rt, platform::Hwnd hwnd, std::uint32_t modifier, std::uint32_t key);

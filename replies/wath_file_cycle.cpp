@@ -23,11 +23,11 @@ bool PathExists(core::Runtime& rt, const std::string& path) {
   return rt.os.files().attributes(path).has_value();
 }
 
-void FinishDoing(core::Runtime& rt, Hwnd doHwd) {
-  const std::int32_t overFile = rt.GCF.OverFile;
+void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHwd) {
+  const std::int32_t overFile = config.OverFile;
   if (overFile <= 0) return;
   if (HasAccItem(rt, doHwd, kCancelAction)) return;
-  if (rt.GCF.Reply.iEnd || rt.GCF.Reply.iFail) core::Delay(rt, kBeforeAfterActionMs);
+  if (config.Reply.iEnd || config.Reply.iFail) core::Delay(rt, kBeforeAfterActionMs);
   if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
   if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
@@ -57,7 +57,7 @@ void WathFileCycle::decideRow(const RevRow& row) {
   const bool arrived = waitForTarget(row.File);
   const int outcome = arrived ? store::succed::kReceived : store::succed::kFailed;
   records_.SetOutcome(row.ID, outcome);
-  if (!arrived) FinishReply(rt_, ChatWindow(row), row.Nick, "", row.Name, 0);
+  if (!arrived) FinishReply(rt_, config_, ChatWindow(row), row.Nick, "", row.Name, 0);
   core::AddLog(rt_, "Succed: " + std::to_string(outcome) + "||" + row.File, 2);
 }
 
@@ -89,8 +89,8 @@ void WathFileCycle::closeRows(const std::vector<RevRow>& rows) {
   }
   records_.CloseRows(ids);
   const Hwnd chat = ChatWindow(rows.back());
-  FinishReply(rt_, chat, rows.back().Nick, succMsg, "", succNum);
-  FinishDoing(rt_, chat);
+  FinishReply(rt_, config_, chat, rows.back().Nick, succMsg, "", succNum);
+  FinishDoing(rt_, config_, chat);
 }
 
 }  // namespace fetchora::replies

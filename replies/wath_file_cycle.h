@@ -23,11 +23,13 @@ bool PathExists(core::Runtime& rt, const std::string& path);
 
 // The after-receive action (GCF.OverFile) on a chat window whose rows were
 // closed; skipped while one of its transfers still offers "取消".
-void FinishDoing(core::Runtime& rt, platform::Hwnd doHwd);
+void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd);
 
 class WathFileCycle {
  public:
-  WathFileCycle(core::Runtime& rt, store::RecordStore& records) : rt_(rt), records_(records) {}
+  // `config`: the settings of the watcher's task.
+  WathFileCycle(core::Runtime& rt, const core::TGlobalConfig& config, store::RecordStore& records)
+      : rt_(rt), config_(config), records_(records) {}
 
   // Runs one cycle; the caller holds the work lock. True when it closed a
   // conversation's rows. Errors of the database or of the accessibility
@@ -43,6 +45,7 @@ class WathFileCycle {
   void closeRows(const std::vector<store::RevRow>& rows);
 
   core::Runtime& rt_;
+  const core::TGlobalConfig& config_;
   store::RecordStore& records_;
 };
 

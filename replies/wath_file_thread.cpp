@@ -42,7 +42,11 @@ std::shared_ptr<IThread> TWathFileThread::Create(core::Runtime& rt, std::shared_
 
 TWathFileThread::TWathFileThread(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent, Hwnd mainWindow,
                                  store::RecordStore& records)
-    : rt_(rt), stopEvent_(std::move(stopEvent)), mainWindow_(mainWindow), records_(records) {}
+    : rt_(rt),
+      config_(rt.GCF),
+      stopEvent_(std::move(stopEvent)),
+      mainWindow_(mainWindow),
+      records_(records) {}
 
 void TWathFileThread::Execute() {
   ComApartment apartment(rt_.os.accessibility());
@@ -63,7 +67,7 @@ bool TWathFileThread::stopRequested() {
 
 void TWathFileThread::cycle() {
   std::lock_guard<ILock> work(*rt_.workLock);
-  WathFileCycle cycle(rt_, records_);
+  WathFileCycle cycle(rt_, config_, records_);
   if (cycle.run()) RefreshVCL();
 }
 

@@ -25,6 +25,8 @@ class TWathFileThread {
                                                    std::shared_ptr<platform::IEvent> stopEvent,
                                                    platform::Hwnd mainWindow, store::RecordStore& records);
 
+  // The watcher keeps the settings of its task: it takes a copy of GCF when
+  // it is created, at the task start.
   TWathFileThread(core::Runtime& rt, std::shared_ptr<platform::IEvent> stopEvent, platform::Hwnd mainWindow,
                   store::RecordStore& records);
 
@@ -39,6 +41,7 @@ class TWathFileThread {
   void RefreshVCL();
 
   core::Runtime& rt_;
+  const core::TGlobalConfig config_;
   std::shared_ptr<platform::IEvent> stopEvent_;
   platform::Hwnd mainWindow_;
   store::RecordStore& records_;

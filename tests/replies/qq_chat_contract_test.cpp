@@ -57,9 +57,9 @@ TEST_F(QqChatContractTest, TheAfterReceiveActionMinimisesOrClosesTheChat) {
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply.iEnd = false;
     rt.GCF.OverFile = 1;
-    FinishDoing(rt, chat->handle());
+    FinishDoing(rt, rt.GCF, chat->handle());
     rt.GCF.OverFile = 2;
-    FinishDoing(rt, bob.handle());
+    FinishDoing(rt, rt.GCF, bob.handle());
     rt.os.clock().sleep(10);
   });
   EXPECT_EQ(chat->state(), "minimised");

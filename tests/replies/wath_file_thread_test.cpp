@@ -116,9 +116,10 @@ TEST_F(WatcherTest, AFileListedForThreeCyclesIsClosedInTheCycleItLeavesTheList) 
   chat.window->transferring = {"a.txt"};
   std::pair<int, int> whileListed, after;
   std::int64_t today = 0;
-  runTask([&](core::Runtime&, Task& task) {
+  runTask([&](core::Runtime& rt, Task& task) {
     const std::int32_t a = task.saving(chat, "a.txt");
     task.start();
+    rt.GCF.Reply.EndMsg = "the next task's text";  // not this task's watcher's
     task.wait(3500);
     whileListed = task.row(a, "a.txt");
     EXPECT_EQ(mainWindow->refreshes, 0);
