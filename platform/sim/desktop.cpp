@@ -1,5 +1,7 @@
 #include "platform/sim/desktop.h"
 
+#include "platform/sim/text_units.h"
+
 namespace fetchora::sim {
 
 namespace {
@@ -54,9 +56,41 @@ void SimDesktop::registerModule(const std::string& pathOrName, ModuleFactory fac
   system_.modules().add(pathOrName, std::move(factory));
 }
 
+Hwnd SimDesktop::openWindow(const std::string& className, const std::string& title, Rect rect,
+                            const std::string& exePath) {
+  platform::ProcessId pid = 0;
+  for (const SimProcess& p : system_.processes().running())
+    if (iequals(p.exePath, exePath)) pid = p.pid;
+  if (!pid) pid = addProcess(exePath);
+  SimWindow w;
+  w.className = className;
+  w.title = title;
+  w.rect = rect;
+  w.process = pid;
+  w.thread = foreignThread(pid);
+  return windows_.open(std::move(w), false);
+}
+
+std::vector<SimDesktop::WindowInfo> SimDesktop::windowList() {
+  std::vector<WindowInfo> out;
+  auto add = [&](Hwnd h) {
+    SimWindow* w = windows_.table().find(h);
+    if (!w) return;
+    SimProcess* p = system_.processes().find(w->process);
+    out.push_back({h, w->className, w->title, w->rect, w->visible, w->minimized, w->owner, w->parent,
+                   p ? fileNameOf(p->exePath) : std::string()});
+  };
+  for (Hwnd h : windows_.table().zOrder()) {
+    add(h);
+    for (Hwnd c : windows_.table().descendants(h)) add(c);
+  }
+  return out;
+}
+
 void SimDesktop::putFile(const std::string& path, const std::string& bytes) {
   auto p = parseWindowsPath(path);
   if (!p) throw platform::FileError("invalid path: " + path, winerr::kInvalidName);
+  std::filesystem::create_directories(options_.root / std::string(1, p->drive));
   if (auto parent = p->parent()) files_.forceDirectories(parent->text());
   files_.writeFile(path, bytes);
 }

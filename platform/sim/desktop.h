@@ -67,7 +67,20 @@ class SimDesktop : public platform::Platform {
   platform::ThreadId foreignThread(platform::ProcessId pid);
   // Makes a library loadable from a path (the file must exist) or by name.
   void registerModule(const std::string& pathOrName, ModuleFactory factory);
-  // Writes a file before or during a run, creating its folders.
+  // A top-level window of another program (started for it when needed).
+  Hwnd openWindow(const std::string& className, const std::string& title, Rect rect,
+                  const std::string& exePath);
+  // Every window as the report shows it, top-level windows in z-order.
+  struct WindowInfo {
+    Hwnd handle = 0;
+    std::string className, title;
+    Rect rect;
+    bool visible = false, minimized = false;
+    Hwnd owner = 0, parent = 0;
+    std::string exe;  // file name of the owning process
+  };
+  std::vector<WindowInfo> windowList();
+  // Writes a file before or during a run, creating its folders (and drive).
   void putFile(const std::string& path, const std::string& bytes);
   // The user touches mouse or keyboard.
   void userInput() { input_.userInput(); }

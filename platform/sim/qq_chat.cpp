@@ -21,7 +21,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 }  // namespace
 
-QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, const QqTiming& timing)
+QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing)
     : desk_(desk), client_(std::move(client)), spec_(std::move(spec)), timing_(timing) {}
 
 Hwnd QqChat::open() {

@@ -27,7 +27,7 @@ struct ChatSpec {
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
  public:
-  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, const QqTiming& timing);
+  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing);
   Hwnd open();
 
   // --- the world's side ----------------------------------------------
@@ -85,7 +85,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   SimDesktop& desk_;
   QqClient client_;
   ChatSpec spec_;
-  const QqTiming& timing_;
+  QqTiming timing_;
   Hwnd handle_ = 0;
   std::vector<QqOffer> offers_;
   int nextOfferId_ = 1;

@@ -42,6 +42,7 @@ class QqWorld {
   Hwnd popup(const std::string& account, const std::string& sender, const std::string& fileName,
              const std::string& chatId = {}, int offerId = 0);
 
+  // Applies to the chats opened from now on.
   QqTiming& timing() { return timing_; }
   std::vector<ChatReport> report() const;
 

@@ -17,9 +17,10 @@
 
 namespace fetchora::sim {
 
-// Thrown by exitProcess to unwind the calling thread. Not a std::exception,
-// so the program's handlers let it through.
-struct ProcessExit {
+// Thrown by exitProcess to unwind the calling thread. A Halted, so the
+// kernel ends the thread quietly and the program's handlers let it through.
+struct ProcessExit : Halted {
+  explicit ProcessExit(int c) : code(c) {}
   int code = 0;
 };
 

@@ -162,5 +162,21 @@ TEST_F(DesktopTest, NamedMutexIsOwnedAcrossProcessesUntilItsThreadEnds) {
   EXPECT_EQ(secondAfterEnd, platform::wait::kAbandoned);
 }
 
+TEST_F(DesktopTest, ExitProcessEndsTheCallingThreadAndTakesTheProcessWindows) {
+  struct Proc : platform::IWindowProc {
+    std::int64_t onMessage(Hwnd, std::uint32_t, std::uint64_t, std::int64_t) override { return 0; }
+  } proc;
+  Hwnd main = 0;
+  bool after = false;
+  runProgram([&] {
+    main = desk().windows().createWindow({"TFetchora", "Fetchora", {0, 0, 100, 100}, 0, true}, &proc);
+    desk().system().exitProcess(3);
+    after = true;
+  });
+  EXPECT_FALSE(after);
+  EXPECT_FALSE(desk().windows().isWindow(main));
+  EXPECT_EQ(desk().simSystem().processes().find(program())->exitCode, 3);
+}
+
 }  // namespace
 }  // namespace fetchora::sim

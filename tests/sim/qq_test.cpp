@@ -253,3 +253,51 @@ TEST_F(QqTest, AccessibilityFaults) {
 
 }  // namespace
 }  // namespace fetchora::sim
+
+namespace fetchora::sim {
+namespace {
+
+TEST_F(QqTest, SaveAsDialogStaysOpenForAPathInAMissingFolder) {
+  chat->offer(file("a.txt"));
+  bool refused = false, accepted = false;
+  runProgram([&] {
+    side.clickAction(chat->handle(), "a.txt", "另存为");
+    side.sleep(300);
+    const Hwnd dialog = dialogTitled("另存为");
+    side.fillAndConfirm(dialog, "D:\\Missing\\a.txt");
+    side.sleep(10);
+    refused = desk().windows().isWindow(dialog);
+    side.fillAndConfirm(dialog, "D:\\Filexxx\\a.txt");
+    side.sleep(10);
+    accepted = !desk().windows().isWindow(dialog);
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(accepted);
+}
+
+TEST_F(QqTest, PopupOffersSaveAsWhoseDialogItOwnsAndGoesWithIt) {
+  const Hwnd popup = qq.popup("10001", "Alice", "a.txt");
+  Hwnd owner = 0;
+  bool bothGone = false;
+  runProgram([&] {
+    auto& w = desk().windows();
+    const platform::Rect r = w.windowRect(popup);
+    EXPECT_EQ(r.width(), 220);
+    EXPECT_EQ(r.height(), 135);
+    std::shared_ptr<platform::IAccObject> root;
+    ASSERT_EQ(desk().accessibility().objectFromWindow(popup, platform::acc::kObjIdClient, root),
+              platform::hr::kOk);
+    ASSERT_TRUE(side.clickAction(popup, "文件传输", "另存为"));
+    side.sleep(100);
+    const Hwnd dialog = dialogTitled("另存为");
+    owner = w.getParent(dialog);
+    w.postMessage(dialog, wm::kSysCommand, platform::sc::kClose, 0);
+    side.sleep(10);
+    bothGone = !w.isWindow(dialog) && !w.isWindow(popup);
+  });
+  EXPECT_EQ(owner, popup);
+  EXPECT_TRUE(bothGone);
+}
+
+}  // namespace
+}  // namespace fetchora::sim
