@@ -33,6 +33,8 @@ bool FilesInUse::moveFile(const std::string& from, const std::string& to, std::u
 }
 
 UpdateWorld::UpdateWorld() {
+  settings_.WebServer = kServer;
+  settings_.AfterUpdatePage = "http://update.test/welcome.html";
   std::random_device rd;
   root_ = std::filesystem::temp_directory_path() / ("fetchora-online-" + std::to_string(rd()));
   sim::SimDesktopOptions o;
@@ -70,22 +72,27 @@ void UpdateWorld::serve(const std::string& path, const std::string& body, int st
   served_[path.starts_with("http") ? path : kServer + path] = {status, body};
 }
 
-void UpdateWorld::checkUpdate(const std::string& ver) {
-  OnlineSettings settings;
-  settings.WebServer = kServer;
-  settings.AfterUpdatePage = "http://update.test/welcome.html";
+void UpdateWorld::onUiThread(const std::function<void(core::Runtime&)>& body) {
   const auto end = desk_->kernel().run(
       [&] {
-        // The runtime outlives the run: the notice box may still be open
-        // when the update task ends.
+        // The runtime outlives the run: the update's notice box may still be
+        // open when the update task ends.
         rt_ = std::make_unique<core::Runtime>(*platform_);
         rt_->GCF.AppPath = kProgramFolder;
-        Updater updater(*rt_, host_, settings, verifier_);
-        updater.CheckUpdate(ver);
-        updater.join();
+        rt_->GCF.AppData = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\";
+        platform_->files().forceDirectories(rt_->GCF.AppData);
+        body(*rt_);
       },
       program_, 3'600'000);
   ASSERT_EQ(end, sim::Kernel::RunEnd::Finished);
+}
+
+void UpdateWorld::checkUpdate(const std::string& ver) {
+  onUiThread([&](core::Runtime& rt) {
+    Updater updater(rt, host_, settings_, verifier_);
+    updater.CheckUpdate(ver);
+    updater.join();
+  });
 }
 
 std::string UpdateWorld::read(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -100,6 +101,8 @@ class UpdateWorld : public ::testing::Test {
 
   // Runs CheckUpdate(ver) on the program's UI thread and waits for the task.
   void checkUpdate(const std::string& ver);
+  // Runs `body` on the program's UI thread with the program's runtime.
+  void onUiThread(const std::function<void(core::Runtime&)>& body);
 
   std::string read(const std::string& path);
   bool exists(const std::string& path);
@@ -113,6 +116,7 @@ class UpdateWorld : public ::testing::Test {
   std::unique_ptr<UpdatePlatform> platform_;
   std::unique_ptr<core::Runtime> rt_;
   platform::ProcessId program_ = 0;
+  OnlineSettings settings_;
   RecordingHost host_;
   std::shared_ptr<ISignatureVerifier> verifier_ = std::make_shared<MarkVerifier>();
   std::map<std::string, platform::HttpResponse> served_;

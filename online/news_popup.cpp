@@ -1,0 +1,66 @@
+#include "online/news_popup.h"
+
+#include "core/runtime.h"
+#include "core/text.h"
+#include "online/base64.h"
+
+namespace fetchora::online {
+
+std::optional<std::string> StrToTPicture(const std::string& text) {
+  std::optional<std::string> bytes = DecodeBase64(core::Trim(text));
+  if (!bytes || bytes->size() <= 1) return std::nullopt;
+  return bytes;
+}
+
+NewsPopup::NewsPopup(core::Runtime& rt, const OnlineSettings& settings, TPopParam& param,
+                     INewsPopupWindow& window)
+    : rt_(rt), param_(param), window_(window) {
+  SetFormState();
+  loaded_ = GetPopParam(rt, ServerUrl(settings, kPopPagePath), settings.PopPageTimeoutMs, param_);
+  FillInnerPanel();
+}
+
+void NewsPopup::SetFormState() {
+  window_.makeApplicationToolWindow();
+  const platform::Rect area = window_.workArea();
+  left_ = area.Right - kPopupWidth - 20;
+  top_ = area.Bottom - 1;
+  maxTop_ = top_ - kPopupHeight;
+  window_.moveTo(left_, top_);
+}
+
+void NewsPopup::FillInnerPanel() {
+  iUrl_ = param_.URL;
+  window_.showTexts(param_.Title, param_.Content);
+  if (auto picture = StrToTPicture(param_.Pic)) window_.showPicture(*picture);
+}
+
+void NewsPopup::Timer1Timer() {
+  if (!loaded_) return;
+  while (top_ > maxTop_) {
+    top_ -= kSlideStepPixels;
+    window_.moveTo(left_, top_);
+    rt_.os.clock().sleep(kSlideWaitMs);
+  }
+  window_.finishSlide();
+}
+
+void NewsPopup::OpenAndClose(const std::string& url) {
+  if (!core::Trim(url).empty())
+    rt_.os.system().shellExecute(0, "Open", core::Trim(url), "", "", platform::sw::kShowNormal);
+  window_.hide();
+}
+
+void NewsPopup::iTitleClick() {
+  OpenAndClose(iUrl_);
+}
+
+void NewsPopup::DxPngUIButton1Click() {
+  OpenAndClose(param_.URL);
+}
+
+void NewsPopup::BtnCloseClick() {
+  window_.hide();
+}
+
+}  // namespace fetchora::online

@@ -1,0 +1,27 @@
+#include "online/pop_param.h"
+
+#include "core/runtime.h"
+#include "online/between_tags.h"
+
+namespace fetchora::online {
+
+bool GetPopParam(core::Runtime& rt, const std::string& address, std::uint32_t timeoutMs, TPopParam& param) {
+  std::string page;
+  try {
+    const platform::HttpResponse response = rt.os.http().get(address, timeoutMs);
+    if (response.status < 200 || response.status > 299) return false;
+    // The page is in code page 936, the ANSI code page of the desktops the
+    // program is made for.
+    page = rt.os.system().ansiToUtf8(response.body);
+  } catch (const std::exception& e) {
+    core::AddLog(rt, std::string("Pop: ") + e.what(), 2);
+    return false;
+  }
+  param.Title = BetweenTags(page, "<title>", "</title>");
+  param.URL = BetweenTags(page, "<url>", "</url>");
+  param.Content = BetweenTags(page, "<content>", "</content>");
+  param.Pic = BetweenTags(page, "<pic>", "</pic>");
+  return true;
+}
+
+}  // namespace fetchora::online
