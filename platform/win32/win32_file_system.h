@@ -15,7 +15,9 @@ class Win32FileSystem : public platform::IFileSystem {
   void writeFile(const std::string& path, const std::string& bytes) override;
   bool deleteFile(const std::string& path) override;
   bool removeDirectory(const std::string& path) override;
+  // MoveFileWithProgressW with the flags; MoveFileW when there are none.
   bool moveFile(const std::string& from, const std::string& to, std::uint32_t flags) override;
+  // Throws FileError when the folder cannot be listed (a missing one too).
   std::vector<platform::DirEntry> listDirectory(const std::string& path) override;
   // Windows paths are what every library opens on Windows.
   std::string nativePath(const std::string& path) override { return path; }
