@@ -35,13 +35,13 @@ class Builder {
         object("搜索", kRoleText, layout_.search, {element("搜索：联系人、群", 41, layout_.search)}));
     r->children.push_back(
         object("QQ空间", acc::kRoleLink, layout_.link, {element("打开", 43, layout_.link)}));
-    if (o_.historyTab) r->children.push_back(element("消息记录", acc::kRolePageTab, layout_.tabHistory));
-    for (const auto& m : o_.markersBeforePanel) r->children.push_back(element(m, 41, layout_.search));
-    if (in_.panelOpen) {
-      r->children.push_back(element("传送文件", acc::kRolePageTab, layout_.tabFiles));
-      r->children.push_back(panel());
-    }
     r->children.push_back(object("输入", kRoleText, layout_.input));
+    for (const auto& m : o_.markersBeforePanel) r->children.push_back(element(m, 41, layout_.search));
+    if (o_.tabs) {
+      r->children.push_back(element("消息记录", acc::kRolePageTab, layout_.tabHistory));
+      r->children.push_back(element("传送文件", acc::kRolePageTab, layout_.tabFiles));
+    }
+    if (in_.panelOpen) r->children.push_back(panel());
     return r;
   }
 

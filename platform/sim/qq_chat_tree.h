@@ -15,7 +15,7 @@ struct ChatTreeOptions {
   ChatTree kind = ChatTree::Standard;
   int historyNodes = 3;           // messages below "MsgView"
   bool historyFileCard = true;    // an older file message with its own "另存为" inside "MsgView"
-  bool historyTab = false;        // the side panel shows the "消息记录" tab
+  bool tabs = true;               // the side panel's tabs "消息记录" and "传送文件"
   std::int32_t actionRole = 43;   // push button; 41 shows the actions as static texts
   bool actionsAsObjects = false;  // actions are full objects instead of simple elements
   bool enumerators = true;        // objects offer IEnumVARIANT

@@ -117,11 +117,14 @@ void WindowTable::refreshForeground() {
   SimWindow* f = find(foreground_);
   if (f && f->visible && !f->minimized) return;
   foreground_ = 0;
-  for (Hwnd h : zOrder_) {
-    SimWindow* w = find(h);
-    if (w && w->visible && !w->minimized) {
-      foreground_ = h;
-      return;
+  // Windows activates the next ordinary window, not a topmost one like the taskbar.
+  for (bool topmostToo : {false, true}) {
+    for (Hwnd h : zOrder_) {
+      SimWindow* w = find(h);
+      if (w && w->visible && !w->minimized && (topmostToo || !w->topmost)) {
+        foreground_ = h;
+        return;
+      }
     }
   }
 }
