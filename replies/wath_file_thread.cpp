@@ -31,10 +31,9 @@ class ComApartment {
 
 std::shared_ptr<IThread> TWathFileThread::Create(core::Runtime& rt, std::shared_ptr<IEvent> stopEvent,
                                                  Hwnd mainWindow, store::RecordStore& records) {
-  auto watcher = std::make_unique<TWathFileThread>(rt, std::move(stopEvent), mainWindow, records);
+  auto watcher = std::make_shared<TWathFileThread>(rt, std::move(stopEvent), mainWindow, records);
   core::AddLog(rt, "WathFile:Create:", 2);
-  std::shared_ptr<TWathFileThread> owned(std::move(watcher));
-  return rt.os.threads().start("WathFile", [self = std::move(owned)]() mutable {
+  return rt.os.threads().start("WathFile", [self = std::move(watcher)]() mutable {
     self->Execute();
     self.reset();  // the watcher goes with its thread, whoever keeps the handle
   });
