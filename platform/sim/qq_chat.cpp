@@ -247,8 +247,14 @@ void QqChat::showOfferDialog(int offerId) {
         offer->createFolders = folder;
         self->startTransfer(offerId, folder ? withoutTrailingSlash(path) + "\\" + name : path);
       },
-      [self] { self->dialog_ = 0; });
-  dialog_ = dialog->open();
+      [self] { self->dialogGone(); });
+  const Hwnd opened = dialog->open();
+  // Only a dialog the chat window owns makes it modal.
+  if (d.owner == handle_) dialog_ = opened;
+}
+
+void QqChat::dialogGone() {
+  if (dialog_ && !desk_.simWindows().table().exists(dialog_)) dialog_ = 0;
 }
 
 void QqChat::showSaveAllDialog() {
@@ -275,7 +281,7 @@ void QqChat::showSaveAllDialog() {
           self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->spec.name);
         }
       },
-      [self] { self->dialog_ = 0; });
+      [self] { self->dialogGone(); });
   dialog_ = dialog->open();
 }
 

@@ -77,6 +77,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void requestDialog(int offerId);
   void showOfferDialog(int offerId);
   void showSaveAllDialog();
+  void dialogGone();
   void startTransfer(int offerId, const std::string& target);
   void finishTransfer(int offerId);
   void writeReceived(const QqOffer& o);
