@@ -6,7 +6,9 @@ namespace fetchora::engine::testing {
 
 using namespace platform;
 
-std::int64_t ChatStub::onMessage(Hwnd, std::uint32_t message, std::uint64_t, std::int64_t lParam) {
+std::int64_t ChatStub::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+  if (message == wm::kLButtonDown || message == wm::kLButtonUp)
+    mouseMessages.emplace_back(message, wParam, lParam);
   if (message == wm::kLButtonDown) pressedAt_ = lParam;
   if (message != wm::kLButtonUp || pressedAt_ != lParam) return 0;
   pressedAt_.reset();

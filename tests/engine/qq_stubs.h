@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ChatStub : public sim::WindowBehaviour {
   // What a completed posted click at an offset does.
   std::map<std::pair<int, int>, std::function<void()>> actions;
   std::vector<platform::Point> clicks;
+  // Every mouse message posted to the window: (message, wParam, lParam).
+  std::vector<std::tuple<std::uint32_t, std::uint64_t, std::int64_t>> mouseMessages;
 
   std::int64_t onMessage(platform::Hwnd h, std::uint32_t message, std::uint64_t wParam,
                          std::int64_t lParam) override;

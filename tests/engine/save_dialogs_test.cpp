@@ -1,0 +1,224 @@
+// QQ's Save-as and folder dialogs driven to the templated target, on the
+// simulated clock: finding them, filling the right boxes, recording the
+// target, and closing what does not close by itself.
+#include "engine/save_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "chat_tree.h"
+#include "engine/dialog_input.h"
+#include "engine_fixture.h"
+
+namespace fetchora::engine::testing {
+namespace {
+
+using platform::Hwnd;
+
+constexpr const char* kTarget = "D:\\Recv\\Alice\\";
+
+class SaveDialogsTest : public EngineFixture {
+ protected:
+  SaveDialogsTest() { chat = openChat("Alice", chatWindow({})); }
+
+  // The offer of `name` in the chat window, with its row in the database.
+  core::TSaveFile offerOf(store::RecordStore& db, const std::string& name,
+                          const std::string& action = "另存为") {
+    core::TSaveFile o;
+    o.txHwd = chat.hwnd;
+    o.QQ = "12345";
+    o.RevFile = name;
+    o.Action = action;
+    o.Nick = "Alice";
+    o.SavePath = gcf.SavePath;
+    o.ID = db.RecordOffer({chat.hwnd, o.QQ, o.Nick, name});
+    return o;
+  }
+
+  DialogSpec saveAs(std::vector<ControlSpec> controls, const std::string& title = "另存为") {
+    controls.push_back({"Button", "保存(&S)"});
+    return {title, chat.hwnd, std::move(controls)};
+  }
+
+  DialogSpec folderDialog() { return {"浏览文件夹", chat.hwnd, {{"Edit", ""}, {"Button", "确定"}}}; }
+
+  // The row of `name` in this chat window, while it is not closed.
+  store::RevRow rowOf(store::RecordStore& db, const std::string& name) {
+    const auto rows = db.FindPendingOffer(chat.hwnd, name);
+    EXPECT_EQ(rows.size(), 1u);
+    return rows.empty() ? store::RevRow{} : rows.front();
+  }
+
+  Chat chat;
+};
+
+TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget) {
+  const Chat other = openChat("Bob", nullptr);
+  desk().simWindows().setForegroundWindow(other.hwnd);
+  std::shared_ptr<DialogStub> dialog;
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "report.docx");
+    desk().kernel().after(500, [&] {
+      dialog = openDialog(saveAs({{"ComboBox", "report.docx"}, {"ComboBox", "Word 文档 (*.docx)"}}));
+    });
+    SaveDialogs dialogs(rt, rt.GCF, db);
+    EXPECT_EQ(dialogs.SaveFilePro(offer), dialog->handle);
+    EXPECT_FALSE(dialog->isOpen());
+    const store::RevRow row = rowOf(db, "report.docx");
+    EXPECT_EQ(row.State, store::state::kSaving);
+    EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
+    EXPECT_EQ(row.File, "D:\\Recv\\Alice\\report.docx");
+    EXPECT_EQ(rt.os.windows().foregroundWindow(), other.hwnd);
+  });
+  ASSERT_TRUE(dialog && dialog->confirmedTexts);
+  EXPECT_EQ(*dialog->confirmedTexts,
+            (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "Word 文档 (*.docx)"}));
+  EXPECT_TRUE(logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle)));
+  EXPECT_TRUE(desk().files().directoryExists(kTarget));
+}
+
+TEST_F(SaveDialogsTest, AFileWithoutExtensionFillsEveryBox) {
+  auto dialog = openDialog(saveAs({{"ComboBox", "README"}, {"Edit", "所有文件 (*.*)"}}));
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "README");
+    SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+  });
+  ASSERT_TRUE(dialog->confirmedTexts);
+  EXPECT_EQ(*dialog->confirmedTexts,
+            (std::vector<std::string>{"D:\\Recv\\Alice\\README", "D:\\Recv\\Alice\\README"}));
+}
+
+TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
+  auto dialog = openDialog(saveAs({{"Edit", "a.txt"}}, "另存新檔"));
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "a.txt");
+    EXPECT_NE(SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer), 0u);
+    EXPECT_EQ(rowOf(db, "a.txt").File, "D:\\Recv\\Alice\\a.txt");
+  });
+  EXPECT_FALSE(dialog->isOpen());
+}
+
+TEST_F(SaveDialogsTest, FolderOfferRecordsTheFolderFollowedByItsName) {
+  auto dialog = openDialog(folderDialog());
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "photos");
+    SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+    const store::RevRow row = rowOf(db, "photos");
+    EXPECT_EQ(row.State, store::state::kSaving);
+    EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
+    EXPECT_EQ(row.File, "D:\\Recv\\Alice\\photos");
+  });
+  ASSERT_TRUE(dialog->confirmedTexts);
+  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
+}
+
+struct AppearCase {
+  const char* what;
+  std::uint64_t opensAfter;  // ms after SaveFilePro started; 0 = never
+  Hwnd owner;                // 0: the chat window
+  bool found;
+};
+
+TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
+  const Chat stranger = openChat("Bob", nullptr);
+  const std::vector<AppearCase> cases = {
+      {"at once", 1, 0, true},
+      {"just within the limit", 2900, 0, true},
+      {"too late", 3400, 0, false},
+      {"never", 0, 0, false},
+      {"owned by another window", 1, stranger.hwnd, false},
+  };
+  for (const AppearCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<DialogStub> dialog;
+    std::uint64_t spent = 0;
+    std::uint64_t answer = 0;
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      core::TSaveFile offer = offerOf(db, "a.txt");
+      DialogSpec spec = saveAs({{"Edit", "a.txt"}});
+      if (c.owner) spec.owner = c.owner;
+      if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, spec] { dialog = openDialog(spec); });
+      const std::uint64_t start = now();
+      answer = SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+      spent = now() - start;
+    });
+    EXPECT_EQ(answer != 0, c.found);
+    if (!c.found) {
+      EXPECT_GT(spent, 3000u);
+      EXPECT_LE(spent, 3300u);
+    }
+    // A dialog that came too late or for another window is left open.
+    if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle);
+  }
+}
+
+TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
+  DialogSpec spec = saveAs({{"Edit", "a.txt"}});
+  spec.ignoresCloseRequests = true;
+  spec.ignoresEnter = true;
+  auto dialog = openDialog(spec);
+  const platform::Point cursor = desk().input().cursorPos();
+  std::uint64_t spent = 0;
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "a.txt");
+    const std::uint64_t start = now();
+    EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).SaveAsFile(offer, dialog->handle), 0);
+    spent = now() - start;
+    EXPECT_EQ(rowOf(db, "a.txt").State, store::state::kRecorded);
+  });
+  EXPECT_FALSE(dialog->isOpen());
+  EXPECT_TRUE(dialog->closedByClick);
+  EXPECT_EQ(dialog->closeRequests, 2);
+  EXPECT_EQ(desk().input().cursorPos(), cursor);
+  EXPECT_GT(spent, 3000u);
+  EXPECT_LE(spent, 3500u);
+}
+
+TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsItsPath) {
+  std::shared_ptr<DialogStub> dialog;
+  const platform::Rect r = desk().windows().windowRect(chat.hwnd);
+  chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    std::vector<core::TSaveFile> offers;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) offers.push_back(offerOf(db, name));
+    offers.insert(offers.begin() + 2, offerOf(db, "big.iso", "继续接收"));
+    SaveDialogs(rt, rt.GCF, db).SaveAllFolder(offers);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+      SCOPED_TRACE(name);
+      const store::RevRow row = rowOf(db, name);
+      EXPECT_EQ(row.State, store::state::kSaving);
+      EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
+      EXPECT_EQ(row.File, std::string(kTarget) + name);
+    }
+    const store::RevRow resumed = rowOf(db, "big.iso");
+    EXPECT_EQ(resumed.State, store::state::kSaving);
+    EXPECT_EQ(resumed.Path, "");
+    EXPECT_EQ(resumed.File, "");
+  });
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog->confirmedTexts);
+  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
+}
+
+TEST_F(SaveDialogsTest, AllOffersDialogThatNeverOpensChangesNothing) {
+  std::uint64_t spent = 0;
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    std::vector<core::TSaveFile> offers;
+    for (const char* name : {"a", "b", "c", "d", "e"}) offers.push_back(offerOf(db, name));
+    const std::uint64_t start = now();
+    SaveDialogs(rt, rt.GCF, db).SaveAllFolder(offers);
+    spent = now() - start;
+    EXPECT_EQ(rowOf(db, "a").State, store::state::kRecorded);
+  });
+  EXPECT_GT(spent, 2000u);
+  EXPECT_LE(spent, 2200u);
+}
+
+TEST_F(SaveDialogsTest, PostedClickCarriesTheOffsetInItsLParam) {
+  run([&](core::Runtime& rt, store::RecordStore&) { PostClickAt(rt, chat.hwnd, 300, 200); });
+  using M = std::tuple<std::uint32_t, std::uint64_t, std::int64_t>;
+  EXPECT_EQ(chat.stub->mouseMessages, (std::vector<M>{{platform::wm::kLButtonDown, 0, 0x00C8012C},
+                                                      {platform::wm::kLButtonUp, 0, 0x00C8012C}}));
+}
+
+}  // namespace
+}  // namespace fetchora::engine::testing
