@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/codes.h"
 #include "sim_fixture.h"
 
@@ -67,6 +69,35 @@ TEST_F(DialogsTest, OpenBoxServesTheThreadsWindowMessagesAndGoesByEnterOnAButton
   EXPECT_EQ(answer, mb::kIdCancel);
   EXPECT_GE(proc.ticks, 4);
   EXPECT_EQ(desk().simDialogs().records()[0].answer, "cancel");
+}
+
+TEST_F(DialogsTest, FileFolderAndInputDialogsTakeThePolicysAnswer) {
+  using Kind = DialogAnswer::Kind;
+  std::map<std::string, DialogAnswer> answers;
+  answers["导出"] = DialogAnswer::of(Kind::Path);
+  answers["导出"].value = "D:\\out\\records";
+  answers["导出"].filter = 3;
+  answers["另存"] = DialogAnswer::of(Kind::Cancel);
+  answers["选择目录"] = DialogAnswer::of(Kind::Ok);
+  answers["访问码"] = DialogAnswer::of(Kind::Text);
+  answers["访问码"].value = "8830417";
+  desk().simDialogs().setPolicy([&](const DialogRequest& r) { return answers.at(r.caption); });
+  std::optional<platform::SaveDialogResult> exported, cancelled;
+  std::optional<std::string> folder, code;
+  runProgram([&] {
+    auto& d = desk().dialogs();
+    exported = d.saveFile(0, "导出", {{"Excel", "*.xls"}}, "xls", "记录.xls");
+    cancelled = d.saveFile(0, "另存", {}, "", "a.txt");
+    folder = d.browseFolder(0, "选择目录", "D:\\Filexxx");
+    code = d.inputBox("访问码", "请输入", "");
+  });
+  ASSERT_TRUE(exported);
+  EXPECT_EQ(exported->path, "D:\\out\\records.xls");  // the default extension is added
+  EXPECT_EQ(exported->filterIndex, 3);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(folder, "D:\\Filexxx");
+  EXPECT_EQ(code, "8830417");
+  EXPECT_EQ(desk().simDialogs().records().size(), 4u);
 }
 
 }  // namespace
