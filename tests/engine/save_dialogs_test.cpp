@@ -61,7 +61,9 @@ TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget)
       dialog = openDialog(saveAs({{"ComboBox", "report.docx"}, {"ComboBox", "Word 文档 (*.docx)"}}));
     });
     SaveDialogs dialogs(rt, rt.GCF, db);
-    EXPECT_EQ(dialogs.SaveFilePro(offer), dialog->handle);
+    const std::uint64_t found = dialogs.SaveFilePro(offer);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(found, dialog->handle);
     EXPECT_FALSE(dialog->isOpen());
     const store::RevRow row = rowOf(db, "report.docx");
     EXPECT_EQ(row.State, store::state::kSaving);
