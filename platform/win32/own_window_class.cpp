@@ -1,5 +1,7 @@
 #include "platform/win32/own_window_class.h"
 
+#include <windows.h>
+
 #include <exception>
 #include <memory>
 

@@ -11,8 +11,7 @@
 // procedure destroys it.
 #pragma once
 
-#include <windows.h>
-
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,8 +39,8 @@ class OwnWindowClasses {
 
  private:
   WindowProcErrors& procErrors_;
-  std::mutex mutex_;  // short sections only
-  std::map<std::wstring, ATOM> registered_;
+  std::mutex mutex_;                                  // short sections only
+  std::map<std::wstring, std::uint16_t> registered_;  // class name -> atom
 };
 
 }  // namespace fetchora::win32

@@ -1,5 +1,9 @@
 #include "platform/win32/win32_tray.h"
 
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
 #include <cwchar>
 
 #include "platform/win32/hwnd.h"
@@ -28,21 +32,22 @@ void copyField(wchar_t (&field)[N], const std::string& text) {
   std::wmemcpy(field, wide.c_str(), wide.size() + 1);
 }
 
-}  // namespace
-
-NOTIFYICONDATAW Win32Tray::base() const {
+// The fields that name the program's icon to the shell.
+NOTIFYICONDATAW iconOf(platform::Hwnd owner) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof(data);
-  data.hWnd = owner_;
+  data.hWnd = toHwnd(owner);
   data.uID = kIconId;
   return data;
 }
 
+}  // namespace
+
 bool Win32Tray::add(platform::Hwnd owner, std::uint32_t callbackMessage, const std::string& tip,
                     int iconIndex) {
   remove();
-  owner_ = toHwnd(owner);
-  NOTIFYICONDATAW data = base();
+  owner_ = owner;
+  NOTIFYICONDATAW data = iconOf(owner_);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = callbackMessage;
   data.hIcon = iconFor(iconIndex);
@@ -53,7 +58,7 @@ bool Win32Tray::add(platform::Hwnd owner, std::uint32_t callbackMessage, const s
 
 bool Win32Tray::setIcon(int iconIndex) {
   if (!added_) return false;
-  NOTIFYICONDATAW data = base();
+  NOTIFYICONDATAW data = iconOf(owner_);
   data.uFlags = NIF_ICON;
   data.hIcon = iconFor(iconIndex);
   return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
@@ -61,7 +66,7 @@ bool Win32Tray::setIcon(int iconIndex) {
 
 bool Win32Tray::balloon(const std::string& title, const std::string& text, std::uint32_t timeoutSeconds) {
   if (!added_) return false;
-  NOTIFYICONDATAW data = base();
+  NOTIFYICONDATAW data = iconOf(owner_);
   data.uFlags = NIF_INFO;
   data.dwInfoFlags = NIIF_INFO;
   data.uTimeout = timeoutSeconds * 1000;
@@ -72,7 +77,7 @@ bool Win32Tray::balloon(const std::string& title, const std::string& text, std::
 
 void Win32Tray::remove() {
   if (!added_) return;
-  NOTIFYICONDATAW data = base();
+  NOTIFYICONDATAW data = iconOf(owner_);
   Shell_NotifyIconW(NIM_DELETE, &data);
   added_ = false;
 }

@@ -4,10 +4,6 @@
 // has no such resource the system's application icon stands in.
 #pragma once
 
-#include <windows.h>
-// After windows.h:
-#include <shellapi.h>
-
 #include "platform/tray.h"
 
 namespace fetchora::win32 {
@@ -26,10 +22,7 @@ class Win32Tray : public platform::ITray {
   void remove() override;
 
  private:
-  // The fields that name this icon to the shell.
-  NOTIFYICONDATAW base() const;
-
-  HWND owner_ = nullptr;
+  platform::Hwnd owner_ = 0;
   bool added_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/win32/window_proc_errors.h"
 
+#include <windows.h>
+
 namespace fetchora::win32 {
 
 void WindowProcErrors::park(std::exception_ptr error) {

@@ -6,8 +6,7 @@
 // that led to the procedure throws it again once the system has returned.
 #pragma once
 
-#include <windows.h>
-
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -23,8 +22,8 @@ class WindowProcErrors {
   void rethrowParked();
 
  private:
-  std::mutex mutex_;  // short sections only
-  std::map<DWORD, std::exception_ptr> parked_;
+  std::mutex mutex_;                                    // short sections only
+  std::map<std::uint32_t, std::exception_ptr> parked_;  // by thread id
 };
 
 }  // namespace fetchora::win32
