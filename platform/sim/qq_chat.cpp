@@ -21,8 +21,18 @@ std::string withoutTrailingSlash(std::string path) {
 }
 }  // namespace
 
-QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing)
-    : desk_(desk), client_(std::move(client)), spec_(std::move(spec)), timing_(timing) {}
+QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing,
+               std::shared_ptr<const QqActivityWatchers> watchers)
+    : desk_(desk),
+      client_(std::move(client)),
+      spec_(std::move(spec)),
+      timing_(timing),
+      watchers_(std::move(watchers)) {}
+
+void QqChat::notifyActivity() {
+  if (!watchers_ || !desk_.simWindows().table().exists(handle_)) return;
+  for (const auto& watch : *watchers_) watch(handle_);
+}
 
 Hwnd QqChat::open() {
   SimWindow w;
@@ -34,6 +44,7 @@ Hwnd QqChat::open() {
   w.thread = client_.thread;
   w.behaviour = shared_from_this();
   handle_ = desk_.simWindows().open(std::move(w), false);
+  notifyActivity();
   return handle_;
 }
 
@@ -45,7 +56,9 @@ int QqChat::offer(OfferSpec spec) {
   o.spec = std::move(spec);
   offers_.push_back(std::move(o));
   panelOpen_ = true;
-  return offers_.back().id;
+  const int id = offers_.back().id;
+  notifyActivity();
+  return id;
 }
 
 int QqChat::resume(const std::string& name) {

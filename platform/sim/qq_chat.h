@@ -27,7 +27,8 @@ struct ChatSpec {
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
  public:
-  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing);
+  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing,
+         std::shared_ptr<const QqActivityWatchers> watchers = nullptr);
   Hwnd open();
 
   // --- the world's side ----------------------------------------------
@@ -78,6 +79,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void showOfferDialog(int offerId);
   void showSaveAllDialog();
   void dialogGone();
+  void notifyActivity();
   void startTransfer(int offerId, const std::string& target);
   void finishTransfer(int offerId);
   void writeReceived(const QqOffer& o);
@@ -87,6 +89,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   QqClient client_;
   ChatSpec spec_;
   QqTiming timing_;
+  std::shared_ptr<const QqActivityWatchers> watchers_;
   Hwnd handle_ = 0;
   std::vector<QqOffer> offers_;
   int nextOfferId_ = 1;

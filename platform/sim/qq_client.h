@@ -2,7 +2,10 @@
 // exchange window.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -21,6 +24,10 @@ struct QqClient {
     return "C:\\Users\\me\\Documents\\Tencent Files\\" + account + "\\FileRecv";
   }
 };
+
+// Told whenever a chat window may have something to receive (it opened, or
+// an offer appeared): what a hook inside QQ would see.
+using QqActivityWatchers = std::vector<std::function<void(platform::Hwnd chat)>>;
 
 struct QqTiming {
   std::uint32_t dialogDelayMs = 150;  // from the click on "另存为" to the dialog

@@ -39,7 +39,7 @@ QqChat& QqWorld::openChat(ChatSpec spec) {
   QqClient* c = client(spec.account);
   if (!c || !c->running) throw std::invalid_argument("no QQ client signed in as " + spec.account);
   if (chat(spec.id)) throw std::invalid_argument("chat id used twice: " + spec.id);
-  auto chat = std::make_shared<QqChat>(desk_, *c, std::move(spec), timing_);
+  auto chat = std::make_shared<QqChat>(desk_, *c, std::move(spec), timing_, watchers_);
   chat->open();
   chats_.push_back(chat);
   return *chat;

@@ -44,11 +44,14 @@ class QqWorld {
 
   // Applies to the chats opened from now on.
   QqTiming& timing() { return timing_; }
+  // Called with a chat window whenever it may have something to receive.
+  void onActivity(std::function<void(Hwnd chat)> watch) { watchers_->push_back(std::move(watch)); }
   std::vector<ChatReport> report() const;
 
  private:
   SimDesktop& desk_;
   QqTiming timing_;
+  std::shared_ptr<QqActivityWatchers> watchers_ = std::make_shared<QqActivityWatchers>();
   std::map<std::string, QqClient> clients_;
   std::vector<std::shared_ptr<QqChat>> chats_;
   std::vector<std::shared_ptr<QqPopup>> popups_;

@@ -275,6 +275,20 @@ TEST_F(QqTest, SaveAsDialogStaysOpenForAPathInAMissingFolder) {
   EXPECT_TRUE(accepted);
 }
 
+TEST_F(QqTest, ActivityWatchersHearOfOpenedChatsAndNewOffers) {
+  std::vector<Hwnd> heard;
+  qq.onActivity([&](Hwnd h) { heard.push_back(h); });
+  ChatSpec spec;
+  spec.id = "bob";
+  spec.account = "10001";
+  spec.title = "Bob";
+  QqChat& bob = qq.openChat(spec);
+  chat->offer(file("a.txt"));
+  chat->close();
+  chat->offer(file("b.txt"));  // a closed window tells nobody
+  EXPECT_EQ(heard, (std::vector<Hwnd>{bob.handle(), chat->handle()}));
+}
+
 TEST_F(QqTest, PopupOffersSaveAsWhoseDialogItOwnsAndGoesWithIt) {
   const Hwnd popup = qq.popup("10001", "Alice", "a.txt");
   Hwnd owner = 0;
