@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "online/online_services.h"
 #include "platform/sim/ansi_codec.h"
 #include "update_world.h"
 
@@ -62,6 +63,22 @@ TEST_F(BannerTest, AMissingPageSwitchesOnceToTheBuiltInBanner) {
   complete(page);
   EXPECT_EQ(browser_.navigations.size(), 1u);
   EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(BannerTest, AServedVersionCookieBringsTheUpdateQuestion) {
+  answerFirstQuestion(sim::DialogAnswer::Kind::Cancel);
+  for (const char* cookies : {"VER=15.12.01", "sid=2"}) {
+    browser_.body = "<body class=\"WebMain\"></body>";
+    browser_.cookies = cookies;
+    onUiThread([&](core::Runtime& rt) {
+      OnlineServices services(rt, settings_, host_, browser_, verifier_);
+      services.banner().start();
+      services.banner().MvWebBrowserDocumentComplete();
+      services.updater().join();
+    });
+  }
+  EXPECT_THAT(boxTexts(), ::testing::ElementsAre(kAskUpdateText));
+  EXPECT_THAT(browser_.navigations, ::testing::Each(std::string(kServer) + "/Fetchora.htm?v=15.11.20"));
 }
 
 TEST_F(BannerTest, KeysInTheStripAreSwallowed) {
