@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds SQLCipher as a static library for 64-bit Windows (mingw-w64), with
+# libtomcrypt as its crypto provider, from Debian's source packages, so the
+# Windows program reads and writes the same encrypted files as the Linux
+# build. The sources are fetched into the build folder and never committed.
+#
+# Result (default folder build/sqlcipher-mingw):
+#   include/sqlcipher/sqlite3.h, lib/libsqlcipher.a, lib/libtomcrypt.a
+# cmake/sqlcipher-mingw.cmake picks these up. Does nothing when they exist.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/sqlcipher-mingw}
+cross=x86_64-w64-mingw32
+
+if [ -f "$out/lib/libsqlcipher.a" ] && [ -f "$out/lib/libtomcrypt.a" ] && [ -f "$out/include/sqlcipher/sqlite3.h" ]; then
+  echo "SQLCipher for mingw is built in $out"
+  exit 0
+fi
+
+# Tools: the cross compiler, a native compiler and Tcl for the amalgamation,
+# dpkg-source to unpack.
+need=()
+for p in build-essential g++-mingw-w64-x86-64 tcl dpkg-dev xz-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if ((${#need[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+work="$out/work"
+rm -rf "$work"
+mkdir -p "$work/apt/parts" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
+
+# A private apt configuration with source entries for the archives this
+# machine already uses; the system's configuration is left alone.
+: >"$work/apt/sources.list"
+if [ -f /etc/apt/sources.list ]; then
+  sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >>"$work/apt/sources.list"
+fi
+for f in /etc/apt/sources.list.d/*.list; do
+  [ -e "$f" ] || continue
+  sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f" >>"$work/apt/sources.list"
+done
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -e "$f" ] || continue
+  sed 's/^Types:.*$/Types: deb-src/' "$f" >"$work/apt/parts/$(basename "$f")"
+done
+apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/parts"
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
+$SUDO apt-get "${apt_opts[@]}" update -qq
+(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq sqlcipher libtomcrypt)
+(cd "$work/src" && dpkg-source -x --no-check sqlcipher_*.dsc sqlcipher >/dev/null &&
+  dpkg-source -x --no-check libtomcrypt_*.dsc libtomcrypt >/dev/null)
+
+jobs=$(nproc)
+
+# The single-file amalgamation is generated on the build machine.
+mkdir -p "$work/amalg"
+(cd "$work/amalg" && ../src/sqlcipher/configure --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
+
+# libtomcrypt for Windows (symmetric ciphers, hashes and random numbers are
+# all SQLCipher uses; no big-number library is needed).
+make -s -C "$work/src/libtomcrypt" -f makefile.unix -j"$jobs" CC=$cross-gcc AR=$cross-ar RANLIB=$cross-ranlib \
+  CFLAGS="-O2" >/dev/null
+
+$cross-gcc -O2 -c "$work/amalg/sqlite3.c" -o "$work/sqlite3.o" \
+  -DSQLITE_HAS_CODEC -DSQLCIPHER_CRYPTO_LIBTOMCRYPT -DSQLITE_TEMP_STORE=2 -DSQLITE_THREADSAFE=1 \
+  -DSQLITE_OMIT_LOAD_EXTENSION -I"$work/src/libtomcrypt/src/headers" -w
+
+mkdir -p "$out/include/sqlcipher" "$out/lib"
+rm -f "$out/lib/libsqlcipher.a"
+$cross-ar rcs "$out/lib/libsqlcipher.a" "$work/sqlite3.o"
+cp "$work/src/libtomcrypt/libtomcrypt.a" "$out/lib/libtomcrypt.a"
+cp "$work/amalg/sqlite3.h" "$out/include/sqlcipher/sqlite3.h"
+rm -rf "$work"
+echo "SQLCipher for mingw built in $out"
