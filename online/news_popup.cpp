@@ -9,6 +9,8 @@ namespace fetchora::online {
 std::optional<std::string> StrToTPicture(const std::string& text) {
   std::optional<std::string> bytes = DecodeBase64(core::Trim(text));
   if (!bytes || bytes->size() <= 1) return std::nullopt;
+  // Data that is no JPEG image leaves the built-in picture in place.
+  if (!bytes->starts_with("\xFF\xD8")) return std::nullopt;
   return bytes;
 }
 

@@ -77,7 +77,8 @@ class NewsPopup {
 };
 
 // The picture of a Base64 text (blanks around it ignored): the bytes when
-// they are more than one; nullopt keeps the picture shown.
+// they are more than one and start like a JPEG image; nullopt keeps the
+// picture shown.
 std::optional<std::string> StrToTPicture(const std::string& text);
 
 }  // namespace fetchora::online

@@ -31,7 +31,8 @@ TEST(Base64Test, DecodesStandardTextAndRefusesTheRest) {
   EXPECT_EQ(DecodeBase64("+/8="), std::string("\xfb\xff"));
   for (const char* bad : {"Zm9v!", "Z", "Zm=9v", "Zm8==="}) EXPECT_EQ(DecodeBase64(bad), std::nullopt) << bad;
   EXPECT_EQ(StrToTPicture("  /9j/4AA= "), std::string("\xff\xd8\xff\xe0\x00", 5));
-  for (const char* keep : {"", "QQ==", "not base64!"}) EXPECT_EQ(StrToTPicture(keep), std::nullopt) << keep;
+  for (const char* keep : {"", "QQ==", "not base64!", "QUJD"})
+    EXPECT_EQ(StrToTPicture(keep), std::nullopt) << keep;
 }
 
 TEST(PopScheduleTest, FirstPopUpIn10To29MinutesThenEvery100To299) {

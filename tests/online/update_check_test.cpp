@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "update_world.h"
 
 namespace fetchora::online::testing {
@@ -96,19 +97,29 @@ TEST_F(UpdateCheckTest, AFailingEntryStopsTheUpdateAndLeavesLaterFilesAlone) {
   }
 }
 
-TEST_F(UpdateCheckTest, TheOldFileComesBackWhenTheNewOneCannotBeMovedIn) {
-  serveManifest("[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\n");
-  serve(kLibraryUrl, "signed:new library");
-  platform_->inUseFiles().inUse.clear();
-  // Moving the new file out of TEMP fails; the old one can go back.
-  platform_->inUseFiles().refuseMovesFrom = kTempFolder;
+TEST_F(UpdateCheckTest, TheOldFileIsNeverLostWhenTheNewOneCannotBeMovedIn) {
+  const std::string backup = "C:\\Program Files\\Fetchora\\daZurazo.bak";
+  const std::string temp = core::LowerAscii(kTempFolder);
+  struct Case {
+    const char* what;
+    bool restoreFails;
+  } cases[] = {{"the old file goes back", false}, {"the old file stays as the backup", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveManifest("[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\n");
+    serve(kLibraryUrl, "signed:new library");
+    platform_->inUseFiles().inUse.clear();
+    platform_->inUseFiles().refuseMove = [&](const std::string& from, const std::string&) {
+      return from.starts_with(temp) || (c.restoreFails && from == core::LowerAscii(backup));
+    };
 
-  checkUpdate("15.12.01");
+    checkUpdate("15.12.01");
 
-  EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
-  EXPECT_EQ(read(kLibraryFile), "old library");
-  EXPECT_FALSE(exists("C:\\Program Files\\Fetchora\\daZurazo.bak"));
-  EXPECT_TRUE(tempFiles().empty());
+    EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
+    EXPECT_EQ(read(c.restoreFails ? backup : kLibraryFile), "old library");
+    EXPECT_EQ(exists(backup), c.restoreFails);
+    EXPECT_TRUE(tempFiles().empty());
+  }
 }
 
 TEST_F(UpdateCheckTest, AManifestThatCannotBeLoadedIsReportedAndThePageOpens) {

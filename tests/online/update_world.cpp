@@ -21,8 +21,7 @@ bool FilesInUse::deleteFile(const std::string& p) {
 }
 
 bool FilesInUse::moveFile(const std::string& from, const std::string& to, std::uint32_t flags) {
-  if (!refuseMovesFrom.empty() && core::LowerAscii(from).starts_with(core::LowerAscii(refuseMovesFrom)))
-    return false;
+  if (refuseMove && refuseMove(core::LowerAscii(from), core::LowerAscii(to))) return false;
   if (Holds(inUse, to) && inner_.exists(to)) return false;
   if (!inner_.moveFile(from, to, flags)) return false;
   if (Holds(inUse, from)) {

@@ -44,8 +44,8 @@ class FilesInUse : public platform::IFileSystem {
 
   // Held open by the running program (the mark follows a rename).
   std::set<std::string> inUse;
-  // Moves out of this folder fail, as from a drive that went away.
-  std::string refuseMovesFrom;
+  // Moves for which this says true fail, as on a drive that went away.
+  std::function<bool(const std::string& from, const std::string& to)> refuseMove;
 
  private:
   platform::IFileSystem& inner_;
