@@ -15,8 +15,25 @@ TFetchora::TFetchora(core::Runtime& rt, ProgramConfig config)
       config_(std::move(config)),
       form_(std::make_unique<Form>(MainFormControls())),
       intake_(rt, *this),
-      hook_(rt),
-      records_(rt.os, rt.GCF.AppData, config_.store) {}
+      hook_(rt) {}
+
+store::RecordStore& TFetchora::records() {
+  if (!records_) throw std::logic_error("the record database has not been created yet");
+  return *records_;
+}
+
+void TFetchora::createRecordStore() {
+  if (records_) return;
+  records_ = std::make_unique<store::RecordStore>(rt_.os, rt_.GCF.AppData, config_.store);
+  recordsPanel_ = std::make_unique<FormRecordsPanel>(*form_, hwnd_);
+  recordsView_ = std::make_unique<store::RecordsView>(rt_.os, *records_, *recordsPanel_);
+  records_->setRefreshHandler([this] { recordsView_->ActRefreshExecute(); });
+  refresh_ = [this] { recordsView_->ActRefreshExecute(); };
+  recordsMenu_ = [this](const std::string& item) {
+    if (item == "clear") recordsView_->BtnClearDBClick();
+    if (item == "export") recordsView_->BtnExportGridClick(exportWindow_);
+  };
+}
 
 TFetchora::~TFetchora() {
   rt_.log.detach();

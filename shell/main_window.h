@@ -17,6 +17,7 @@
 #include "intake/intake.h"
 #include "shell/form.h"
 #include "shell/log_form.h"
+#include "shell/records_panel.h"
 #include "store/record_store.h"
 
 namespace fetchora::shell {
@@ -56,7 +57,12 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   Form& form() { return *form_; }
   intake::Intake& intake() { return intake_; }
   intake::HookLibrary& hook() { return hook_; }
-  store::RecordStore& records() { return records_; }
+  // The record database, once the data folder is known.
+  store::RecordStore& records();
+  // Creates the record store and the records view over it.
+  void createRecordStore();
+  store::RecordsView* recordsView() { return recordsView_.get(); }
+  FormRecordsPanel* recordsPanel() { return recordsPanel_.get(); }
 
   // --- handlers plugged in by the other parts ------------------------------
   void setTimerHandler(std::uintptr_t id, std::function<void()> handler);
@@ -110,7 +116,10 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   platform::Hwnd hwnd_ = 0;
   intake::Intake intake_;
   intake::HookLibrary hook_;
-  store::RecordStore records_;
+  std::unique_ptr<store::RecordStore> records_;
+  std::unique_ptr<FormRecordsPanel> recordsPanel_;
+  std::unique_ptr<store::RecordsView> recordsView_;
+  SilentExportWindow exportWindow_;
   std::unique_ptr<TLogForm> logForm_;
   std::map<std::uintptr_t, std::function<void()>> timers_;
   std::function<bool()> closeQuery_;

@@ -2,28 +2,106 @@
 
 #include <stdexcept>
 
+#include "platform/sim/window_behaviour.h"
+
 namespace fetchora::simrun {
 
-struct QQActions::Impl {
-  sim::SimDesktop& desk;
-  RunState& state;
-};
+using nlohmann::json;
 
-QQActions::QQActions(sim::SimDesktop& desk, RunState& state) : impl_(new Impl{desk, state}) {}
-QQActions::~QQActions() = default;
+namespace {
 
-void QQActions::start(const std::string&, const std::string&) {}
+sim::OfferSpec OfferOf(const json& a) {
+  sim::OfferSpec o;
+  o.name = a["name"].get<std::string>();
+  o.kind = a.value("kind", std::string("file")) == "folder" ? sim::OfferSpec::Kind::Folder
+                                                            : sim::OfferSpec::Kind::File;
+  o.bytes = a.value("bytes", std::uint64_t{1024});
+  o.transferMs = a.value("transfer_ms", std::uint32_t{2000});
+  const std::string result = a.value("result", std::string("ok"));
+  o.result = result == "fail"        ? sim::OfferSpec::Result::Fail
+             : result == "interrupt" ? sim::OfferSpec::Result::Interrupt
+                                     : sim::OfferSpec::Result::Ok;
+  const std::string dialog = a.value("dialog", std::string("normal"));
+  o.dialog = dialog == "none"            ? sim::OfferSpec::Dialog::None
+             : dialog == "late"          ? sim::OfferSpec::Dialog::Late
+             : dialog == "other_owner"   ? sim::OfferSpec::Dialog::OtherOwner
+             : dialog == "ignores_close" ? sim::OfferSpec::Dialog::IgnoresClose
+                                         : sim::OfferSpec::Dialog::Normal;
+  o.dialogMs = a.value("dialog_ms", std::uint32_t{0});
+  o.dialogTitle = a.value("dialog_title", std::string("另存为"));
+  return o;
+}
+
+}  // namespace
+
+void QQActions::start(const std::string& account, const std::string& exe) {
+  if (!desk_.simFiles().fileExists(exe)) desk_.putFile(exe, "MZ");
+  world_.startClient(account, exe);
+}
+
+sim::QqChat& QQActions::chat(const json& args) {
+  const std::string id = args["chat"].get<std::string>();
+  sim::QqChat* c = world_.chat(id);
+  if (!c) throw std::invalid_argument("no chat \"" + id + "\"");
+  return *c;
+}
 
 void QQActions::apply(const Step& step) {
-  throw std::runtime_error("QQ action not available yet: " + step.action);
+  const json& a = step.args;
+  const std::string& act = step.action;
+  if (act == "qq.start")
+    return start(a["account"], a.value("exe", std::string("C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe")));
+  if (act == "qq.quit") return world_.quitClient(a["account"]);
+  if (act == "qq.popup") {
+    world_.popup(a["account"], a.value("sender", std::string()), a.value("name", std::string()));
+    return;
+  }
+  if (act == "chat.open") {
+    sim::ChatSpec spec;
+    spec.id = a["chat"];
+    spec.account = a["account"];
+    spec.title = a["title"];
+    spec.rect = RectOf(a["rect"]);
+    spec.minimised = a.value("minimised", false);
+    const std::string tree = a.value("tree", std::string("standard"));
+    spec.tree.kind = tree == "empty"  ? sim::ChatTree::Empty
+                     : tree == "none" ? sim::ChatTree::None
+                                      : sim::ChatTree::Standard;
+    if (a.contains("history")) spec.tree.historyNodes = a["history"].get<int>();
+    if (a.contains("vanish_after")) spec.vanishAfterAccCalls = a["vanish_after"].get<int>();
+    world_.openChat(spec);
+    return;
+  }
+  if (act == "chat.offer") return (void)chat(a).offer(OfferOf(a));
+  if (act == "chat.resume") return (void)chat(a).resume(a["name"]);
+  if (act == "chat.resize") return chat(a).resize(RectOf(a["rect"]));
+  if (act == "chat.minimise") return chat(a).minimise();
+  if (act == "chat.restore") return chat(a).restore();
+  if (act == "chat.close") return chat(a).close();
+  if (act == "window.open") {
+    const std::string exe = a.value("exe", std::string("C:\\Windows\\notepad.exe"));
+    if (!desk_.simFiles().fileExists(exe)) desk_.putFile(exe, "MZ");
+    sim::SimWindow w;
+    w.className = a["class"];
+    w.title = a.value("title", std::string());
+    w.rect = RectOf(a["rect"]);
+    w.process = desk_.addProcess(exe);
+    w.thread = desk_.foreignThread(w.process);
+    w.behaviour = std::make_shared<sim::PassiveWindow>();
+    otherWindows_[a["id"]] = desk_.simWindows().open(std::move(w), true);
+    return;
+  }
+  throw std::invalid_argument("unknown QQ action " + act);
 }
 
-nlohmann::json QQActions::chats() {
-  return nlohmann::json::object();
-}
-
-nlohmann::json ChatsReport(sim::SimDesktop&) {
-  return nlohmann::json::object();
+json QQActions::chats() const {
+  json out = json::object();
+  for (const sim::ChatReport& c : world_.report()) {
+    json sent = json::array();
+    for (const auto& s : c.sent) sent.push_back(s);
+    out[c.id] = {{"handle", c.handle}, {"title", c.title}, {"state", c.state}, {"sent", sent}};
+  }
+  return out;
 }
 
 }  // namespace fetchora::simrun

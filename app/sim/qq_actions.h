@@ -6,25 +6,27 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/sim/run_state.h"
 #include "app/sim/scenario.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/qq_world.h"
 
 namespace fetchora::simrun {
 
 class QQActions {
  public:
-  QQActions(sim::SimDesktop& desk, RunState& state);
-  ~QQActions();
+  explicit QQActions(sim::SimDesktop& desk) : desk_(desk), world_(desk) {}
   void start(const std::string& account, const std::string& exe);
+  // Carries out one chat.*, qq.* or window.open step; throws on a step that
+  // names something that does not exist.
   void apply(const Step& step);
-  nlohmann::json chats();
+  sim::QqWorld& world() { return world_; }
+  nlohmann::json chats() const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  sim::QqChat& chat(const nlohmann::json& args);
+  sim::SimDesktop& desk_;
+  sim::QqWorld world_;
+  std::map<std::string, platform::Hwnd> otherWindows_;
 };
-
-nlohmann::json ChatsReport(sim::SimDesktop& desk);
 
 }  // namespace fetchora::simrun

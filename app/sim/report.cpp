@@ -3,7 +3,6 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include "app/sim/qq_actions.h"
 #include "core/text.h"
 #include "intake/program.h"
 
@@ -47,7 +46,11 @@ json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::st
         const std::string name = sqlite3_column_name(st, i);
         switch (sqlite3_column_type(st, i)) {
           case SQLITE_INTEGER:
-            row[name] = sqlite3_column_int64(st, i);
+            // Numbers of the table are numbers; QQ numbers and names are text.
+            if (name == "ID" || name == "State" || name == "Handle" || name == "Succed")
+              row[name] = sqlite3_column_int64(st, i);
+            else
+              row[name] = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             break;
           case SQLITE_NULL:
             row[name] = nullptr;
@@ -89,7 +92,7 @@ void TakeSnapshot(ProgramSlot& slot) {
   slot.snapshot = std::move(s);
 }
 
-json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc) {
+json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json chats) {
   json r = json::object();
   r["ended_at"] = desk.kernel().now();
   for (auto& slot : state.programs) TakeSnapshot(*slot);
@@ -122,7 +125,7 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc) {
   }
   r["files"] = files;
   r["records"] = Records(desk, dataFolder, shell::ProgramConfig{}.store.password);
-  r["chats"] = ChatsReport(desk);
+  r["chats"] = std::move(chats);
 
   json log = json::object();
   for (int ch = 0; ch < 4; ++ch) {

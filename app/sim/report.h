@@ -9,6 +9,6 @@
 
 namespace fetchora::simrun {
 
-nlohmann::json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc);
+nlohmann::json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, nlohmann::json chats);
 
 }  // namespace fetchora::simrun

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kProgramExe = "C:\\Program Files\\Fetchora\\Fetchora.exe";
 constexpr const char* kHookPath = "C:\\Program Files\\Fetchora\\daZurazo.dll";
+constexpr const char* kExplorerAdvanced = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
 
 std::filesystem::path MakeRoot(const RunOptions& options) {
   if (!options.root.empty()) {
@@ -87,11 +88,9 @@ sim::DialogAnswer AnswerFromRule(const json& a, const sim::DialogRequest& reques
 class Runner {
  public:
   Runner(const Scenario& sc, const RunOptions& options)
-      : sc_(sc),
-        root_(MakeRoot(options)),
-        desk_(DesktopOptions(sc, root_)),
-        hook_(desk_),
-        qq_(desk_, state_) {}
+      : sc_(sc), root_(MakeRoot(options)), desk_(DesktopOptions(sc, root_)), hook_(desk_), qq_(desk_) {
+    hook_.watch(qq_.world());
+  }
 
   json run() {
     prepare();
@@ -105,7 +104,7 @@ class Runner {
       });
     }
     desk_.kernel().run(nullptr, 0, sc_.until);
-    json report = BuildReport(desk_, state_, sc_);
+    json report = BuildReport(desk_, state_, sc_, qq_.chats());
     desk_.kernel().halt();
     return report;
   }
@@ -114,6 +113,8 @@ class Runner {
   void prepare() {
     for (const auto& [path, content] : sc_.files)
       desk_.putFile(path, InAnsiCodePage(path) ? desk_.simSystem().utf8ToAnsi(content) : content);
+    // As Windows comes: the file manager hides known extensions.
+    desk_.simRegistry().writeDword(platform::Hive::CurrentUser, kExplorerAdvanced, "HideFileExt", 1, true);
     desk_.putFile(kProgramExe, "MZ");
     desk_.putFile(kHookPath, "MZ");
     desk_.registerModule(kHookPath, [this] { return hook_.makeModule(); });

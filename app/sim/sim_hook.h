@@ -1,5 +1,5 @@
 // The hook library as the simulated desktop provides it: while started it
-// watches QQ's top-level windows and, when one is created, shown or renamed,
+// passes on what QQ's windows do: when one may have something to receive it
 // posts WM_APPMSG / AM_CHECKFILE with it to the program's main window.
 #pragma once
 
@@ -9,37 +9,29 @@
 #include <string>
 
 #include "platform/sim/desktop.h"
+#include "platform/sim/qq_world.h"
 
 namespace fetchora::simrun {
 
 class SimHook {
  public:
-  // How often the desktop is looked at (virtual ms).
-  static constexpr std::uint64_t kWatchIntervalMs = 100;
-
   explicit SimHook(sim::SimDesktop& desk) : desk_(desk) {}
   ~SimHook();
   // A library object for the simulated system's loader.
   std::unique_ptr<platform::IModule> makeModule();
 
+  // QQ tells the hook when one of its windows may have something to receive.
+  void watch(sim::QqWorld& world);
   void start(platform::ProcessId programPid);
   void end();
   bool started() const { return started_; }
 
  private:
-  struct Seen {
-    std::string title;
-    bool visible = false;
-  };
-  void watch();
-  void schedule();
-  bool isQQ(const sim::SimWindow& w);
+  void report(platform::Hwnd chat);
 
   sim::SimDesktop& desk_;
   bool started_ = false;
   platform::Hwnd mainWindow_ = 0;
-  std::uint64_t event_ = 0;
-  std::map<platform::Hwnd, Seen> seen_;
 };
 
 }  // namespace fetchora::simrun
