@@ -110,10 +110,15 @@ PublisherDigests DigestsOf(X509* certificate) {
 }
 
 ossl::Pkcs7 ParseSignature(std::string_view blob) {
-  const auto* p = reinterpret_cast<const unsigned char*>(blob.data());
+  const auto* start = reinterpret_cast<const unsigned char*>(blob.data());
+  const unsigned char* p = start;
   ossl::Pkcs7 p7(d2i_PKCS7(nullptr, &p, static_cast<long>(blob.size())));
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign->contents)
     throw SignatureError("the signature is damaged");
+  // Nothing may hide behind the signature but the zeros that align it.
+  const std::string_view rest = blob.substr(static_cast<std::size_t>(p - start));
+  if (rest.find_first_not_of('\0') != std::string_view::npos)
+    throw SignatureError("the certificate table holds more than the signature");
   PKCS7* contents = p7->d.sign->contents;
   ossl::Object indirectData(OBJ_txt2obj(kSpcIndirectDataOid, 1));
   if (OBJ_cmp(contents->type, indirectData.get()) != 0 || !contents->d.other ||

@@ -64,8 +64,9 @@ std::string_view SignatureBlob(std::string_view file, const PeSignatureLayout& l
   const std::uint32_t length = ReadU32(file, at);
   if (ReadU16(file, at + 4) != kWinCertRevision2 || ReadU16(file, at + 6) != kWinCertTypePkcsSignedData)
     throw SignatureError("the certificate table holds no Authenticode signature");
-  if (length < kWinCertHeaderSize || length > layout.certTableSize)
-    throw SignatureError("the certificate table is damaged");
+  // One entry, padded to eight bytes: nothing unsigned rides along.
+  if (length < kWinCertHeaderSize || (length + 7u) / 8u * 8u != layout.certTableSize)
+    throw SignatureError("the certificate table holds more than the signature");
   return file.substr(at + kWinCertHeaderSize, length - kWinCertHeaderSize);
 }
 

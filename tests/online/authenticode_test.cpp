@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "online/pe_image.h"
 #include "signed_fixtures.h"
 
 namespace fetchora::online {
@@ -12,6 +13,20 @@ namespace {
 
 using testing::MinimalPe;
 using testing::TestPublisher;
+
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The file with `bytes` (a multiple of eight) added inside its certificate
+// table, behind the signature; the table is not covered by the file digest.
+std::string WithBytesBehindTheSignature(std::string file, const std::string& bytes) {
+  const PeSignatureLayout layout = ReadPeSignatureLayout(file);
+  const auto size = static_cast<std::uint32_t>(layout.certTableSize + bytes.size());
+  Put32(file, layout.certEntryOffset + 4, size);
+  Put32(file, layout.certTableOffset, size);
+  return file + bytes;
+}
 
 class AuthenticodeTest : public ::testing::Test {
  protected:
@@ -71,6 +86,7 @@ TEST_F(AuthenticodeTest, RefusesFilesThatAreNotTheTrustedPublishersUnalteredWork
       {headerChanged, trusted, "altered"},
       {signatureChanged, trusted, "signature does not hold"},
       {dataAppended, trusted, "not where a signature belongs"},
+      {WithBytesBehindTheSignature(*program_, "hidden!!"), trusted, "holds more than the signature"},
       {*program_, "", "no trusted publisher"},
       {"just some text", trusted, "not a program file"},
   };
@@ -81,6 +97,19 @@ TEST_F(AuthenticodeTest, RefusesFilesThatAreNotTheTrustedPublishersUnalteredWork
       ADD_FAILURE() << "accepted";
     } catch (const SignatureError& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(AuthenticodeTest, HostileSignatureBytesAreRefusedOrHarmless) {
+  const std::string trusted = publisher_->thumbprint();
+  const std::size_t table = ReadPeSignatureLayout(*program_).certTableOffset;
+  for (std::size_t at = table; at < program_->size(); at += 3) {
+    std::string changed = *program_;
+    changed[at] ^= 0x5A;
+    try {
+      Verify(changed, trusted);
+    } catch (const SignatureError&) {
     }
   }
 }
