@@ -56,6 +56,7 @@ int Program::Run() {
   main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
   task_ = std::make_unique<TaskControl>(*main_, factory_);
   main_->createWindow();
+  if (onWindowCreated) onWindowCreated(*main_);
   main_->setCloseQuery([this] { return FormCloseQuery(); });
   wireHandlers();
   try {
@@ -77,7 +78,10 @@ int Program::Run() {
     (void)rt_.release();
     return 0;
   }
-  main_->records().close();
+  try {
+    main_->records().close();
+  } catch (const std::exception&) {
+  }
   task_.reset();
   main_.reset();
   return 0;
@@ -118,6 +122,7 @@ void Program::FormCreate() {
                                                     rt.GCF, hooks);
   settings_->setOwnerWindow(w.handle());
   settings_->SetGetConfig(false);
+  w.createRecordStore();
   w.records().OpenDatabase(false);
   if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
   if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);

@@ -28,6 +28,9 @@ class Program {
   // Called on the UI thread once the main window exists and again just
   // before it goes (null), so that a driver can reach it.
   std::function<void(Program*)> onReady;
+  // Called once the main window's platform window exists, before the
+  // creation steps run: a view attaches its real controls here.
+  std::function<void(shell::TFetchora&)> onWindowCreated;
 
   shell::TFetchora& main() { return *main_; }
   TaskControl& task() { return *task_; }
