@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 #include "store/sqlite_connection.h"
@@ -165,6 +166,67 @@ TEST_F(CatalogueTest, ViewShowsTheHundredNewestReceivedAndCountsToday) {
   EXPECT_EQ(newest.back().Name, "f51");
   EXPECT_EQ(store->CountReceived("2026-12-15 00:00:00", "2026-12-15 09:00:00"), 150);
 }
+
+// Every transition of a row's (State, Succed) pair, each made by its own
+// statement on a real encrypted file.
+struct Transition {
+  const char* label;
+  std::pair<int, int> from;
+  std::function<void(RecordStore&, std::int32_t id)> step;
+  std::pair<int, int> to;  // {-1, -1}: the row is gone
+};
+
+class RowTransitions : public CatalogueTest, public ::testing::WithParamInterface<Transition> {};
+
+TEST_P(RowTransitions, MoveTheRowAsTheTableSays) {
+  const auto& t = GetParam();
+  std::int32_t id = addRow(t.from.first, t.from.second, "row.bin");
+  ASSERT_EQ(stageOf(id), t.from);
+  t.step(*store, id);
+  EXPECT_EQ(stageOf(id), t.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateTable, RowTransitions,
+    ::testing::Values(
+        Transition{"RecordedToSaving",
+                   {0, 0},
+                   [](RecordStore& s, std::int32_t id) { s.MarkSaving(id, "D:\\p", "D:\\p\\f"); },
+                   {2, 0}},
+        Transition{"RecordedToSavingInABatch",
+                   {0, 0},
+                   [](RecordStore& s, std::int32_t id) {
+                     s.MarkSavingBatch({{id, true, "", ""}});
+                   },
+                   {2, 0}},
+        Transition{
+            "FailedReopened", {1, 2}, [](RecordStore& s, std::int32_t id) { s.ReopenFailed(id); }, {2, 0}},
+        Transition{
+            "SavingReceived", {2, 0}, [](RecordStore& s, std::int32_t id) { s.SetOutcome(id, 1); }, {2, 1}},
+        Transition{
+            "SavingFailed", {2, 0}, [](RecordStore& s, std::int32_t id) { s.SetOutcome(id, 2); }, {2, 2}},
+        Transition{"FailedThenArrived",
+                   {2, 2},
+                   [](RecordStore& s, std::int32_t id) { s.SetOutcome(id, 1); },
+                   {2, 1}},
+        Transition{
+            "ReceivedClosed", {2, 1}, [](RecordStore& s, std::int32_t id) { s.CloseRows({id}); }, {1, 1}},
+        Transition{
+            "FailedClosed", {2, 2}, [](RecordStore& s, std::int32_t id) { s.CloseRows({id}); }, {1, 2}},
+        Transition{"RecordedDroppedAtTaskStart",
+                   {0, 0},
+                   [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },
+                   {-1, -1}},
+        Transition{"SavingDroppedAtTaskStart",
+                   {2, 0},
+                   [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },
+                   {-1, -1}},
+        Transition{"ReceivedKeptAtTaskStart",
+                   {1, 1},
+                   [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },
+                   {1, 1}},
+        Transition{"AnyCleared", {1, 1}, [](RecordStore& s, std::int32_t) { s.ClearAll(); }, {-1, -1}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CatalogueTest, ClearRemovesEveryRow) {
   addRow(state::kClosed, succed::kReceived, "a");
