@@ -201,12 +201,7 @@ void QqChat::click(const Hit& hit) {
       requestDialog(o->id);
       break;
     case QqOffer::State::Resume:
-      if (o->target.empty()) {
-        // Never given a path: QQ resumes into its own receive folder.
-        o->createFolders = true;
-        o->target = client_.receiveFolder() + "\\" + o->spec.name;
-      }
-      startTransfer(o->id, o->target);
+      resumeTransfer(*o);
       break;
     case QqOffer::State::Transferring:
       desk_.kernel().cancel(o->transferEvent);
@@ -273,7 +268,7 @@ void QqChat::dialogGone() {
 void QqChat::showSaveAllDialog() {
   std::vector<int> waiting;
   for (const QqOffer& o : offers_)
-    if (o.state == QqOffer::State::Pending) waiting.push_back(o.id);
+    if (o.state != QqOffer::State::Transferring) waiting.push_back(o.id);
   if (waiting.size() < 5) return;
   QqDialogSpec d;
   d.kind = QqDialogSpec::Kind::Folder;
@@ -289,9 +284,13 @@ void QqChat::showSaveAllDialog() {
       [self, waiting](const std::string& path) {
         for (int id : waiting) {
           QqOffer* o = self->find(id);
-          if (!o || o->state != QqOffer::State::Pending) continue;
-          o->createFolders = true;
-          self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->spec.name);
+          if (!o) continue;
+          if (o->state == QqOffer::State::Resume) {
+            self->resumeTransfer(*o);  // goes on where it was going
+          } else if (o->state == QqOffer::State::Pending) {
+            o->createFolders = true;
+            self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->spec.name);
+          }
         }
       },
       [self] { self->dialogGone(); });
@@ -299,6 +298,15 @@ void QqChat::showSaveAllDialog() {
 }
 
 // --- transfers --------------------------------------------------------------
+
+void QqChat::resumeTransfer(QqOffer& o) {
+  if (o.target.empty()) {
+    // Never given a path: QQ resumes into its own receive folder.
+    o.createFolders = true;
+    o.target = client_.receiveFolder() + "\\" + o.spec.name;
+  }
+  startTransfer(o.id, o.target);
+}
 
 void QqChat::startTransfer(int offerId, const std::string& target) {
   QqOffer* o = find(offerId);

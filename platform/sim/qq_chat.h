@@ -81,6 +81,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void dialogGone();
   void notifyActivity();
   void startTransfer(int offerId, const std::string& target);
+  void resumeTransfer(QqOffer& o);
   void finishTransfer(int offerId);
   void writeReceived(const QqOffer& o);
   void removeOffer(int offerId);

@@ -38,7 +38,7 @@ ChatLayout layoutChat(std::int32_t w, std::int32_t h, const std::vector<QqOffer>
     s.onScreen = s.item.Bottom <= l.list.Bottom;
     l.slots.push_back(s);
     top += 48;
-    if (o.state == QqOffer::State::Pending) ++waiting;
+    if (o.state != QqOffer::State::Transferring) ++waiting;
   }
   if (waiting >= 5) l.saveAll = Rect{w - 170, h - 30, w - 110, h - 10};
   return l;

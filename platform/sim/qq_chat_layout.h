@@ -24,7 +24,7 @@ struct OfferSlot {
 struct ChatLayout {
   platform::Rect msgView, search, link, tabHistory, tabFiles, panel, list, input;
   std::vector<OfferSlot> slots;
-  std::optional<platform::Rect> saveAll;  // with five or more offers waiting
+  std::optional<platform::Rect> saveAll;  // with five or more offers waiting (to save or to resume)
 };
 
 // The save-all button is centred on (width - 140, height - 20).

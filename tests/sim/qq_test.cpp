@@ -130,14 +130,15 @@ TEST_F(QqTest, ImeCharsWithShiftEnterAndAltSAreSentAsOneMessage) {
 }
 
 TEST_F(QqTest, FiveOffersGoThroughOneFolderDialogOpenedBelowTheList) {
-  for (int i = 1; i <= 4; ++i) chat->offer(file("p" + std::to_string(i) + ".jpg"));
+  for (int i = 1; i <= 3; ++i) chat->offer(file("p" + std::to_string(i) + ".jpg"));
+  chat->resume("r.doc");  // a transfer to resume counts among the five and goes on where it was going
   Hwnd withFour = 1, withFive = 0, owner = 0;
   runProgram([&] {
     const platform::Rect r = desk().windows().windowRect(chat->handle());
     side.postClickAt(chat->handle(), r.width() - 140, r.height() - 20);
     side.sleep(300);
     withFour = dialogTitled("浏览文件夹");
-    chat->offer(file("p5.jpg"));
+    chat->offer(file("p4.jpg"));
     side.postClickAt(chat->handle(), r.width() - 140, r.height() - 20);
     side.sleep(300);
     withFive = dialogTitled("浏览文件夹");
@@ -148,8 +149,9 @@ TEST_F(QqTest, FiveOffersGoThroughOneFolderDialogOpenedBelowTheList) {
   EXPECT_EQ(withFour, 0u);
   EXPECT_NE(withFive, 0u);
   EXPECT_EQ(owner, chat->handle());
-  for (int i = 1; i <= 5; ++i)
+  for (int i = 1; i <= 4; ++i)
     EXPECT_TRUE(desk().files().fileExists("D:\\All\\p" + std::to_string(i) + ".jpg")) << i;
+  EXPECT_FALSE(desk().files().exists("D:\\All\\r.doc"));
   EXPECT_TRUE(chat->offers().empty());
 }
 
