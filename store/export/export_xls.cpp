@@ -1,5 +1,6 @@
 // XLS export: a BIFF8 workbook with one sheet, cell texts in the shared
 // string table.
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/text.h"
@@ -21,6 +22,7 @@ constexpr std::uint16_t kStyle = 0x0293;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kExtSst = 0x00FF;
 constexpr std::uint16_t kDimensions = 0x0200;
 constexpr std::uint16_t kColInfo = 0x007D;
 constexpr std::uint16_t kWindow2 = 0x023E;
@@ -94,6 +96,7 @@ class SharedStrings {
   void add(const std::u16string& s) {
     ++count_;
     if (room() < 3 + 2) next();
+    starts_.push_back({records_.size(), current_.size()});
     PutU16(current_, static_cast<std::uint16_t>(s.size()));
     PutU8(current_, 1);  // UTF-16
     std::size_t i = 0;
@@ -105,14 +108,19 @@ class SharedStrings {
       PutU16(current_, s[i++]);
     }
   }
+  // SST with its CONTINUE records, then the EXTSST index into them.
   void write(std::string& out) {
     std::string first;
     PutU32(first, count_);
     PutU32(first, count_);
     records_.push_back(current_);
-    first += records_[0];
-    record(out, rt::kSst, first);
-    for (std::size_t i = 1; i < records_.size(); ++i) record(out, rt::kContinue, records_[i]);
+    records_[0].insert(0, first);
+    std::vector<std::size_t> recordAt;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      recordAt.push_back(out.size());
+      record(out, i == 0 ? rt::kSst : rt::kContinue, records_[i]);
+    }
+    record(out, rt::kExtSst, index(recordAt));
   }
 
  private:
@@ -123,6 +131,22 @@ class SharedStrings {
     records_.push_back(current_);
     current_.clear();
   }
+  // Where every dsst-th string starts: its stream position and its offset
+  // in its record (both counting the record header).
+  std::string index(const std::vector<std::size_t>& recordAt) const {
+    const std::size_t perBucket = std::max<std::size_t>(8, (count_ + 127) / 128);
+    std::string d;
+    PutU16(d, static_cast<std::uint16_t>(perBucket));
+    for (std::size_t i = 0; i < starts_.size(); i += perBucket) {
+      auto [rec, offset] = starts_[i];
+      const std::size_t inRecord = 4 + offset + (rec == 0 ? 8 : 0);
+      PutU32(d, static_cast<std::uint32_t>(recordAt[rec] + inRecord));
+      PutU16(d, static_cast<std::uint16_t>(inRecord));
+      PutU16(d, 0);
+    }
+    return d;
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> starts_;  // (record, offset in its data)
   std::vector<std::string> records_;
   std::string current_;
   std::uint32_t count_ = 0;

@@ -84,7 +84,28 @@ constexpr const char* kReadCells =
     "s = b.sheet_by_index(0)\n"
     "out = '\\x1e'.join('\\x1f'.join(str(s.cell_value(r, c)) for c in range(s.ncols)) for r in "
     "range(s.nrows))\n"
-    "sys.stdout.buffer.write(s.name.encode('utf-8') + b'\\n' + out.encode('utf-8'))\n";
+    "sys.stdout.buffer.write(s.name.encode('utf-8') + b'\\n' + out.encode('utf-8'))\n"
+    // The EXTSST index (Excel's shortcut into the string table) must point
+    // at the start of every dsst-th string.
+    "import struct\n"
+    "from xlrd import compdoc\n"
+    "wb = compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=sys.stderr).get_named_stream('Workbook')\n"
+    "pos, recs = 0, []\n"
+    "while True:\n"
+    "  t, n = struct.unpack_from('<HH', wb, pos)\n"
+    "  recs.append((pos, t, n))\n"
+    "  if t == 0x0A: break\n"
+    "  pos += 4 + n\n"
+    "ext = [r for r in recs if r[1] == 0xFF][0]\n"
+    "dsst = struct.unpack_from('<H', wb, ext[0] + 4)[0]\n"
+    "cells = [s.cell_value(r, c) for r in range(s.nrows) for c in range(s.ncols)]\n"
+    "lengths = [len(x.encode('utf-16-le')) // 2 for x in cells]  # one string per cell, in cell order\n"
+    "for k in range((ext[2] - 2) // 8):\n"
+    "  ib, cb = struct.unpack_from('<IH', wb, ext[0] + 6 + 8 * k)\n"
+    "  home = [r for r in recs if r[0] <= ib < r[0] + 4 + r[2]][0]\n"
+    "  cch, flags = struct.unpack_from('<HB', wb, ib)\n"
+    "  if ib - home[0] != cb or cch != lengths[k * dsst] or flags != 1: sys.exit('bad EXTSST entry %d' % "
+    "k)\n";
 
 // 100 rows of Chinese text, with quotes, braces, a long cell and an emoji.
 std::vector<std::vector<std::string>> sampleRows() {
