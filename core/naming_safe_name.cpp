@@ -47,7 +47,7 @@ std::string SafePathElement(std::string_view name) {
   if (!safe.empty() && isDotsAndSpaces(safe)) {
     std::replace(safe.begin(), safe.end(), '.', '_');
   }
-  if (IsReservedDeviceName(safe)) safe.insert(0, "_");
+  if (IsReservedDeviceName(safe)) safe = std::string(1, '_') + safe;
   return safe;
 }
 

@@ -10,6 +10,8 @@ jobs=$(nproc)
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 
+# The encrypted database library for the Windows build (kept in build/).
+bash scripts/build-sqlcipher-mingw.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
