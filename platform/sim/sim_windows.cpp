@@ -12,7 +12,8 @@ using platform::GetWindowCmd;
 namespace wm = platform::wm;
 namespace sw = platform::sw;
 
-SimWindows::SimWindows(Kernel& kernel, ScreenOptions screen) : kernel_(kernel), screen_(screen) {}
+SimWindows::SimWindows(Kernel& kernel, ScreenOptions screen)
+    : kernel_(kernel), screen_(screen), timers_(kernel, table_) {}
 
 SimWindow* SimWindows::lookup(Hwnd h) {
   SimWindow* w = table_.find(h);
@@ -39,7 +40,7 @@ void SimWindows::close(Hwnd h) {
 void SimWindows::notifyGone(std::vector<SimWindow>& gone) {
   SimThread* self = kernel_.current();
   for (SimWindow& w : gone) {
-    dropTimers(w.handle);
+    timers_.drop(w.handle);
     if (w.proc && self && self->id == w.thread) w.proc->onMessage(w.handle, wm::kDestroy, 0, 0);
     if (w.behaviour) w.behaviour->onDestroyed(w.handle);
   }
@@ -48,10 +49,7 @@ void SimWindows::notifyGone(std::vector<SimWindow>& gone) {
 void SimWindows::dispatch(const platform::Msg& msg) {
   SimWindow* w = table_.find(msg.hwnd);
   if (!w || !w->proc) return;
-  if (msg.message == wm::kTimer) {
-    auto it = timers_.find({msg.hwnd, static_cast<std::uintptr_t>(msg.wParam)});
-    if (it != timers_.end()) it->second.pending = false;
-  }
+  if (msg.message == wm::kTimer) timers_.delivered(msg.hwnd, static_cast<std::uintptr_t>(msg.wParam));
   w->proc->onMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
@@ -323,50 +321,12 @@ bool SimWindows::moveWindow(Hwnd h, const Rect& r) {
 bool SimWindows::setTimer(Hwnd h, std::uintptr_t id, std::uint32_t ms) {
   SimWindow* w = lookup(h);
   if (!w || !w->proc) return false;
-  const TimerKey key{h, id};
-  auto it = timers_.find(key);
-  if (it != timers_.end()) kernel_.cancel(it->second.event);
-  Timer& t = timers_[key];
-  t.interval = std::max<std::uint32_t>(ms, 10);  // USER_TIMER_MINIMUM
-  scheduleTimer(key);
+  timers_.set(h, id, ms);
   return true;
 }
 
 bool SimWindows::killTimer(Hwnd h, std::uintptr_t id) {
-  auto it = timers_.find({h, id});
-  if (it == timers_.end()) return false;
-  kernel_.cancel(it->second.event);
-  timers_.erase(it);
-  return true;
-}
-
-void SimWindows::scheduleTimer(TimerKey key) {
-  Timer& t = timers_[key];
-  t.event = kernel_.after(t.interval, [this, key] { fireTimer(key); });
-}
-
-void SimWindows::fireTimer(TimerKey key) {
-  auto it = timers_.find(key);
-  if (it == timers_.end()) return;
-  SimWindow* w = table_.find(key.first);
-  if (!w) {
-    timers_.erase(it);
-    return;
-  }
-  if (!it->second.pending)
-    it->second.pending = kernel_.post(w->thread, platform::Msg{key.first, wm::kTimer, key.second, 0});
-  scheduleTimer(key);
-}
-
-void SimWindows::dropTimers(Hwnd h) {
-  for (auto it = timers_.begin(); it != timers_.end();) {
-    if (it->first.first == h) {
-      kernel_.cancel(it->second.event);
-      it = timers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  return timers_.kill(h, id);
 }
 
 }  // namespace fetchora::sim

@@ -2,11 +2,9 @@
 // world's own calls to open and close windows of other programs.
 #pragma once
 
-#include <map>
-#include <utility>
-
 #include "platform/sim/kernel.h"
 #include "platform/sim/window_table.h"
+#include "platform/sim/window_timers.h"
 #include "platform/window_system.h"
 
 namespace fetchora::sim {
@@ -71,24 +69,14 @@ class SimWindows : public platform::IWindows {
   bool killTimer(Hwnd h, std::uintptr_t id) override;
 
  private:
-  struct Timer {
-    std::uint32_t interval = 0;
-    std::uint64_t event = 0;
-    bool pending = false;  // a WM_TIMER waits in the queue
-  };
-  using TimerKey = std::pair<Hwnd, std::uintptr_t>;
-
   SimWindow* lookup(Hwnd h);  // sets ERROR_INVALID_WINDOW_HANDLE when gone
-  void scheduleTimer(TimerKey key);
-  void fireTimer(TimerKey key);
-  void dropTimers(Hwnd h);
   void notifyGone(std::vector<SimWindow>& gone);
   bool matches(Hwnd h, const std::optional<std::string>& className, const std::optional<std::string>& title);
 
   Kernel& kernel_;
   ScreenOptions screen_;
   WindowTable table_;
-  std::map<TimerKey, Timer> timers_;
+  WindowTimers timers_;
 };
 
 }  // namespace fetchora::sim
