@@ -175,9 +175,6 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
   try {
     first.SavePath = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
     first.SaveFile = first.SavePath;
-    // QQ saves into the folder as it stands; a folder that is not there yet
-    // would make the dialog refuse the path.
-    rt_.os.files().forceDirectories(first.SavePath);
     start = rt_.os.clock().tickCount();
     while (w.isWindow(dialog)) {
       enumerate(dialog, first, true);
