@@ -89,6 +89,36 @@ TEST_F(WorkerTest, OffersOfTwoChatsLandAtTheirTemplatedPaths) {
   EXPECT_EQ(lines.back(), "SniffFile:Destroy");
 }
 
+TEST_F(WorkerTest, StartMessageListsTheNewOffersBeforeTheyAreSaved) {
+  gcf.User = "Morvane";
+  gcf.Reply.StartMsg = "接收文件开始:<文件名>";
+  gcf.Reply.iStart = true;
+  sim::QqChat& alice = chatWith("Alice", {"a.txt", "b.jpg"});
+  runWorker([&](core::Runtime& rt, TWaitRevFileThread& worker, platform::IEvent&) {
+    request(rt, worker, alice.handle());
+    rt.os.clock().sleep(20000);
+  });
+  EXPECT_EQ(alice.sent(), std::vector<std::string>{"接收文件开始:a.txt\r\nb.jpg\r\nMorvane"});
+  EXPECT_TRUE(desk().files().fileExists("D:\\Recv\\Alice\\b.jpg"));
+}
+
+TEST_F(WorkerTest, MinimisedChatIsRestoredForTheAllOffersDialog) {
+  sim::ChatSpec spec;
+  spec.id = "carol";
+  spec.account = "10001";
+  spec.title = "Carol";
+  spec.minimised = true;
+  sim::QqChat& carol = qq.openChat(spec);
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) carol.offer({.name = name});
+  runWorker([&](core::Runtime& rt, TWaitRevFileThread& worker, platform::IEvent&) {
+    request(rt, worker, carol.handle());
+    rt.os.clock().sleep(20000);
+  });
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
+    EXPECT_TRUE(desk().files().fileExists(std::string("D:\\Recv\\Carol\\") + name)) << name;
+  }
+}
+
 TEST_F(WorkerTest, RequestArrivingDuringASaveWaitsForIt) {
   sim::QqChat& alice = chatWith("Alice", {"a.txt"}, OfferSpec::Dialog::Late, 1500);
   sim::QqChat& bob = chatWith("Bob", {"b.txt"});
