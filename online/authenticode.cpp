@@ -141,7 +141,15 @@ void AuthenticodeVerifier::verify(const std::string& fileBytes) {
   const unsigned char* at = ASN1_STRING_get0_data(sequence);
   const DerElement signedContent = ReadElement(at, at + ASN1_STRING_length(sequence));
 
-  ossl::Bio content(BIO_new_mem_buf(signedContent.content, static_cast<int>(signedContent.length)));
+  // A plain memory source makes PKCS7_verify copy it into a buffer of its
+  // own that it does not free on every failure; a buffering filter in front
+  // avoids that.
+  ossl::BioChain content(BIO_new(BIO_f_buffer()));
+  BIO* memory = BIO_new_mem_buf(signedContent.content, static_cast<int>(signedContent.length));
+  if (content && memory)
+    BIO_push(content.get(), memory);
+  else
+    BIO_free(memory);
   // The certificate chain is not what is trusted here: the signer itself is
   // compared with the configured publisher below.
   if (!content ||

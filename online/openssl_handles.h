@@ -23,6 +23,7 @@ struct Deleter {
 
 using Pkcs7 = std::unique_ptr<PKCS7, Deleter<PKCS7_free>>;
 using Bio = std::unique_ptr<BIO, Deleter<BIO_free>>;
+using BioChain = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
 using Object = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
 using Algorithm = std::unique_ptr<X509_ALGOR, Deleter<X509_ALGOR_free>>;
