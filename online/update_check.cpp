@@ -28,19 +28,25 @@ void ShowUpdatingNotice(UpdateRun& run) {
   });
 }
 
+// One entry of the manifest; false when it failed.
+bool UpdateEntry(UpdateRun& run, const ManifestEntry& entry) {
+  // Only files of the program folder are updated.
+  if (!IsContainedRelativePath(entry.path)) {
+    core::AddLog(run.rt, "Update: refused entry \"" + entry.path + "\"", kLogChannel);
+    return false;
+  }
+  platform::IFileSystem& files = run.rt.os.files();
+  const std::string target = run.rt.GCF.AppPath + entry.path;
+  if (files.fileExists(BackupPathOf(target))) files.deleteFile(BackupPathOf(target));
+  return UpdateOneFile(run, target, entry.address);
+}
+
 void UpdateEntries(UpdateRun& run) {
   const std::vector<ManifestEntry> entries =
       ParseUpdateManifest(run.rt.os.files().readFile(run.manifestCopy), run.rt.os.system());
   run.host.hideForUpdate();
   for (const ManifestEntry& entry : entries) {
-    bool ok = IsContainedRelativePath(entry.path);
-    if (!ok) core::AddLog(run.rt, "Update: refused entry \"" + entry.path + "\"", kLogChannel);
-    const std::string target = run.rt.GCF.AppPath + entry.path;
-    if (ok) {
-      const std::string backup = BackupPathOf(target);
-      if (run.rt.os.files().fileExists(backup)) run.rt.os.files().deleteFile(backup);
-      ok = UpdateOneFile(run, target, entry.address);
-    }
+    const bool ok = UpdateEntry(run, entry);
     if (run.restarting) return;
     if (!ok) {
       Box(run, kFileFailedText, kIconWarning);
