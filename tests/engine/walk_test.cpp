@@ -132,6 +132,29 @@ TEST_F(WalkTest, RegistersExactlyTheOffersThatTheRulesAccept) {
   }
 }
 
+TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
+  const Chat chat = openChat("Alice", group({offer("a.txt", {saveAs()}), offer("b.txt", {saveAs()})}));
+  std::vector<std::string> registered;
+  run([&](core::Runtime& rt, store::RecordStore&) {
+    ScanState state;
+    NiceMock<MockSaving> saving;
+    auto registrar = [&](const core::TWinInfo&, const std::shared_ptr<platform::IAccObject>&,
+                         const platform::AccVariant&, const std::string& file, const std::string&, int) {
+      if (file == "a.txt") throw store::StoreError("database is locked", 5);
+      registered.push_back(file);
+    };
+    ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+  });
+  EXPECT_EQ(registered, std::vector<std::string>{"b.txt"});
+  const auto lines = channel(0);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.rfind("GetChildTree Error iGetNext 可能数据库访问错误:", 0) == 0;
+                          }),
+            1);
+  EXPECT_TRUE(logged(0, "WaitRevFile:END"));
+}
+
 TEST_F(WalkTest, RejectedExtensionIsReportedOnChannelTwo) {
   gcf.iAllowExt = true;
   gcf.AllowExt = {"doc"};
