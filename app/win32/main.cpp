@@ -1,0 +1,53 @@
+// Fetchora.exe: the program on the real Windows desktop, with the main
+// window's controls made by the Win32 view.
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+
+#include <exception>
+#include <memory>
+
+#include "intake/program.h"
+#include "platform/win32/utf.h"
+#include "platform/win32/view/main_form_view.h"
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+void initCommonControls() {
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES |
+              ICC_BAR_CLASSES | ICC_LINK_CLASS | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&icc);
+}
+
+int run() {
+  using namespace fetchora;
+  win32::Win32Platform os;
+  intake::Program program(os, shell::ProgramConfig{}, nullptr);
+  std::unique_ptr<win32::view::MainFormView> view;
+  program.onWindowCreated = [&view](shell::TFetchora& main) {
+    view = std::make_unique<win32::view::MainFormView>(main);
+  };
+  // The view goes before the main window does.
+  program.onReady = [&view](intake::Program* p) {
+    if (!p) view.reset();
+  };
+  return program.Run();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // No system dialog when a drive is not ready.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  initCommonControls();
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    const std::wstring text = fetchora::win32::toWide(e.what());
+    MessageBoxW(nullptr, text.c_str(), L"Morvane软件", MB_OK | MB_ICONERROR);
+    return 1;
+  }
+}

@@ -1,0 +1,28 @@
+// The fonts of the form's controls, made once per face, size and weight
+// for the window's dpi.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/win32/view/gdi.h"
+#include "shell/form_control.h"
+
+namespace fetchora::win32::view {
+
+// A control's font with what it inherits filled in from its parents.
+shell::Font EffectiveFont(shell::Control& control);
+
+class FontCache {
+ public:
+  explicit FontCache(int dpi) : dpi_(dpi) {}
+  // Owned by the cache; valid while it lives.
+  HFONT get(const shell::Font& font);
+
+ private:
+  int dpi_;
+  std::map<std::tuple<std::string, int, bool>, UniqueFont> fonts_;
+};
+
+}  // namespace fetchora::win32::view

@@ -1,0 +1,130 @@
+#include "platform/win32/view/painting.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/win32/utf.h"
+#include "platform/win32/view/gdi.h"
+
+namespace fetchora::win32::view {
+
+namespace {
+
+using K = shell::ControlKind;
+
+constexpr COLORREF kFrameBlue = RGB(0, 128, 255);
+
+std::wstring tabText(const DRAWITEMSTRUCT& di) {
+  wchar_t buffer[64] = {};
+  TCITEMW ti{};
+  ti.mask = TCIF_TEXT;
+  ti.pszText = buffer;
+  ti.cchTextMax = 63;
+  SendMessageW(di.hwndItem, TCM_GETITEMW, di.itemID, reinterpret_cast<LPARAM>(&ti));
+  return buffer;
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+void frameRect(HDC dc, const RECT& r, COLORREF colour, int width) {
+  UniquePen pen(CreatePen(PS_SOLID, width, colour));
+  Selected p(dc, pen.get());
+  Selected b(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void paintGroupFrame(HDC dc, const RECT& client, int dpi) {
+  RECT frame = client;
+  frame.top += MulDiv(8, dpi, 96);
+  frameRect(dc, frame, GetSysColor(COLOR_BTNSHADOW), 1);
+}
+
+// The promotional picture: the program's icon on a soft blue field.
+void paintPicture(HDC dc, const RECT& client, int dpi) {
+  UniqueBrush field(CreateSolidBrush(RGB(232, 243, 255)));
+  FillRect(dc, &client, field.get());
+  frameRect(dc, client, kFrameBlue, 1);
+  const int size = MulDiv(48, dpi, 96);
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED));
+  if (icon)
+    DrawIconEx(dc, (client.right - size) / 2, (client.bottom - size) / 2, icon, size, size, 0, nullptr,
+               DI_NORMAL);
+}
+
+}  // namespace
+
+void PaintTab(const DRAWITEMSTRUCT& di, HFONT font) {
+  HDC dc = di.hDC;
+  const bool selected = (di.itemState & ODS_SELECTED) != 0;
+  RECT r = di.rcItem;
+  const int cut = 4;
+  POINT shape[] = {{r.left, r.bottom},     {r.left, r.top + cut},  {r.left + cut, r.top},
+                   {r.right - cut, r.top}, {r.right, r.top + cut}, {r.right, r.bottom}};
+  UniqueBrush fill(CreateSolidBrush(selected ? RGB(255, 255, 255) : GetSysColor(COLOR_HIGHLIGHT)));
+  UniquePen edge(CreatePen(PS_SOLID, 1, kFrameBlue));
+  {
+    Selected b(dc, fill.get());
+    Selected p(dc, edge.get());
+    Polygon(dc, shape, 6);
+  }
+  Selected f(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, selected ? GetSysColor(COLOR_HOTLIGHT) : RGB(255, 255, 255));
+  std::wstring text = tabText(di);
+  DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void PaintPlanButton(const DRAWITEMSTRUCT& di, const shell::Control& button, HFONT font, int dpi) {
+  HDC dc = di.hDC;
+  RECT r = di.rcItem;
+  const bool pressed = (di.itemState & ODS_SELECTED) != 0;
+  DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+  const int size = MulDiv(48, dpi, 96);
+  const int resource = button.imageIndex() == 1 ? 4 : 3;
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, LR_SHARED));
+  const int shift = pressed ? 1 : 0;
+  const int top = r.top + MulDiv(6, dpi, 96) + shift;
+  if (icon)
+    DrawIconEx(dc, (r.left + r.right - size) / 2 + shift, top, icon, size, size, 0, nullptr, DI_NORMAL);
+  RECT text{r.left + shift, top + size, r.right + shift, r.bottom - MulDiv(4, dpi, 96) + shift};
+  Selected f(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const auto& colour = button.font().Color;
+  SetTextColor(dc, (di.itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+                   : colour                      ? toColorRef(*colour)
+                                                 : GetSysColor(COLOR_BTNTEXT));
+  const std::wstring caption = toWide(button.caption());
+  DrawTextW(dc, caption.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (di.itemState & ODS_FOCUS) {
+    RECT focus = r;
+    InflateRect(&focus, -MulDiv(4, dpi, 96), -MulDiv(4, dpi, 96));
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void PaintContainer(HWND h, const shell::Control& control, HBRUSH background, HFONT font, int dpi) {
+  PaintScope paint(h);
+  HDC dc = paint.dc();
+  RECT client{};
+  GetClientRect(h, &client);
+  FillRect(dc, &client, background);
+  if (control.name() == "TopPanel") {
+    UniquePen pen(CreatePen(PS_SOLID, MulDiv(2, dpi, 96), kFrameBlue));
+    Selected p(dc, pen.get());
+    line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
+  } else if (control.name() == "BottomPanel" || control.kind() == K::Browser) {
+    frameRect(dc, client, kFrameBlue, 1);
+  } else if (control.kind() == K::CheckGroup) {
+    paintGroupFrame(dc, client, dpi);
+  } else if (control.kind() == K::Image) {
+    paintPicture(dc, client, dpi);
+  }
+}
+
+}  // namespace fetchora::win32::view

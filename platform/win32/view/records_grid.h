@@ -1,0 +1,38 @@
+// The records grid on the "接收记录" tab: a report-mode list view that shows
+// the rows the records panel holds, with the record number in front.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/main_window.h"
+
+namespace fetchora::win32::view {
+
+class RecordsGrid {
+ public:
+  // How often the grid looks for new rows in the panel.
+  static constexpr UINT_PTR kPollTimer = 0x6752;
+
+  RecordsGrid(shell::TFetchora& main, HWND list, int dpi);
+  ~RecordsGrid();
+  RecordsGrid(const RecordsGrid&) = delete;
+  RecordsGrid& operator=(const RecordsGrid&) = delete;
+
+  HWND hwnd() const { return list_; }
+  // Shows the panel's rows when they changed since the last look.
+  void poll();
+  bool onNotify(const NMHDR& hdr, LRESULT& result);
+
+ private:
+  void addColumns(int dpi);
+  void fill();
+
+  shell::TFetchora& main_;
+  HWND list_;
+  std::vector<std::vector<std::string>> shown_;
+};
+
+}  // namespace fetchora::win32::view
