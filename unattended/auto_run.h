@@ -1,0 +1,30 @@
+// Start with Windows: the program's Run value under HKEY_LOCAL_MACHINE.
+#pragma once
+
+#include <string>
+
+#include "platform/registry.h"
+#include "platform/types.h"
+#include "platform/user_dialogs.h"
+
+namespace fetchora::unattended {
+
+inline constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* kRunValueName = "MorvaneFetchora";
+
+inline constexpr const char* kAutoRunNotice = "自动启动需要写入到注册表,如安全软件提示,请点允许并信任!";
+inline constexpr const char* kAutoRunFailed = "开机启动设置失败,请退出安全软件后重试!";
+inline constexpr const char* kAutoRunDone = "开机自动启动设置成功!";
+
+struct AutoRunRequest {
+  bool ticked = false;
+  std::string programPath;  // the program file as it was started
+  platform::Hwnd owner = 0;
+};
+
+// Writes the Run value when ticked, removes it (when there is one)
+// otherwise, and tells the user how it went. The box is never reset here.
+void ApplyAutoRun(platform::IRegistry& registry, platform::IUserDialogs& dialogs,
+                  const AutoRunRequest& request);
+
+}  // namespace fetchora::unattended

@@ -1,0 +1,52 @@
+// Unattended operation on the main window: the idle auto-start, the time
+// test of the scheduled shutdown and start with Windows. Every handler runs
+// on the UI thread; the shutdown itself runs on background tasks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "intake/task_control.h"
+#include "shell/main_window.h"
+#include "unattended/shutdown_sequence.h"
+
+namespace fetchora::intake {
+class Program;
+}
+
+namespace fetchora::unattended {
+
+class Unattended {
+ public:
+  Unattended(shell::TFetchora& main, intake::TaskControl& task);
+
+  void ckLeaveClick();
+  static void EdtLeaveTimeKeyPress(std::string& key);
+  void AuTickLeaveTimer();
+  // Whole seconds since the user's last keyboard or mouse input.
+  std::uint32_t GetStaticTime();
+  void TickTimerTimer();
+  void ckAutoRunClick();
+
+  // True once this program asked Windows to shut down.
+  bool ownShutdown() const { return state_->ownShutdown; }
+
+ private:
+  shell::Control& c(const char* name) { return main_.form().control(name); }
+  void setTimer(std::uintptr_t id, bool on);
+
+  shell::TFetchora& main_;
+  intake::TaskControl& task_;
+  platform::Platform& os_;
+  std::shared_ptr<ShutdownState> state_ = std::make_shared<ShutdownState>();
+  std::optional<std::int64_t> lastSequenceMinute_;
+};
+
+// Attaches the handlers to the program's main window and lets a shutdown
+// the program started close it without asking. The result is the click
+// handler of ckAutoRun, which the settings load attaches as its last step.
+shell::Control::Handler AttachUnattended(intake::Program& program);
+
+}  // namespace fetchora::unattended
