@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "intake/task_threads.h"
 #include "intake/win_helpers.h"
+#include "unattended/unattended.h"
 
 namespace fetchora::intake {
 
@@ -118,6 +119,7 @@ void Program::FormCreate() {
   store_ = std::make_unique<core::SettingsStore>(os_.files(), os_.system(), rt.GCF.AppData);
   shell::SettingsHooks hooks;
   hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
+  hooks.autoRunClick = unattended::AttachUnattended(*this);
   settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
                                                     rt.GCF, hooks);
   settings_->setOwnerWindow(w.handle());
