@@ -36,6 +36,9 @@ void WindowTable::collect(Hwnd h, std::vector<Hwnd>& out) {
 std::vector<SimWindow> WindowTable::remove(Hwnd h) {
   std::vector<Hwnd> order;
   collect(h, order);
+  // A closing active window hands the activation back to its owner.
+  const SimWindow* w = find(h);
+  const Hwnd handBackTo = w && foreground_ == h ? w->owner : 0;
   std::vector<SimWindow> gone;
   for (Hwnd x : order) {
     auto it = windows_.find(x);
@@ -45,6 +48,8 @@ std::vector<SimWindow> WindowTable::remove(Hwnd h) {
     gone.push_back(std::move(it->second));
     windows_.erase(it);
   }
+  const SimWindow* owner = find(handBackTo);
+  if (owner && owner->visible && !owner->minimized) setForeground(handBackTo);
   refreshForeground();
   return gone;
 }

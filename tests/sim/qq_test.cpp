@@ -63,6 +63,7 @@ TEST_F(QqTest, SaveAsClickOpensADialogOfTheChatWhoseConfirmedPathGetsTheFileAfte
   });
   EXPECT_EQ(owner, chat->handle());
   EXPECT_TRUE(gone);
+  EXPECT_EQ(desk().windows().foregroundWindow(), chat->handle());  // the owner is active again
   EXPECT_TRUE(listedAsCancel);
   EXPECT_FALSE(beforeEnd);
   EXPECT_TRUE(afterEnd);
