@@ -31,6 +31,14 @@ void setFrame(HWND h) {
   SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon(GetSystemMetrics(SM_CXICON))));
 }
 
+// Tahoma 12 pixels for the balloon hints.
+shell::Font hintFont() {
+  shell::Font font;
+  font.Name = "Tahoma";
+  font.SizePx = 12;
+  return font;
+}
+
 SYSTEMTIME timeOf(int seconds) {
   SYSTEMTIME st{};
   GetLocalTime(&st);
@@ -52,7 +60,7 @@ MainFormView::MainFormView(shell::TFetchora& main)
       white_(CreateSolidBrush(RGB(255, 255, 255))),
       readOnly_(CreateSolidBrush(kReadOnlyColour)) {
   setFrame(mainHwnd_);
-  hints_ = std::make_unique<BalloonHints>(mainHwnd_, fonts_.get({.Name = "Tahoma", .SizePx = 12}), dpi_);
+  hints_ = std::make_unique<BalloonHints>(mainHwnd_, fonts_.get(hintFont()), dpi_);
   createAll();
   form_.addView(this);
 }

@@ -1,6 +1,8 @@
 // What the user does with the real controls, turned into the form's user*
 // calls; and the messages the containers answer for their children
 // (colours, owner drawing, menus).
+#include <windows.h>
+// After windows.h:
 #include <commctrl.h>
 #include <shellapi.h>
 
