@@ -107,9 +107,11 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
       if (lParam == kWmRButtonDown) rt_.os.windows().setForegroundWindow(hwnd_);
       return 0;
     case wm::kClose:
-    case wm::kQueryEndSession:
       onClose();
       return 0;
+    case wm::kQueryEndSession:
+      // The session may end only when the close was allowed.
+      return onClose() ? 1 : 0;
     case wm::kDestroy:
       rt_.os.threads().postQuitMessage(0);
       return 0;
@@ -118,12 +120,13 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
   }
 }
 
-void TFetchora::onClose() {
-  if (closing_) return;
+bool TFetchora::onClose() {
+  if (closing_) return true;
   const bool allowed = closeQuery_ ? closeQuery_() : true;
-  if (!allowed) return;
+  if (!allowed) return false;
   closing_ = true;
   rt_.os.threads().postQuitMessage(0);
+  return true;
 }
 
 ThreadId TFetchora::workerThreadId() {

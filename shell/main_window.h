@@ -107,7 +107,8 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
                          std::int64_t lParam) override;
 
  private:
-  void onClose();
+  // The close request; true when the window may close.
+  bool onClose();
   void runQueued();
 
   core::Runtime& rt_;
