@@ -1,0 +1,92 @@
+#include "unattended/auto_run.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/codes.h"
+#include "platform/sim/sim_registry.h"
+#include "tests/unattended/program_on_sim.h"
+
+namespace fetchora::unattended {
+namespace {
+
+using platform::Hive;
+
+constexpr const char* kPath = "C:\\Program Files\\Fetchora\\Fetchora.exe";
+
+// Message boxes answered at once; every one is kept.
+class RecordedBoxes : public platform::IUserDialogs {
+ public:
+  std::vector<std::string> texts;
+  int messageBox(platform::Hwnd, const std::string& text, const std::string& caption,
+                 std::uint32_t flags) override {
+    EXPECT_EQ(caption, "Morvane软件");
+    EXPECT_EQ(flags, platform::mb::kIconWarning);
+    texts.push_back(text);
+    return platform::mb::kIdOk;
+  }
+  std::optional<platform::SaveDialogResult> saveFile(platform::Hwnd, const std::string&,
+                                                     const std::vector<platform::FileFilter>&,
+                                                     const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> browseFolder(platform::Hwnd, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+TEST(ApplyAutoRun, WritesOrRemovesTheRunValueAndSaysHowItWent) {
+  struct Case {
+    const char* name;
+    bool keyExists;
+    std::optional<std::string> before;
+    bool ticked;
+    std::optional<std::string> after;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"tick", true, std::nullopt, true, kPath, kAutoRunDone},
+      {"tick over an old path", true, "D:\\old\\Fetchora.exe", true, kPath, kAutoRunDone},
+      {"clear", true, kPath, false, std::nullopt, kAutoRunDone},
+      {"clear with no value", true, std::nullopt, false, std::nullopt, kAutoRunDone},
+      {"no Run key", false, std::nullopt, true, std::nullopt, kAutoRunFailed},
+  };
+  for (const Case& c : cases) {
+    sim::SimRegistry reg;
+    if (c.keyExists) reg.createKey(Hive::LocalMachine, kRunKey);
+    if (c.before) reg.writeString(Hive::LocalMachine, kRunKey, kRunValueName, *c.before, false);
+    RecordedBoxes boxes;
+    ApplyAutoRun(reg, boxes, {c.ticked, kPath, 0});
+    EXPECT_EQ(reg.readString(Hive::LocalMachine, kRunKey, kRunValueName), c.after) << c.name;
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{kAutoRunNotice, c.outcome})) << c.name;
+    EXPECT_EQ(reg.keyExists(Hive::LocalMachine, kRunKey), c.keyExists) << c.name;
+  }
+}
+
+using testing::ProgramOnSim;
+
+TEST_F(ProgramOnSim, RestoredAutoRunBoxTouchesNothingOnlyTheUsersClicksDo) {
+  boot({2015, 11, 20, 9, 0, 0, 0, 5});
+  desk().putFile(testing::kSettingsFile, "[SETTING]\r\nckAutoRun=1\r\n");
+  std::optional<std::string> afterLoad, afterClear, afterTick;
+  auto value = [this] { return desk().registry().readString(Hive::LocalMachine, kRunKey, kRunValueName); };
+  at(500, [&] { afterLoad = value(); });
+  ui(1000, [this](intake::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
+  at(5000, [&] { afterClear = value(); });
+  ui(6000, [this](intake::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
+  at(10000, [&] { afterTick = value(); });
+  runTo(11000);
+  EXPECT_EQ(afterLoad, std::nullopt);
+  EXPECT_EQ(afterClear, std::nullopt);
+  EXPECT_EQ(afterTick, kPath);
+  std::vector<std::string> texts;
+  for (const sim::DialogRecord& d : boxes("Morvane软件")) texts.push_back(d.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{kAutoRunNotice, kAutoRunDone, kAutoRunNotice, kAutoRunDone}));
+}
+
+}  // namespace
+}  // namespace fetchora::unattended
