@@ -162,6 +162,16 @@ void Kernel::switchAway(Lock& lk, SimThread& self) {
 }
 
 SimThread* Kernel::pickRunnable(Lock&) {
+  if (halted_) {
+    // Threads unwind newest first, so a thread that a later one depends on
+    // (a program's UI thread and its task threads) is still there while
+    // the later one winds down.
+    for (auto it = threads_.rbegin(); it != threads_.rend(); ++it) {
+      SimThread* t = it->get();
+      if (t->state == SimThread::State::Ready || t->state == SimThread::State::Blocked) return t;
+    }
+    return nullptr;
+  }
   const std::size_t n = threads_.size();
   for (std::size_t k = 0; k < n; ++k) {
     SimThread* t = threads_[(rr_ + k) % n].get();
@@ -169,9 +179,7 @@ SimThread* Kernel::pickRunnable(Lock&) {
     if (t->state == SimThread::State::Ready) {
       go = true;
     } else if (t->state == SimThread::State::Blocked) {
-      if (halted_) {
-        go = true;
-      } else if (t->ready && t->ready()) {
+      if (t->ready && t->ready()) {
         go = true;
       } else if (t->deadline && *t->deadline <= now_) {
         t->timedOut = true;

@@ -1,0 +1,111 @@
+// Whole runs of the program on the simulated desktop, checked from the
+// report as an outside observer would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/sim/runner.h"
+#include "app/sim/scenario.h"
+
+namespace fetchora::simrun {
+namespace {
+
+using nlohmann::json;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  json run(const std::string& text) {
+    const Scenario sc = ParseScenario(text, "test.json");
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("fetchora-e2e-" + std::to_string(std::random_device{}()));
+    RunOptions o;
+    o.root = (dir / "drives").string();
+    o.reportPath = (dir / "report.json").string();
+    RunScenario(sc, o);
+    std::ifstream in(o.reportPath);
+    json report = json::parse(in);
+    std::filesystem::remove_all(dir);
+    return report;
+  }
+  static bool hasLine(const json& lines, const std::string& line) {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+// The settings of a first start, with the files landing under D:\Filexxx\.
+const char* kSettings =
+    R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckFail=1\r\n"},)";
+
+TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
+  const json r = run(std::string(R"({"until": 20000,)") + kSettings + R"(
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 100, "do": "ui.open_log", "code": "8830417"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_TRUE(hasLine(r["log"]["3"], "AppMsg:CHeckFile:Alice")) << r["log"]["3"];
+  EXPECT_TRUE(hasLine(r["log"]["3"], "开始任务"));
+  ASSERT_EQ(r["records"].size(), 1u);
+  EXPECT_EQ(r["records"][0]["File"], "D:\\Filexxx\\2015-11-20\\Alice\\a.txt");
+  EXPECT_EQ(r["records"][0]["State"], 1);
+  EXPECT_EQ(r["records"][0]["Succed"], 1);
+  EXPECT_EQ(r["ui"]["RevNum"], "1");
+  EXPECT_EQ(r["program"]["task_running"], true);
+}
+
+TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
+  const json r = run(std::string(R"({"until": 30000,)") + kSettings + R"(
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2100, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000},
+      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b.txt", "bytes": 900, "transfer_ms": 2000, "result": "fail"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  ASSERT_EQ(r["records"].size(), 2u) << r["records"];
+  std::map<std::string, json> byName;
+  for (const auto& row : r["records"]) byName[row["Name"]] = row;
+  EXPECT_EQ(byName["a.txt"]["State"], 1);
+  EXPECT_EQ(byName["a.txt"]["Succed"], 1);
+  EXPECT_EQ(byName["b.txt"]["State"], 1);
+  EXPECT_EQ(byName["b.txt"]["Succed"], 2);
+  EXPECT_EQ(r["ui"]["RevNum"], "1");
+  // Alice: the start message, then the finished one; Bob: start and failed.
+  const auto& alice = r["chats"]["alice"]["sent"];
+  const auto& bob = r["chats"]["bob"]["sent"];
+  ASSERT_EQ(alice.size(), 2u) << alice;
+  ASSERT_EQ(bob.size(), 2u) << bob;
+  EXPECT_NE(alice[1].get<std::string>().find("a.txt"), std::string::npos);
+  EXPECT_NE(bob[1].get<std::string>().find("b.txt"), std::string::npos);
+  bool fileOnDisk = false;
+  for (const auto& f : r["files"]) fileOnDisk |= f["path"] == "D:\\Filexxx\\2015-11-20\\Alice\\a.txt";
+  EXPECT_TRUE(fileOnDisk);
+  for (const auto& f : r["files"]) EXPECT_EQ(f["path"].get<std::string>().find("b.txt"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+  const json r = run(R"({"until": 5000,
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.minimize"},
+      {"at": 2000, "do": "launch"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["instances"], 1);
+  EXPECT_EQ(r["ui"]["window"], "visible");
+}
+
+}  // namespace
+}  // namespace fetchora::simrun
