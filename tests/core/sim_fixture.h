@@ -14,12 +14,15 @@ namespace fetchora::testing {
 
 class SimFixture : public ::testing::Test {
  protected:
-  SimFixture() {
+  // `startTick`: the tick count when the run starts (close to 2^32 to test
+  // the wrap).
+  explicit SimFixture(std::uint32_t startTick = 1'000'000) {
     root_ = std::filesystem::temp_directory_path() /
             ("fetchora-test-" + std::to_string(std::random_device{}()) + std::to_string(counter()++));
     std::filesystem::create_directories(root_);
     sim::SimDesktopOptions o;
     o.root = root_;
+    o.kernel.startTick = startTick;
     o.environment = {{"APPDATA", "C:\\Users\\me\\AppData\\Roaming"},
                      {"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}};
     desk_ = std::make_unique<sim::SimDesktop>(o);
