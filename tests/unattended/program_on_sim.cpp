@@ -66,6 +66,11 @@ sim::Kernel::RunEnd ProgramOnSim::runTo(std::uint64_t ms) {
       pid_, ms);
 }
 
+sim::Kernel::RunEnd ProgramOnSim::runBody(std::function<void()> body, std::uint64_t ms) {
+  started_ = true;
+  return desk_->kernel().run(std::move(body), pid_, ms);
+}
+
 void ProgramOnSim::at(std::uint64_t ms, std::function<void()> fn) {
   desk_->kernel().at(ms, std::move(fn));
 }

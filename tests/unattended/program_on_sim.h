@@ -29,6 +29,8 @@ class ProgramOnSim : public ::testing::Test {
   // Runs the machine up to `ms` virtual milliseconds.
   sim::Kernel::RunEnd runTo(std::uint64_t ms);
 
+  // Runs `body` as the program's first thread instead of the program.
+  sim::Kernel::RunEnd runBody(std::function<void()> body, std::uint64_t ms);
   // A world event at `ms`.
   void at(std::uint64_t ms, std::function<void()> fn);
   // A call on the program's UI thread, queued at `ms`.

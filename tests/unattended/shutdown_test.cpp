@@ -156,5 +156,29 @@ TEST_F(ScheduledShutdown, CancelStopsTheCountdownWithinASecond) {
   EXPECT_TRUE(desk().simSystem().shutdowns().empty());
 }
 
+TEST_F(ScheduledShutdown, CountdownWithoutAnOkButtonEndsWhenTheDialogIsAnswered) {
+  boot({2015, 11, 20, 15, 37, 50, 0, 5});
+  // A dialog whose button is captioned otherwise: the countdown never finds it.
+  const Hwnd box =
+      desk().openWindow("#32770", kShutdownDialogTitle, {0, 0, 360, 170}, "C:\\Windows\\explorer.exe");
+  std::uint64_t countdownEnded = 0;
+  const auto end = runBody(
+      [&, this] {
+        platform::Platform& os = desk();
+        std::shared_ptr<platform::IEvent> answered = os.threads().createEvent(true, false);
+        os.threads().start("answer", [&, answered] {
+          os.clock().sleep(2000);
+          desk().simWindows().close(box);
+          answered->set();
+        });
+        unattended::RunCountdown(os, *answered, 30);
+        countdownEnded = desk().kernel().now();
+      },
+      60'000);
+  EXPECT_EQ(end, sim::Kernel::RunEnd::Finished);
+  EXPECT_GE(countdownEnded, 2000u);
+  EXPECT_LE(countdownEnded, 2100u);
+}
+
 }  // namespace
 }  // namespace fetchora::testing
