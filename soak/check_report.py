@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Checks a fetchora-sim report of a generated scenario against the promises
+the program makes: nothing received is lost, nothing is called received that
+is not on disk, nothing lands outside the chosen base folder, the log's
+steps pair up, the run itself raised no error.
+
+    check_report.py SCENARIO.json REPORT.json
+
+Prints one line per broken invariant; exit 1 when there is one.
+"""
+import json
+import sys
+
+
+def norm(path):
+    """A Windows path as the file system compares it: ASCII case ignored,
+    trailing dots and blanks of every element dropped."""
+    parts = [p.rstrip(". ") if i else p for i, p in enumerate(path.replace("/", "\\").split("\\"))]
+    out = []
+    for p in parts:
+        out.append("".join(c.lower() if c < "\x80" else c for c in p))
+    return "\\".join(out).rstrip("\\")
+
+
+def below(path, folder):
+    return norm(path).startswith(norm(folder) + "\\")
+
+
+def log_pairs(lines, start, ends, channel):
+    """Each start line is closed by one of the end lines before the next
+    start; an end never comes without a start. The last start may still be
+    open when the run stopped."""
+    problems = []
+    open_at = None
+    for i, line in enumerate(lines):
+        if line.startswith(start):
+            if open_at is not None:
+                problems.append("log %s: line %d \"%s\" while line %d is not closed" % (channel, i, start, open_at))
+            open_at = i
+        elif any(line.startswith(e) for e in ends):
+            if open_at is None:
+                problems.append("log %s: line %d \"%s\" without \"%s\"" % (channel, i, line, start))
+            open_at = None
+    return problems
+
+
+def check(scenario, report):
+    opts = scenario.get("soak", {})
+    base = opts.get("base", "D:\\Soak\\")
+    notes = set(opts.get("notes", []))
+    problems = ["runner error: " + e for e in report.get("errors", [])]
+
+    steps = scenario.get("steps", [])
+    known = {norm(p) for p in scenario.get("files", {})}
+    known |= {norm(q.get("exe", "")) for q in scenario.get("qq", [])}
+    known |= {norm(s.get("exe", "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"))
+              for s in steps if s["do"] in ("qq.start", "window.open")}
+    resumed = {s["name"] for s in steps if s["do"] == "chat.resume"}
+
+    files = [f["path"] for f in report.get("files", [])]
+    on_disk = {norm(f) for f in files}
+    rows = report.get("records", [])
+
+    def exists(path):
+        n = norm(path)
+        return n in on_disk or any(d.startswith(n + "\\") for d in on_disk)
+
+    # Nothing outside the base folder but what was there, and what QQ puts
+    # in its own receive folder for a resumed offer it never had a path for.
+    for f in files:
+        if below(f, base) or norm(f) in known:
+            continue
+        if "\\tencent files\\" in norm(f) and any(f.endswith("\\" + n) or ("\\" + n + "\\") in f for n in resumed):
+            continue
+        problems.append("file outside the base folder: " + f)
+
+    # No row says received without its file or folder at a path in the base.
+    for r in rows:
+        if r.get("File") and not below(r["File"], base):
+            problems.append("row %s records a target outside the base folder: %s" % (r["ID"], r["File"]))
+        if r.get("Succed") == 1 and not (r.get("File") and exists(r["File"])):
+            problems.append("row %s is received but nothing is at %r" % (r["ID"], r.get("File")))
+    received = {}
+    for r in rows:
+        if r.get("Succed") == 1 and r.get("File"):
+            received.setdefault(norm(r["File"]), []).append(r["ID"])
+    for path, ids in received.items():
+        if len(ids) > 1:
+            problems.append("rows %s are all received into one target %s" % (ids, path))
+
+    # Every file that arrived in the base folder belongs to a row; once the
+    # desktop has been quiet long enough with a task running, that row ends
+    # received (failed only where the chat window went away under it).
+    closed_handles = {c["handle"] for c in report.get("chats", {}).values() if c.get("state") == "closed"}
+    # A close answered "yes" comes only after the quiet time, so the rows it
+    # leaves are as settled as those of a task still running.
+    closed_by_user = opts.get("close", "none") != "none" and opts.get("answer") == "yes"
+    settled = (report.get("program", {}).get("task_running") or closed_by_user) and report.get(
+        "ended_at", 0) >= opts.get("settled_at", 1 << 62)
+    rows_dropped = "clear" in notes or "restart" in notes
+    for f in files:
+        if not below(f, base):
+            continue
+        owners = [r for r in rows if r.get("File") and (norm(f) == norm(r["File"]) or below(f, r["File"]))]
+        if not owners:
+            if not rows_dropped:
+                problems.append("file without a row: " + f)
+            continue
+        if settled and not any(r["Succed"] == 1 or (r["Succed"] == 2 and r["Handle"] in closed_handles)
+                               for r in owners):
+            problems.append("file %s arrived but its row %s never ended received" % (
+                f, [(r["ID"], r["State"], r["Succed"]) for r in owners]))
+    if settled:
+        for r in rows:
+            if r["State"] == 2 and r["Succed"] == 0 and r.get("File") and exists(r["File"]):
+                problems.append("row %s still waits for %s, which arrived" % (r["ID"], r["File"]))
+
+    log = report.get("log", {})
+    problems += log_pairs(log.get("0", []), "WaitRevFile:Start", ["WaitRevFile:END"], 0)
+    problems += log_pairs(log.get("1", []), "SaveFile Start", ["SaveFile END", "SaveFile Error"], 1)
+
+    # A close answered "yes" ends the program in time.
+    prog = report.get("program", {})
+    if opts.get("close", "none") != "none" and opts.get("answer") == "yes":
+        if prog.get("running"):
+            problems.append("the program still runs after a close answered yes")
+        elif prog.get("exit_code") not in (0, None):
+            problems.append("the program ended with exit code %s" % prog.get("exit_code"))
+    return problems
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    with open(sys.argv[1], encoding="utf-8") as f:
+        scenario = json.load(f)
+    with open(sys.argv[2], encoding="utf-8") as f:
+        report = json.load(f)
+    problems = check(scenario, report)
+    for p in problems:
+        print(p)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()

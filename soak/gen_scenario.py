@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""Writes a random scenario for fetchora-sim from a seed.
+
+    gen_scenario.py SEED [--out FILE]
+
+The same seed always gives the same file. Every option the seed derives is
+kept in the scenario's "soak" object (the runner ignores it) so that a failing
+run can be read without this script; the checker reads it too.
+"""
+import argparse
+import json
+import random
+import sys
+
+BASE = "D:\\Soak\\"
+SETTINGS_FILE = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini"
+QQ_EXE = "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"
+
+FOLDER_STYLES = [
+    "<日期>", "<日期>\\<昵称>", "<日期>\\<昵称>\\<QQ>", "<日期>\\<QQ>", "<日期>\\<QQ>\\<昵称>",
+    "<昵称>", "<昵称>\\<日期>", "<昵称>\\<日期>\\<QQ>", "<昵称>\\<QQ>", "<昵称>\\<QQ>\\<日期>",
+    "<QQ>", "<QQ>\\<昵称>", "<QQ>\\<昵称>\\<日期>", "<QQ>\\<日期>", "<QQ>\\<日期>\\<昵称>",
+]
+FILE_RULES = ["<文件名>", "<昵称>-<文件名>", "<日期>-<文件名>", "<日期>-<昵称>-<文件名>", "<昵称>-<日期>-<文件名>"]
+
+CHINESE = "报告合同照片资料设计图纸文件夹新建备份最终版本客户项目说明书"
+WORDS = ["report", "photo", "data", "final", "v2", "scan", "IMG_2041", "notes", "合同", "设计稿"]
+EXTS = [".txt", ".jpg", ".docx", ".zip", ".pdf", ".xls", ".rar", ".png", ".7z", ".mp4"]
+NICKS = ["Alice", "张三", "李 四", "Bob's shop", "王小明", " 客服 ", "A*B?C", "设计部:小刘", "Ünïcode", "x"]
+
+
+def file_name(rng, kind):
+    """A name as a contact might send it, odd ones included."""
+    shape = rng.choice(["plain", "chinese", "blanks", "apostrophe", "quotes", "dots", "noext", "long", "mixed"])
+    stem = rng.choice(WORDS)
+    if shape == "chinese":
+        stem = "".join(rng.choice(CHINESE) for _ in range(rng.randint(2, 8)))
+    elif shape == "blanks":
+        stem = rng.choice([" ", "  "]) + stem + " " + rng.choice(WORDS) + rng.choice(["", " "])
+    elif shape == "apostrophe":
+        stem = stem + "'s " + rng.choice(WORDS)
+    elif shape == "quotes":
+        stem = '"' + stem + '" ' + rng.choice(["copy", "副本"])
+    elif shape == "dots":
+        stem = ".".join(rng.choice(WORDS) for _ in range(rng.randint(2, 4))) + ".."
+    elif shape == "long":
+        # Long, yet within what the simulated drives can hold: the host's
+        # file system counts bytes (255), and a Chinese character is three.
+        stem = "".join(rng.choice(CHINESE + "abcdefgh ") for _ in range(rng.randint(50, 78)))
+    elif shape == "mixed":
+        stem = rng.choice(WORDS) + " (" + str(rng.randint(1, 9)) + ") " + rng.choice(CHINESE) + "&%#"
+    if kind == "folder" or shape == "noext":
+        return stem
+    return stem + rng.choice(EXTS)
+
+
+class Gen:
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.seed = seed
+        self.steps = []
+        self.accounts = []  # running accounts
+        self.all_accounts = []
+        self.chats = {}  # id -> {"account", "open", "minimised", "names"}
+        self.next_chat = 1
+        self.task_on = False
+        self.notes = []
+
+    def at(self, t, do, **kw):
+        step = {"at": int(t), "do": do}
+        step.update(kw)
+        self.steps.append(step)
+
+    def rect(self):
+        r = self.rng
+        left, top = r.randint(0, 900), r.randint(0, 500)
+        return [left, top, left + r.randint(300, 1000), top + r.randint(250, 700)]
+
+    def new_account(self):
+        acc = str(self.rng.randint(10000, 999999999))
+        while acc in self.all_accounts:
+            acc = str(self.rng.randint(10000, 999999999))
+        self.all_accounts.append(acc)
+        return acc
+
+    def open_chats(self):
+        return [c for c, v in self.chats.items() if v["open"]]
+
+    # --- events of the busy phase ---------------------------------------
+    def ev_chat_open(self, t):
+        if not self.accounts:
+            return
+        r = self.rng
+        cid = "c%d" % self.next_chat
+        self.next_chat += 1
+        acc = r.choice(self.accounts)
+        kw = {"chat": cid, "account": acc, "title": r.choice(NICKS) + ("" if r.random() < 0.7 else str(self.next_chat)),
+              "rect": self.rect()}
+        if r.random() < 0.1:
+            kw["minimised"] = True
+        tree = r.choices(["standard", "empty", "none"], [90, 5, 5])[0]
+        if tree != "standard":
+            kw["tree"] = tree
+        if r.random() < 0.3:
+            kw["history"] = r.randint(0, 60)
+        if r.random() < 0.05:
+            kw["vanish_after"] = r.randint(3, 400)
+        self.chats[cid] = {"account": acc, "open": True, "minimised": kw.get("minimised", False), "names": []}
+        self.at(t, "chat.open", **kw)
+
+    def offer(self, t, cid):
+        r = self.rng
+        kind = "folder" if r.random() < 0.15 else "file"
+        names = self.chats[cid]["names"]
+        name = r.choice(names) if names and r.random() < 0.08 else file_name(r, kind)
+        names.append(name)
+        kw = {"chat": cid, "name": name, "kind": kind, "bytes": r.randint(0, 5_000_000),
+              "transfer_ms": r.choice([100, 800, 2000, 5000, 12000, 20000]),
+              "result": r.choices(["ok", "fail", "interrupt"], [70, 15, 15])[0]}
+        dialog = r.choices(["normal", "none", "late", "other_owner", "ignores_close"], [76, 5, 9, 5, 5])[0]
+        if dialog != "normal":
+            kw["dialog"] = dialog
+        if dialog == "late":
+            kw["dialog_ms"] = r.choice([400, 1500, 4000, 9000])
+        if r.random() < 0.2:
+            kw["dialog_title"] = "另存新檔"
+        self.at(t, "chat.offer", **kw)
+
+    def ev_offer(self, t):
+        chats = list(self.chats) if self.rng.random() < 0.05 else self.open_chats()
+        if chats:
+            self.offer(t, self.rng.choice(chats))
+
+    def ev_burst(self, t):
+        chats = self.open_chats()
+        if chats:
+            cid = self.rng.choice(chats)
+            for i in range(self.rng.randint(5, 7)):
+                self.offer(t + i * 10, cid)
+
+    def ev_window(self, t):
+        chats = self.open_chats()
+        if not chats:
+            return
+        cid = self.rng.choice(chats)
+        c = self.chats[cid]
+        what = self.rng.choice(["resize", "minimise", "restore", "close"])
+        if what == "resize":
+            self.at(t, "chat.resize", chat=cid, rect=self.rect())
+        elif what == "minimise":
+            c["minimised"] = True
+            self.at(t, "chat.minimise", chat=cid)
+        elif what == "restore":
+            c["minimised"] = False
+            self.at(t, "chat.restore", chat=cid)
+        elif self.rng.random() < 0.5:  # closing is rarer than the rest
+            c["open"] = False
+            self.at(t, "chat.close", chat=cid)
+
+    def ev_resume(self, t):
+        chats = self.open_chats()
+        if chats:
+            cid = self.rng.choice(chats)
+            names = self.chats[cid]["names"]
+            name = self.rng.choice(names) if names and self.rng.random() < 0.6 else file_name(self.rng, "file")
+            self.at(t, "chat.resume", chat=cid, name=name)
+
+    def ev_qq(self, t):
+        r = self.rng
+        what = r.choice(["start", "start", "popup", "other", "quit"])
+        if what == "start" and len(self.all_accounts) < 4:
+            acc = self.new_account()
+            self.accounts.append(acc)
+            self.at(t, "qq.start", account=acc)
+        elif what == "popup" and self.accounts:
+            self.at(t, "qq.popup", account=r.choice(self.accounts))
+        elif what == "other":
+            cls, exe = r.choice([("Notepad", "C:\\Windows\\notepad.exe"),
+                                 ("TXGuiFoundation", "C:\\Tools\\fake\\QQ.exe")])
+            self.at(t, "window.open", id="w%d" % t, **{"class": cls}, title=r.choice(NICKS),
+                    rect=self.rect(), exe=exe)
+        elif what == "quit" and len(self.accounts) > 1:
+            acc = r.choice(self.accounts)
+            self.accounts.remove(acc)
+            for c in self.chats.values():
+                if c["account"] == acc:
+                    c["open"] = False
+            self.at(t, "qq.quit", account=acc)
+
+    def ev_user(self, t):
+        r = self.rng
+        what = r.choice(["restart", "restart", "clear", "input", "launch", "minimize", "showhide"])
+        if what == "restart" and self.task_on:
+            self.at(t, "ui.click", control="BtnPlan")
+            self.at(t + r.randint(50, 950), "ui.click", control="BtnPlan")
+            self.notes.append("restart")
+        elif what == "clear":
+            self.at(t, "ui.clear_records")
+            self.notes.append("clear")
+        elif what == "input":
+            self.at(t, "user.input")
+        elif what == "launch":
+            self.at(t, "launch")
+        elif what == "minimize":
+            self.at(t, "ui.minimize")
+        elif what == "showhide":
+            self.at(t, "ui.tray", item="显示/隐藏")
+
+    # --- the whole scenario ---------------------------------------------
+    def build(self):
+        r = self.rng
+        opts = {
+            "seed": self.seed,
+            "base": BASE,
+            "start": r.choice(["2015-11-20 09:00:00", "2015-11-20 23:58:30", "2016-02-29 14:00:00"]),
+            "folder_style": r.choice(FOLDER_STYLES),
+            "file_rule": r.choice(FILE_RULES),
+            "after_receive": r.choice([0, 0, 1, 2]),
+            "start_msg": r.random() < 0.7,
+            "end_msg": r.random() < 0.5,
+            "fail_msg": r.random() < 0.5,
+            "listen_index": r.choice([0, 1, 2, 3, 4]),
+            "auto_start": r.random() < 0.2,
+            "user_actions": r.random() < 0.4,
+            "busy_ms": r.choice([30_000, 60_000, 120_000, 180_000]),
+            "events": r.randint(8, 40),
+            "close": r.choice(["none", "none", "ui.close", "ui.tray", "session.end"]),
+            "answer": r.choice(["yes", "no"]),
+        }
+        ini = ("[SETTING]\r\nGlobalPath=%s\r\nGlobalStyle=%s\r\nGlobalFile=%s\r\nCkFinishFile=%d\r\n"
+               "CkStart=%d\r\nckEnd=%d\r\nckFail=%d\r\nEdtCkFileTime=%d\r\nckAutoStart=%d\r\n") % (
+            BASE, opts["folder_style"], opts["file_rule"], opts["after_receive"], opts["start_msg"],
+            opts["end_msg"], opts["fail_msg"], opts["listen_index"], opts["auto_start"])
+
+        first = self.new_account()
+        self.accounts.append(first)
+        self.at(0, "launch")
+        self.at(200, "ui.open_log", code="8830417")
+        self.task_on = True
+        if not opts["auto_start"]:
+            self.at(300, "ui.click", control="BtnPlan")
+
+        kinds = ["chat_open", "offer", "burst", "window", "resume", "qq"] + (["user"] if opts["user_actions"] else [])
+        weights = [18, 40, 4, 18, 5, 5] + ([10] if opts["user_actions"] else [])
+        self.ev_chat_open(1000)
+        times = sorted(r.randint(1200, opts["busy_ms"]) for _ in range(opts["events"]))
+        for t in times:
+            getattr(self, "ev_" + r.choices(kinds, weights)[0])(t)
+
+        # Quiet tail: every open chat in view again, then nothing for long
+        # enough that every transfer, late dialog and watcher cycle is over.
+        t = opts["busy_ms"] + 2000
+        for cid in self.open_chats():
+            if self.chats[cid]["minimised"]:
+                self.at(t, "chat.restore", chat=cid)
+        offers = sum(1 for s in self.steps if s["do"] == "chat.offer")
+        settle = t + 90_000 + 3_000 * offers
+        opts["settled_at"] = settle
+        end = settle
+        if opts["close"] != "none":
+            if opts["close"] == "ui.tray":
+                self.at(settle, "ui.tray", item="退出")
+            else:
+                self.at(settle, opts["close"])
+            end = settle + 30_000
+        opts["notes"] = sorted(set(self.notes))
+        self.steps.sort(key=lambda s: s["at"])
+        return {
+            "soak": opts,
+            "start": opts["start"],
+            "speed": 0,
+            "until": end,
+            "files": {SETTINGS_FILE: ini},
+            "answers": [{"contains": "确定要关闭软件", "answer": opts["answer"]}],
+            "qq": [{"account": first, "exe": QQ_EXE}],
+            "steps": self.steps,
+        }
+
+
+def generate(seed):
+    return Gen(seed).build()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("seed", type=int)
+    ap.add_argument("--out")
+    a = ap.parse_args()
+    text = json.dumps(generate(a.seed), ensure_ascii=False, indent=1) + "\n"
+    if a.out:
+        with open(a.out, "w", encoding="utf-8") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Runs generated scenarios through fetchora-sim and checks every report.
+
+    run_seeds.py N [--from S] [--jobs 2] [--sim PATH] [--work DIR]
+                 [--known FILE] [--seeds 3,17,...]
+
+Prints each seed that breaks an invariant with a one-line reproduction and
+the first problems found. Seeds listed in the known-failures file (one seed a
+line, '#' starts a comment) are run and reported, but do not fail the command.
+Exit 1 when a seed outside that list fails.
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_report  # noqa: E402
+import gen_scenario  # noqa: E402
+import json  # noqa: E402
+
+# Real seconds one run may take before it counts as a hang; a scenario at
+# speed 0 normally ends in well under a second.
+HANG_SECONDS = 120
+
+
+def default_sim():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for cand in (os.environ.get("FETCHORA_SIM", ""), os.path.join(here, "..", "build", "app", "fetchora-sim")):
+        if cand and os.path.exists(cand):
+            return cand
+    return shutil.which("fetchora-sim") or "fetchora-sim"
+
+
+def read_known(path):
+    known = set()
+    if path and os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                if line:
+                    known.add(int(line))
+    return known
+
+
+def run_one(seed, sim, work):
+    scenario = gen_scenario.generate(seed)
+    scen_path = os.path.join(work, "seed-%d.json" % seed)
+    report_path = os.path.join(work, "seed-%d.report.json" % seed)
+    root = os.path.join(work, "seed-%d.root" % seed)
+    with open(scen_path, "w", encoding="utf-8") as f:
+        json.dump(scenario, f, ensure_ascii=False, indent=1)
+    shutil.rmtree(root, ignore_errors=True)
+    started = time.monotonic()
+    try:
+        proc = subprocess.run([sim, scen_path, "--out", report_path, "--root", root], capture_output=True,
+                              timeout=HANG_SECONDS)
+    except subprocess.TimeoutExpired:
+        return seed, scen_path, ["hang: fetchora-sim still ran after %d s" % HANG_SECONDS], HANG_SECONDS
+    took = time.monotonic() - started
+    if proc.returncode != 0:
+        err = proc.stderr.decode("utf-8", "replace").strip().splitlines()
+        return seed, scen_path, ["fetchora-sim exit %d: %s" % (proc.returncode, err[-1] if err else "")], took
+    with open(report_path, encoding="utf-8") as f:
+        report = json.load(f)
+    problems = check_report.check(scenario, report)
+    if not problems:
+        shutil.rmtree(root, ignore_errors=True)
+        os.remove(report_path)
+        os.remove(scen_path)
+    return seed, scen_path, problems, took
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("n", type=int, nargs="?", default=0)
+    ap.add_argument("--from", dest="first", type=int, default=1)
+    ap.add_argument("--seeds", help="comma-separated seeds instead of a range")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--sim", default=default_sim())
+    ap.add_argument("--work", help="folder for scenarios and reports (default: a new temporary folder)")
+    ap.add_argument("--known", help="file of known failing seeds")
+    a = ap.parse_args()
+    seeds = [int(s) for s in a.seeds.split(",")] if a.seeds else list(range(a.first, a.first + a.n))
+    work = a.work or tempfile.mkdtemp(prefix="fetchora-soak-")
+    os.makedirs(work, exist_ok=True)
+    known = read_known(a.known)
+    sim = os.path.abspath(a.sim)
+
+    failed, known_hit, slowest = [], [], 0.0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        for seed, scen, problems, took in pool.map(lambda s: run_one(s, sim, work), seeds):
+            slowest = max(slowest, took)
+            if not problems:
+                continue
+            (known_hit if seed in known else failed).append(seed)
+            tag = "KNOWN" if seed in known else "FAIL"
+            print("%s seed %d: %s %s" % (tag, seed, sim, scen), flush=True)
+            for p in problems[:6]:
+                print("    " + p)
+            if len(problems) > 6:
+                print("    ... %d more" % (len(problems) - 6))
+    fixed = sorted(s for s in known if s in seeds and s not in known_hit)
+    print("%d seeds, %d failed, %d known failures still failing, slowest run %.1f s; work folder %s" % (
+        len(seeds), len(failed), len(known_hit), slowest, work))
+    if fixed:
+        print("known failures that now pass (take them off the list): %s" % fixed)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
