@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "app/sim/runner.h"
 #include "app/sim/scenario.h"
@@ -53,6 +54,14 @@ TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
     ]})");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   EXPECT_TRUE(hasLine(r["log"]["3"], "AppMsg:CHeckFile:Alice")) << r["log"]["3"];
+  // The hook library reported the new window before the listen timer's
+  // next pass looked at it.
+  std::size_t hooked = 0, listened = 0;
+  for (std::size_t i = r["log"]["3"].size(); i-- > 0;) {
+    if (r["log"]["3"][i] == "AppMsg:CHeckFile:Alice") hooked = i;
+    if (r["log"]["3"][i].get<std::string>().rfind("Listen:Alice", 0) == 0) listened = i;
+  }
+  EXPECT_LT(hooked, listened);
   EXPECT_TRUE(hasLine(r["log"]["3"], "开始任务"));
   ASSERT_EQ(r["records"].size(), 1u);
   EXPECT_EQ(r["records"][0]["File"], "D:\\Filexxx\\2015-11-20\\Alice\\a.txt");
@@ -93,6 +102,37 @@ TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
   for (const auto& f : r["files"]) fileOnDisk |= f["path"] == "D:\\Filexxx\\2015-11-20\\Alice\\a.txt";
   EXPECT_TRUE(fileOnDisk);
   for (const auto& f : r["files"]) EXPECT_EQ(f["path"].get<std::string>().find("b.txt"), std::string::npos);
+}
+
+TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
+  std::string steps = R"(
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2100, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 100, "transfer_ms": 3000})";
+  for (int i = 1; i <= 5; ++i)
+    steps += R"(,
+      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" + std::to_string(i) +
+             R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
+  const json r = run(std::string(R"({"until": 30000,)") + kSettings + R"("qq": [{"account": "10001"}], "steps": [)" +
+                     steps + "]}");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  std::set<std::string> files;
+  for (const auto& f : r["files"]) files.insert(f["path"]);
+  EXPECT_TRUE(files.count("D:\\Filexxx\\2015-11-20\\Alice\\a.txt"));
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_TRUE(files.count("D:\\Filexxx\\2015-11-20\\Bob\\b" + std::to_string(i) + ".jpg")) << i;
+  ASSERT_EQ(r["records"].size(), 6u);
+  for (const auto& row : r["records"]) {
+    EXPECT_EQ(row["Succed"], 1) << row;
+    EXPECT_EQ(row["File"].get<std::string>(), row["Path"].get<std::string>() + "\\" + row["Name"].get<std::string>());
+  }
+  // One start message per chat, listing its offers.
+  ASSERT_GE(r["chats"]["bob"]["sent"].size(), 1u);
+  const std::string bobStart = r["chats"]["bob"]["sent"][0];
+  for (int i = 1; i <= 5; ++i) EXPECT_NE(bobStart.find("b" + std::to_string(i) + ".jpg"), std::string::npos);
+  EXPECT_EQ(r["ui"]["RevNum"], "6");
 }
 
 TEST_F(EndToEnd, ASecondStartBringsTheFirstToTheFrontAndEnds) {
