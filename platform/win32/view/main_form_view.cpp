@@ -98,6 +98,7 @@ void MainFormView::subclass(HWND h, bool container) {
 void MainFormView::createAll() {
   subclass(mainHwnd_, true);
   for (shell::Control* c : form_.controls()) create(*c);
+  placePages();
   showActivePage();
 }
 
@@ -177,6 +178,16 @@ void MainFormView::applyInitialState(ViewItem& item) {
   }
   if (IsTextEdit(item.control->kind())) SendMessageW(item.hwnd, EM_LIMITTEXT, item.control->maxLength(), 0);
   applying_ = false;
+}
+
+// The pages lie over the page control's display area, known once every
+// tab is in.
+void MainFormView::placePages() {
+  const RECT r = pageRect();
+  for (auto& [control, item] : items_) {
+    if (control->kind() == K::TabSheet)
+      SetWindowPos(item.hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  }
 }
 
 void MainFormView::showActivePage() {
@@ -305,7 +316,15 @@ void MainFormView::setItems(ViewItem& item) {
 
 void MainFormView::setIndex(ViewItem& item) {
   shell::Control& c = *item.control;
-  if (c.kind() == K::ComboBox) SendMessageW(item.hwnd, CB_SETCURSEL, static_cast<WPARAM>(c.itemIndex()), 0);
+  if (c.kind() == K::ComboBox) {
+    // A list whose text was given without choosing an entry shows the
+    // entry of that text, as a drop-down list does.
+    int index = c.itemIndex();
+    if (index < 0 && !c.text().empty())
+      index = static_cast<int>(SendMessageW(item.hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(toWide(c.text()).c_str())));
+    SendMessageW(item.hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
   if (c.kind() == K::PageControl) showActivePage();
 }
 

@@ -46,6 +46,7 @@ class MainFormView : public shell::IFormView {
   RECT pageRect();
   HWND containerOf(shell::Control& control);
   void subclass(HWND h, bool container);
+  void placePages();
   void showActivePage();
   void setCaption(ViewItem& item);
   void setText(ViewItem& item);
