@@ -113,10 +113,10 @@ TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
       {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 100, "transfer_ms": 3000})";
   for (int i = 1; i <= 5; ++i)
     steps += R"(,
-      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" + std::to_string(i) +
-             R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
-  const json r = run(std::string(R"({"until": 30000,)") + kSettings + R"("qq": [{"account": "10001"}], "steps": [)" +
-                     steps + "]}");
+      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" +
+             std::to_string(i) + R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
+  const json r = run(std::string(R"({"until": 30000,)") + kSettings +
+                     R"("qq": [{"account": "10001"}], "steps": [)" + steps + "]}");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   std::set<std::string> files;
   for (const auto& f : r["files"]) files.insert(f["path"]);
@@ -126,7 +126,8 @@ TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
   ASSERT_EQ(r["records"].size(), 6u);
   for (const auto& row : r["records"]) {
     EXPECT_EQ(row["Succed"], 1) << row;
-    EXPECT_EQ(row["File"].get<std::string>(), row["Path"].get<std::string>() + "\\" + row["Name"].get<std::string>());
+    EXPECT_EQ(row["File"].get<std::string>(),
+              row["Path"].get<std::string>() + "\\" + row["Name"].get<std::string>());
   }
   // One start message per chat, listing its offers.
   ASSERT_GE(r["chats"]["bob"]["sent"].size(), 1u);

@@ -1,0 +1,110 @@
+// The program's start and every way of closing it, seen from the report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/sim/runner.h"
+#include "app/sim/scenario.h"
+
+namespace fetchora::simrun {
+namespace {
+
+using nlohmann::json;
+
+json RunScenarioText(const std::string& text) {
+  const Scenario sc = ParseScenario(text, "test.json");
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("fetchora-prog-" + std::to_string(std::random_device{}()));
+  RunOptions o;
+  o.root = (dir / "drives").string();
+  o.reportPath = (dir / "report.json").string();
+  RunScenario(sc, o);
+  std::ifstream in(o.reportPath);
+  json report = json::parse(in);
+  std::filesystem::remove_all(dir);
+  return report;
+}
+
+std::vector<std::string> BoxTexts(const json& r) {
+  std::vector<std::string> texts;
+  for (const auto& b : r["message_boxes"])
+    if (b["caption"] == "Morvane软件") texts.push_back(b["text"]);
+  return texts;
+}
+
+bool Has(const json& lines, const std::string& line) {
+  for (const auto& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+constexpr const char* kAskIdle = "确定要关闭软件？点“否”启动自动接收并最小化！";
+constexpr const char* kAskBusy = "正在自动接收文件，确定要关闭软件？";
+constexpr const char* kAskExit = "-----------确定要关闭软件?-----------";
+
+TEST(ProgramClose, CloseBoxWithoutATaskAnsweredNoStartsOneAndHides) {
+  const json r = RunScenarioText(R"({"until": 5000, "answers": [{"contains": "点“否”", "answer": "no"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 1000, "do": "ui.close"}]})");
+  EXPECT_EQ(BoxTexts(r), std::vector<std::string>{kAskIdle});
+  EXPECT_TRUE(r["program"]["running"]);
+  EXPECT_TRUE(r["program"]["task_running"]);
+  EXPECT_EQ(r["ui"]["window"], "hidden");
+  EXPECT_NE(r["data_files"]["Setting.ini"].get<std::string>().find("[SETTING]"), std::string::npos);
+}
+
+TEST(ProgramClose, CloseBoxDuringATaskAnsweredNoKeepsTheTask) {
+  const json r = RunScenarioText(R"({"until": 5000, "answers": [{"contains": "正在自动接收", "answer": "no"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 500, "do": "ui.click", "control": "BtnPlan"},
+              {"at": 2000, "do": "ui.close"}]})");
+  EXPECT_EQ(BoxTexts(r), std::vector<std::string>{kAskBusy});
+  EXPECT_TRUE(r["program"]["task_running"]);
+  EXPECT_EQ(r["ui"]["window"], "hidden");
+}
+
+TEST(ProgramClose, TrayExitDuringATaskAnsweredYesStopsTheTaskAndEnds) {
+  const json r =
+      RunScenarioText(R"({"until": 8000, "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 100, "do": "ui.open_log", "code": "8830417"},
+              {"at": 1000, "do": "ui.click", "control": "BtnPlan"}, {"at": 3000, "do": "ui.tray", "item": "退出"}]})");
+  EXPECT_EQ(BoxTexts(r), std::vector<std::string>{kAskExit});
+  EXPECT_FALSE(r["program"]["running"]);
+  EXPECT_EQ(r["program"]["exit_code"], 0);
+  EXPECT_TRUE(Has(r["log"]["3"], "停止任务"));
+}
+
+TEST(ProgramClose, AfterARefusedTrayExitTheCloseBoxAsksTheShortQuestionAgain) {
+  const json r = RunScenarioText(R"({"until": 8000, "answers": [{"contains": "-----", "answer": "no"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 1000, "do": "ui.tray", "item": "退出"},
+              {"at": 3000, "do": "ui.close"}]})");
+  EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{kAskExit, kAskExit}));
+  EXPECT_TRUE(r["program"]["running"]);
+  EXPECT_FALSE(r["program"]["task_running"]);
+}
+
+TEST(ProgramStart, AutoStartRunsATaskDuringCreationWithItsBalloon) {
+  const json r = RunScenarioText(R"({"until": 3000,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": "[SETTING]\r\nckAutoStart=1\r\n"},
+    "steps": [{"at": 0, "do": "launch"}]})");
+  EXPECT_TRUE(r["program"]["task_running"]);
+  EXPECT_EQ(r["ui"]["BtnPlan"], "停止自动接收");
+  bool balloon = false;
+  for (const auto& b : r["balloons"])
+    balloon |= b["title"] == "Fetchora v15.11.20" && b["text"] == "开始QQ自动文件接收.....";
+  EXPECT_TRUE(balloon) << r["balloons"];
+  EXPECT_EQ(
+      r["registry"]["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\HideFileExt"],
+      0);
+}
+
+TEST(ProgramStart, TheEndOfTheSessionRunsTheCloseRequest) {
+  const json r =
+      RunScenarioText(R"({"until": 5000, "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 1000, "do": "session.end"}]})");
+  EXPECT_EQ(BoxTexts(r), std::vector<std::string>{kAskIdle});
+  EXPECT_FALSE(r["program"]["running"]);
+}
+
+}  // namespace
+}  // namespace fetchora::simrun
