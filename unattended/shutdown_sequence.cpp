@@ -1,5 +1,7 @@
 #include "unattended/shutdown_sequence.h"
 
+#include <exception>
+
 #include "unattended/idle_rules.h"
 #include "unattended/shutdown_rules.h"
 
@@ -15,14 +17,23 @@ constexpr std::uint32_t kLookMs = 100;
 void StartShutdownTask(Platform& os, std::shared_ptr<ShutdownState> state, ShutdownOrder order) {
   os.threads().start("TimeShutDown", [&os, state, order] {
     if (!DayMatches(order.weekIndex, order.dayNumber)) return;
-    TimeShutDown(os, *state, IntOr(order.delayText, kDefaultShutDelay), order.mainWindow);
+    try {
+      TimeShutDown(os, *state, IntOr(order.delayText, kDefaultShutDelay), order.mainWindow);
+    } catch (const std::exception&) {
+      // Nothing to tell: the computer simply stays on.
+    }
   });
 }
 
 bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd mainWindow) {
   std::shared_ptr<IEvent> answered = os.threads().createEvent(true, false);
-  os.threads().start("ShutdownCountdown",
-                     [&os, answered, delayTime] { RunCountdown(os, *answered, delayTime); });
+  os.threads().start("ShutdownCountdown", [&os, answered, delayTime] {
+    try {
+      RunCountdown(os, *answered, delayTime);
+    } catch (const std::exception&) {
+      // The dialog then waits for the user.
+    }
+  });
   // No owner: a box owned by the main window would disable it for as long
   // as the countdown runs.
   const int answer = os.dialogs().messageBox(0, ShutdownDialogText(delayTime), kShutdownDialogTitle,
