@@ -116,7 +116,9 @@ def check(scenario, report):
                 problems.append("row %s still waits for %s, which arrived" % (r["ID"], r["File"]))
 
     log = report.get("log", {})
-    problems += log_pairs(log.get("0", []), "WaitRevFile:Start", ["WaitRevFile:END"], 0)
+    # A walk that fails as a whole ends its request without the end line.
+    problems += log_pairs(log.get("0", []), "WaitRevFile:Start",
+                          ["WaitRevFile:END", "  SniffFile:GetChildTree Error:"], 0)
     problems += log_pairs(log.get("1", []), "SaveFile Start", ["SaveFile END", "SaveFile Error"], 1)
 
     # A close answered "yes" ends the program in time.
