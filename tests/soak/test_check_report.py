@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The soak checker catches each kind of fault it is there for, and passes a
+clean run: a report is built by hand, then spoiled one way at a time."""
+import copy
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "soak"))
+import check_report  # noqa: E402
+import gen_scenario  # noqa: E402
+
+SCENARIO = {
+    "soak": {"base": "D:\\Soak\\", "settled_at": 1000, "notes": [], "close": "none", "answer": "yes"},
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": ""},
+    "qq": [{"account": "1", "exe": "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"}],
+    "steps": [],
+}
+REPORT = {
+    "ended_at": 2000,
+    "program": {"running": True, "task_running": True, "exit_code": None},
+    "files": [{"path": "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"},
+              {"path": "D:\\Soak\\Alice\\a.txt"},
+              {"path": "D:\\Soak\\Alice\\pics\\content.bin"}],
+    "records": [
+        {"ID": 1, "State": 1, "Succed": 1, "Handle": 7, "File": "D:\\Soak\\Alice\\A.TXT"},
+        {"ID": 2, "State": 1, "Succed": 1, "Handle": 7, "File": "D:\\Soak\\Alice\\pics.."},
+        {"ID": 3, "State": 1, "Succed": 2, "Handle": 7, "File": "D:\\Soak\\Alice\\gone.txt"},
+    ],
+    "chats": {"c1": {"handle": 7, "state": "open"}},
+    "log": {"0": ["WaitRevFile:Start  Alice", "WaitRevFile:END"],
+            "1": ["SaveFile Start", "SaveFile Error", "SaveFile Start", "SaveFile END"]},
+    "errors": [],
+}
+
+
+def spoiled(change):
+    r = copy.deepcopy(REPORT)
+    change(r)
+    return check_report.check(SCENARIO, r)
+
+
+class CheckReport(unittest.TestCase):
+    def test_clean_run_passes(self):
+        self.assertEqual(check_report.check(SCENARIO, REPORT), [])
+
+    def test_each_fault_is_named(self):
+        cases = {
+            "received but nothing": lambda r: r["records"].append(
+                {"ID": 4, "State": 1, "Succed": 1, "Handle": 7, "File": "D:\\Soak\\Alice\\b.txt"}),
+            "outside the base": lambda r: r["files"].append({"path": "C:\\Users\\me\\Desktop\\a.txt"}),
+            "file without a row": lambda r: r["files"].append({"path": "D:\\Soak\\Alice\\c.txt"}),
+            "never ended received": lambda r: r["records"][0].update(Succed=2),
+            "still waits": lambda r: r["records"][0].update(State=2, Succed=0),
+            "one target": lambda r: r["records"].append(
+                {"ID": 5, "State": 1, "Succed": 1, "Handle": 8, "File": "D:\\Soak\\Alice\\a.txt"}),
+            "runner error": lambda r: r["errors"].append("steps[3] (chat.offer): no chat"),
+            "is not closed": lambda r: r["log"]["0"].insert(1, "WaitRevFile:Start  Bob"),
+            "without \"SaveFile Start\"": lambda r: r["log"]["1"].append("SaveFile END"),
+        }
+        for expected, change in cases.items():
+            with self.subTest(expected):
+                problems = spoiled(change)
+                self.assertTrue(any(expected in p for p in problems), problems)
+
+    def test_a_chat_closed_under_a_transfer_may_leave_it_failed(self):
+        self.assertEqual(spoiled(lambda r: (r["records"][0].update(Succed=2),
+                                            r["chats"]["c1"].update(state="closed"))), [])
+
+    def test_the_same_seed_gives_the_same_scenario(self):
+        self.assertEqual(gen_scenario.generate(7), gen_scenario.generate(7))
+        self.assertNotEqual(gen_scenario.generate(7), gen_scenario.generate(8))
+
+
+if __name__ == "__main__":
+    unittest.main()
