@@ -85,6 +85,8 @@ void TakeSnapshot(ProgramSlot& slot) {
     s.ui["RevNum"] = c->caption().empty() ? c->text() : c->caption();
   s.ui["BtnPlan"] = Caption(form, "BtnPlan");
   s.ui["window"] = WindowState(p);
+  const shell::Bounds& b = form.root().bounds();
+  s.ui["size"] = std::to_string(b.Width) + "x" + std::to_string(b.Height);
   if (shell::TLogForm* log = p.main().logForm())
     for (int ch = 0; ch < 4; ++ch) s.log[ch] = log->pane(ch);
   s.taskRunning = p.task().running();

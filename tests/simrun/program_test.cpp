@@ -98,6 +98,15 @@ TEST(ProgramStart, AutoStartRunsATaskDuringCreationWithItsBalloon) {
       0);
 }
 
+TEST(ProgramStart, TheWindowIsSizedForTheScreensDpiWithHalvesToEven) {
+  const std::pair<int, const char*> cases[] = {{96, "650x420"}, {120, "782x495"}, {144, "915x570"}};
+  for (const auto& [dpi, size] : cases) {
+    const json r = RunScenarioText(R"({"until": 1000, "screen": {"dpi": )" + std::to_string(dpi) +
+                                   R"(}, "steps": [{"at": 0, "do": "launch"}]})");
+    EXPECT_EQ(r["ui"]["size"], size) << dpi;
+  }
+}
+
 TEST(ProgramStart, TheEndOfTheSessionRunsTheCloseRequest) {
   const json r =
       RunScenarioText(R"({"until": 5000, "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
