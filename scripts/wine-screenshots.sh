@@ -47,6 +47,22 @@ xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_i
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 d = x11.XOpenDisplay(None)
+if sys.argv[1] == "keys":
+    # keys Shift+F9 8 8 3 ... Return: each argument one key, "+" joins held keys.
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    for chord in sys.argv[2:]:
+        codes = [x11.XKeysymToKeycode(d, x11.XStringToKeysym(k.replace("Shift", "Shift_L").encode()))
+                 for k in chord.split("+")]
+        for c in codes:
+            xtst.XTestFakeKeyEvent(d, c, 1, 0)
+        for c in reversed(codes):
+            xtst.XTestFakeKeyEvent(d, c, 0, 0)
+        x11.XFlush(d)
+    x11.XCloseDisplay(d)
+    sys.exit(0)
 x11.XWarpPointer(d, 0, x11.XDefaultRootWindow(d), 0, 0, 0, 0, int(sys.argv[1]), int(sys.argv[2]))
 if len(sys.argv) > 3:
     xtst.XTestFakeButtonEvent(d, 1, 1, 0)
@@ -96,6 +112,15 @@ for i in 1 2 3 4; do
   sleep 1
   shot "$((i + 1))-${names[$i]}"
 done
+
+# The diagnostics window: Shift+F9, then the access code.
+click $((left + 20)) $((top + 60))
+pointer keys Shift+F9
+sleep 1
+shot 6-access-code
+pointer keys 8 8 3 0 4 1 7 Return
+sleep 1.5
+shot 7-viewlog
 
 echo "screenshots in $shots ($(($(date +%s) - start)) s)"
 ls "$shots"

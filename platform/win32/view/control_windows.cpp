@@ -64,8 +64,8 @@ ViewItem checkGroup(shell::Control& c, HWND parent, const RECT& r, int dpi) {
 HWND pageControl(HWND parent, const RECT& r, int dpi) {
   HWND h = make(0, WC_TABCONTROLW, L"", WS_TABSTOP | TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED | TCS_FOCUSNEVER,
                 parent, r);
-  const int width = static_cast<int>(std::lround(dpi * 90.0 / 96.0)) + 10;
-  SendMessageW(h, TCM_SETITEMSIZE, 0, MAKELPARAM(width, MulDiv(25, dpi, 96)));
+  const int width = static_cast<int>(std::nearbyint(dpi * 90.0 / 96.0)) + 10;
+  SendMessageW(h, TCM_SETITEMSIZE, 0, MAKELPARAM(width, MulDiv(kTabHeight, dpi, 96)));
   return h;
 }
 
@@ -79,9 +79,13 @@ HWND makeOne(shell::Control& c, HWND parent, const RECT& r, int dpi) {
       return make(WS_EX_CONTROLPARENT, L"STATIC", L"", SS_NOTIFY | WS_CLIPCHILDREN, parent, r);
     case K::PageControl:
       return pageControl(parent, r, dpi);
-    case K::Label:
-      return make(0, L"STATIC", caption, SS_NOTIFY | SS_NOPREFIX | (centredLabel(c) ? SS_CENTER : SS_LEFT),
-                  parent, r);
+    case K::Label: {
+      // Lines of a multi-line label are spaced to fit its height, whatever
+      // the font's own line height (see PaintLabelLines).
+      const bool lines = c.caption().find('\n') != std::string::npos;
+      const DWORD align = lines ? SS_OWNERDRAW : centredLabel(c) ? SS_CENTER : SS_LEFT;
+      return make(0, L"STATIC", caption, SS_NOTIFY | SS_NOPREFIX | align, parent, r);
+    }
     case K::Link:
       return make(0, WC_LINK, LinkMarkup(c), WS_TABSTOP, parent, r);
     case K::Edit:

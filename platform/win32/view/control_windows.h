@@ -9,6 +9,8 @@ namespace fetchora::win32::view {
 
 // Window rectangle of the folder button inside a folder edit's bounds.
 constexpr int kFolderButtonWidth = 22;
+// Height of the page control's tabs at 96 dpi.
+constexpr int kTabHeight = 25;
 
 // Creates the windows of `control` inside `parent` at `r` (parent client
 // pixels). Actions, menus and the form itself get none.

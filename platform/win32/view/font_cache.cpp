@@ -1,5 +1,7 @@
 #include "platform/win32/view/font_cache.h"
 
+#include <algorithm>
+
 #include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
@@ -27,6 +29,28 @@ shell::Font EffectiveFont(shell::Control& control) {
   if (font.Name.empty()) font.Name = "Tahoma";
   if (font.SizePx == 0) font.SizePx = 13;
   return font;
+}
+
+int TextWidth(HFONT font, const std::string& text) {
+  HDC dc = GetDC(nullptr);
+  int widest = 0;
+  {
+    Selected f(dc, font);
+    const std::wstring wide = toWide(text);
+    std::size_t start = 0;
+    while (start <= wide.size()) {
+      std::size_t end = wide.find(L'\n', start);
+      if (end == std::wstring::npos) end = wide.size();
+      std::wstring line = wide.substr(start, end - start);
+      if (!line.empty() && line.back() == L'\r') line.pop_back();
+      SIZE size{};
+      GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+      widest = std::max<int>(widest, size.cx);
+      start = end + 1;
+    }
+  }
+  ReleaseDC(nullptr, dc);
+  return widest;
 }
 
 HFONT FontCache::get(const shell::Font& font) {

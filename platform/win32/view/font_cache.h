@@ -14,6 +14,9 @@ namespace fetchora::win32::view {
 // A control's font with what it inherits filled in from its parents.
 shell::Font EffectiveFont(shell::Control& control);
 
+// Width in pixels of the widest line of `text` in `font`.
+int TextWidth(HFONT font, const std::string& text);
+
 class FontCache {
  public:
   explicit FontCache(int dpi) : dpi_(dpi) {}

@@ -116,16 +116,29 @@ RECT MainFormView::pageRect() {
   HWND tab = windowOf("CtrlPage");
   RECT r{};
   if (!tab) return r;
-  GetClientRect(tab, &r);
-  TabCtrl_AdjustRect(tab, FALSE, &r);
-  MapWindowPoints(tab, GetParent(tab), reinterpret_cast<POINT*>(&r), 2);
+  // A sheet is the page control less the tab row and a thin frame: 636 x 184
+  // of a 644 x 213 control at 96 dpi.
+  GetWindowRect(tab, &r);
+  MapWindowPoints(nullptr, GetParent(tab), reinterpret_cast<POINT*>(&r), 2);
+  r.left += px(4);
+  r.right -= px(4);
+  r.top += px(kTabHeight + 2);
+  r.bottom -= px(2);
   return r;
 }
 
 RECT MainFormView::rectOf(shell::Control& control) {
   if (control.kind() == K::TabSheet) return pageRect();
   const shell::Bounds& b = control.bounds();
-  return RECT{px(b.Left), px(b.Top), px(b.Left + b.Width), px(b.Top + b.Height)};
+  RECT r{px(b.Left), px(b.Top), px(b.Left + b.Width), px(b.Top + b.Height)};
+  // One-line texts grow to their width, as auto-sized labels do.
+  if (control.kind() == K::Label || control.kind() == K::Link || control.kind() == K::CheckBox) {
+    const int wanted = TextWidth(fonts_.get(EffectiveFont(control)), control.caption()) +
+                       px(control.kind() == K::CheckBox ? 20 : 2);
+    if (control.caption().find('\n') == std::string::npos && wanted > r.right - r.left)
+      r.right = r.left + wanted;
+  }
+  return r;
 }
 
 void MainFormView::create(shell::Control& control) {

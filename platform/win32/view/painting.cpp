@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/view/gdi.h"
@@ -56,6 +57,14 @@ void paintPicture(HDC dc, const RECT& client, int dpi) {
                DI_NORMAL);
 }
 
+// The hot-light colour, or a blue of its kind where the system's is too
+// pale to read on white.
+COLORREF hotLight() {
+  const COLORREF c = GetSysColor(COLOR_HOTLIGHT);
+  const int luminance = (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10;
+  return luminance > 160 ? RGB(0, 102, 204) : c;
+}
+
 }  // namespace
 
 void PaintTab(const DRAWITEMSTRUCT& di, HFONT font) {
@@ -74,7 +83,7 @@ void PaintTab(const DRAWITEMSTRUCT& di, HFONT font) {
   }
   Selected f(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, selected ? GetSysColor(COLOR_HOTLIGHT) : RGB(255, 255, 255));
+  SetTextColor(dc, selected ? hotLight() : RGB(255, 255, 255));
   std::wstring text = tabText(di);
   DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -105,6 +114,33 @@ void PaintPlanButton(const DRAWITEMSTRUCT& di, const shell::Control& button, HFO
     RECT focus = r;
     InflateRect(&focus, -MulDiv(4, dpi, 96), -MulDiv(4, dpi, 96));
     DrawFocusRect(dc, &focus);
+  }
+}
+
+void PaintLabelLines(const DRAWITEMSTRUCT& di, const shell::Control& label, HFONT font) {
+  const std::wstring text = toWide(label.caption());
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  FillRect(di.hDC, &di.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  Selected f(di.hDC, font);
+  SetBkMode(di.hDC, TRANSPARENT);
+  const auto& colour = label.font().Color;
+  SetTextColor(di.hDC, colour ? toColorRef(*colour) : GetSysColor(COLOR_WINDOWTEXT));
+  const int height = di.rcItem.bottom - di.rcItem.top;
+  const int step = height / static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    RECT r = di.rcItem;
+    r.top += static_cast<int>(i) * step;
+    r.bottom = r.top + step + step / 2;
+    DrawTextW(di.hDC, lines[i].c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
 }
 

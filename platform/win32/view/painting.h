@@ -16,6 +16,9 @@ void PaintTab(const DRAWITEMSTRUCT& di, HFONT font);
 // The start button: picture (48 x 48) above the caption in the font colour.
 void PaintPlanButton(const DRAWITEMSTRUCT& di, const shell::Control& button, HFONT font, int dpi);
 
+// A multi-line label: its lines evenly spaced over its height.
+void PaintLabelLines(const DRAWITEMSTRUCT& di, const shell::Control& label, HFONT font);
+
 // A container's background and border; true when it painted.
 void PaintContainer(HWND h, const shell::Control& control, HBRUSH background, HFONT font, int dpi);
 

@@ -39,7 +39,7 @@ void setCell(HWND list, int row, int column, const std::string& text) {
 }  // namespace
 
 RecordsGrid::RecordsGrid(shell::TFetchora& main, HWND list, int dpi) : main_(main), list_(list) {
-  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER;
+  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   addColumns(dpi);
   SetTimer(list_, kPollTimer, 300, nullptr);

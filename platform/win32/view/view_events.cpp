@@ -351,6 +351,10 @@ bool MainFormView::drawItem(const DRAWITEMSTRUCT& di) {
     PaintTab(di, fonts_.get(EffectiveFont(*item->control)));
     return true;
   }
+  if (di.CtlType == ODT_STATIC) {
+    PaintLabelLines(di, *item->control, fonts_.get(EffectiveFont(*item->control)));
+    return true;
+  }
   if (di.CtlType == ODT_BUTTON) {
     PaintPlanButton(di, *item->control, fonts_.get(EffectiveFont(*item->control)), dpi_);
     return true;
