@@ -80,6 +80,26 @@ def check(scenario, report):
             problems.append("row %s records a target outside the base folder: %s" % (r["ID"], r["File"]))
         if r.get("Succed") == 1 and not (r.get("File") and exists(r["File"])):
             problems.append("row %s is received but nothing is at %r" % (r["ID"], r.get("File")))
+    # A received file holds what its own offer sent: no other contact's file,
+    # no file overwritten by a later one (sizes are what tell them apart).
+    size = {norm(f["path"]): f.get("bytes") for f in report.get("files", [])}
+    chat_of = {c["handle"]: cid for cid, c in report.get("chats", {}).items()}
+    for r in rows:
+        if r.get("Succed") != 1 or not r.get("File"):
+            continue
+        key = lambda n: n.strip().replace("'", "").replace('"', "").lower()
+        sent = set()
+        for st in steps:
+            if st.get("chat") == chat_of.get(r["Handle"]) and key(st.get("name", "")) == key(r.get("Name", "")):
+                if st["do"] == "chat.offer":
+                    sent.add(st.get("bytes", 1024))
+                elif st["do"] == "chat.resume":
+                    sent.add(1024)
+        target = norm(r["File"])
+        got = size.get(target, size.get(target + "\\content.bin"))
+        if sent and got is not None and got not in sent:
+            problems.append("row %s: %s holds %s bytes, but %r in its chat was sent with %s" % (
+                r["ID"], r["File"], got, r.get("Name"), sorted(sent)))
     received = {}
     for r in rows:
         if r.get("Succed") == 1 and r.get("File"):

@@ -14,16 +14,16 @@ SCENARIO = {
     "soak": {"base": "D:\\Soak\\", "settled_at": 1000, "notes": [], "close": "none", "answer": "yes"},
     "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": ""},
     "qq": [{"account": "1", "exe": "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"}],
-    "steps": [],
+    "steps": [{"at": 5, "do": "chat.offer", "chat": "c1", "name": "a.txt", "bytes": 5}],
 }
 REPORT = {
     "ended_at": 2000,
     "program": {"running": True, "task_running": True, "exit_code": None},
     "files": [{"path": "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"},
-              {"path": "D:\\Soak\\Alice\\a.txt"},
+              {"path": "D:\\Soak\\Alice\\a.txt", "bytes": 5},
               {"path": "D:\\Soak\\Alice\\pics\\content.bin"}],
     "records": [
-        {"ID": 1, "State": 1, "Succed": 1, "Handle": 7, "File": "D:\\Soak\\Alice\\A.TXT"},
+        {"ID": 1, "State": 1, "Succed": 1, "Handle": 7, "Name": "a.txt", "File": "D:\\Soak\\Alice\\A.TXT"},
         {"ID": 2, "State": 1, "Succed": 1, "Handle": 7, "File": "D:\\Soak\\Alice\\pics.."},
         {"ID": 3, "State": 1, "Succed": 2, "Handle": 7, "File": "D:\\Soak\\Alice\\gone.txt"},
     ],
@@ -54,6 +54,7 @@ class CheckReport(unittest.TestCase):
             "still waits": lambda r: r["records"][0].update(State=2, Succed=0),
             "one target": lambda r: r["records"].append(
                 {"ID": 5, "State": 1, "Succed": 1, "Handle": 8, "File": "D:\\Soak\\Alice\\a.txt"}),
+            "holds 6 bytes": lambda r: r["files"][1].update(bytes=6),
             "runner error": lambda r: r["errors"].append("steps[3] (chat.offer): no chat"),
             "is not closed": lambda r: r["log"]["0"].insert(1, "WaitRevFile:Start  Bob"),
             "without \"SaveFile Start\"": lambda r: r["log"]["1"].append("SaveFile END"),
