@@ -7,8 +7,7 @@
 #include <random>
 #include <set>
 
-#include "app/sim/runner.h"
-#include "app/sim/scenario.h"
+#include "tests/simrun/run_text.h"
 
 namespace fetchora::simrun {
 namespace {
@@ -17,19 +16,7 @@ using nlohmann::json;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  json run(const std::string& text) {
-    const Scenario sc = ParseScenario(text, "test.json");
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("fetchora-e2e-" + std::to_string(std::random_device{}()));
-    RunOptions o;
-    o.root = (dir / "drives").string();
-    o.reportPath = (dir / "report.json").string();
-    RunScenario(sc, o);
-    std::ifstream in(o.reportPath);
-    json report = json::parse(in);
-    std::filesystem::remove_all(dir);
-    return report;
-  }
+  json run(const std::string& text) { return RunScenarioText(text); }
   static bool hasLine(const json& lines, const std::string& line) {
     for (const auto& l : lines)
       if (l == line) return true;

@@ -5,27 +5,12 @@
 #include <fstream>
 #include <random>
 
-#include "app/sim/runner.h"
-#include "app/sim/scenario.h"
+#include "tests/simrun/run_text.h"
 
 namespace fetchora::simrun {
 namespace {
 
 using nlohmann::json;
-
-json RunScenarioText(const std::string& text) {
-  const Scenario sc = ParseScenario(text, "test.json");
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("fetchora-prog-" + std::to_string(std::random_device{}()));
-  RunOptions o;
-  o.root = (dir / "drives").string();
-  o.reportPath = (dir / "report.json").string();
-  RunScenario(sc, o);
-  std::ifstream in(o.reportPath);
-  json report = json::parse(in);
-  std::filesystem::remove_all(dir);
-  return report;
-}
 
 std::vector<std::string> BoxTexts(const json& r) {
   std::vector<std::string> texts;
