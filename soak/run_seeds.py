@@ -3,6 +3,7 @@
 
     run_seeds.py N [--from S] [--jobs 2] [--sim PATH] [--work DIR]
                  [--known FILE] [--seeds 3,17,...]
+    run_seeds.py --scenarios FILE... [--sim PATH]
 
 Prints each seed that breaks an invariant with a one-line reproduction and
 the first problems found. Seeds listed in the known-failures file (one seed a
@@ -48,12 +49,21 @@ def read_known(path):
 
 
 def run_one(seed, sim, work):
+    if isinstance(seed, str):  # a kept scenario file
+        with open(seed, encoding="utf-8") as f:
+            scenario = json.load(f)
+        scen_path = os.path.abspath(seed)
+        return run_scenario(scenario, scen_path, os.path.basename(seed), sim, work, keep=True)
     scenario = gen_scenario.generate(seed)
     scen_path = os.path.join(work, "seed-%d.json" % seed)
-    report_path = os.path.join(work, "seed-%d.report.json" % seed)
-    root = os.path.join(work, "seed-%d.root" % seed)
     with open(scen_path, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False, indent=1)
+    return run_scenario(scenario, scen_path, seed, sim, work, keep=False)
+
+
+def run_scenario(scenario, scen_path, seed, sim, work, keep):
+    report_path = os.path.join(work, "seed-%s.report.json" % seed)
+    root = os.path.join(work, "seed-%s.root" % seed)
     shutil.rmtree(root, ignore_errors=True)
     started = time.monotonic()
     try:
@@ -71,7 +81,8 @@ def run_one(seed, sim, work):
     if not problems:
         shutil.rmtree(root, ignore_errors=True)
         os.remove(report_path)
-        os.remove(scen_path)
+        if not keep:
+            os.remove(scen_path)
     return seed, scen_path, problems, took
 
 
@@ -80,12 +91,15 @@ def main():
     ap.add_argument("n", type=int, nargs="?", default=0)
     ap.add_argument("--from", dest="first", type=int, default=1)
     ap.add_argument("--seeds", help="comma-separated seeds instead of a range")
+    ap.add_argument("--scenarios", nargs="+", help="kept scenario files instead of seeds")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--sim", default=default_sim())
     ap.add_argument("--work", help="folder for scenarios and reports (default: a new temporary folder)")
     ap.add_argument("--known", help="file of known failing seeds")
     a = ap.parse_args()
     seeds = [int(s) for s in a.seeds.split(",")] if a.seeds else list(range(a.first, a.first + a.n))
+    if a.scenarios:
+        seeds = a.scenarios
     work = a.work or tempfile.mkdtemp(prefix="fetchora-soak-")
     os.makedirs(work, exist_ok=True)
     known = read_known(a.known)
@@ -99,12 +113,12 @@ def main():
                 continue
             (known_hit if seed in known else failed).append(seed)
             tag = "KNOWN" if seed in known else "FAIL"
-            print("%s seed %d: %s %s" % (tag, seed, sim, scen), flush=True)
+            print("%s seed %s: %s %s" % (tag, seed, sim, scen), flush=True)
             for p in problems[:6]:
                 print("    " + p)
             if len(problems) > 6:
                 print("    ... %d more" % (len(problems) - 6))
-    fixed = sorted(s for s in known if s in seeds and s not in known_hit)
+    fixed = sorted(s for s in known if s in seeds and s not in known_hit and not a.scenarios)
     print("%d seeds, %d failed, %d known failures still failing, slowest run %.1f s; work folder %s" % (
         len(seeds), len(failed), len(known_hit), slowest, work))
     if fixed:
