@@ -141,13 +141,15 @@ def check(scenario, report):
                           ["WaitRevFile:END", "  SniffFile:GetChildTree Error:"], 0)
     problems += log_pairs(log.get("1", []), "SaveFile Start", ["SaveFile END", "SaveFile Error"], 1)
 
-    # A close answered "yes" ends the program in time.
+    # A close answered "yes" ends the program in time; "no" keeps it.
     prog = report.get("program", {})
     if opts.get("close", "none") != "none" and opts.get("answer") == "yes":
         if prog.get("running"):
             problems.append("the program still runs after a close answered yes")
         elif prog.get("exit_code") not in (0, None):
             problems.append("the program ended with exit code %s" % prog.get("exit_code"))
+    elif opts.get("close", "none") != "none" and opts.get("answer") == "no" and not prog.get("running"):
+        problems.append("the program ended though the close was answered no")
     return problems
 
 
