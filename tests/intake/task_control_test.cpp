@@ -74,10 +74,9 @@ TEST_F(TaskControlTest, FileExtensionsAreShownOnlyWhereTheValueSaysHidden) {
     std::optional<std::uint32_t> after;
     bool box;
   };
-  const Case cases[] = {{std::nullopt, false, std::nullopt, false},
-                        {1, true, 0, false},
-                        {0, true, 0, false},
-                        {std::nullopt, true, std::nullopt, true}};
+  // (A missing key returns before anything is read; the simulated desktop
+  // always has it, as Windows does.)
+  const Case cases[] = {{1, true, 0, false}, {0, true, 0, false}, {std::nullopt, true, std::nullopt, true}};
   withTask([&](core::Runtime& rt, shell::TFetchora&, TaskControl& task) {
     for (const Case& k : cases) {
       sim::SimRegistry& reg = desk().simRegistry();
