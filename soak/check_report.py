@@ -15,7 +15,7 @@ import sys
 def norm(path):
     """A Windows path as the file system compares it: ASCII case ignored,
     trailing dots and blanks of every element dropped."""
-    parts = [p.rstrip(". ") if i else p for i, p in enumerate(path.replace("/", "\\").split("\\"))]
+    parts = [p.rstrip(". ") for p in path.replace("/", "\\").split("\\")]
     out = []
     for p in parts:
         out.append("".join(c.lower() if c < "\x80" else c for c in p))
@@ -70,7 +70,8 @@ def check(scenario, report):
     for f in files:
         if below(f, base) or norm(f) in known:
             continue
-        if "\\tencent files\\" in norm(f) and any(f.endswith("\\" + n) or ("\\" + n + "\\") in f for n in resumed):
+        if "\\tencent files\\" in norm(f) and any(
+                norm(f).endswith("\\" + norm(n)) or ("\\" + norm(n) + "\\") in norm(f) for n in resumed):
             continue
         problems.append("file outside the base folder: " + f)
 
@@ -134,6 +135,40 @@ def check(scenario, report):
         for r in rows:
             if r["State"] == 2 and r["Succed"] == 0 and r.get("File") and exists(r["File"]):
                 problems.append("row %s still waits for %s, which arrived" % (r["ID"], r["File"]))
+
+    # An ordinary offer in an ordinary chat window arrives: a normal dialog,
+    # a transfer that succeeds, a name Windows can hold, in a window that
+    # stays open and shows its tree, with nothing else in it that may hold
+    # its dialogs up.
+    if settled:
+        sizes = {f.get("bytes") for f in report.get("files", [])}
+        odd_chats = set()
+        names = {}
+        for st in steps:
+            cid = st.get("chat")
+            if st["do"] == "chat.open" and (st.get("tree", "standard") != "standard" or st.get("vanish_after")):
+                odd_chats.add(cid)
+            elif st["do"] in ("chat.close", "chat.resume"):
+                odd_chats.add(cid)
+            elif st["do"] == "chat.offer":
+                names.setdefault(cid, []).append(st["name"].strip().lower())
+                if st.get("dialog", "normal") != "normal" or st.get("result", "ok") != "ok":
+                    odd_chats.add(cid)
+        # The program itself may close a chat window after receiving; QQ on
+        # the simulated desktop does not open it again for a later offer.
+        odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
+        quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
+        chat_account = {st["chat"]: st["account"] for st in steps if st["do"] == "chat.open"}
+        for st in steps:
+            cid = st.get("chat")
+            if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
+                continue
+            if cid not in chat_account or names[cid].count(st["name"].strip().lower()) > 1:
+                continue
+            if any(c in st["name"] for c in '"<>|*?'):
+                continue
+            if st.get("bytes", 1024) not in sizes:
+                problems.append("offer %r in chat %s (at %d) never arrived" % (st["name"], cid, st["at"]))
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

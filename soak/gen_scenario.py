@@ -250,9 +250,8 @@ class Gen:
         # Quiet tail: every open chat in view again, then nothing for long
         # enough that every transfer, late dialog and watcher cycle is over.
         t = opts["busy_ms"] + 2000
-        for cid in self.open_chats():
-            if self.chats[cid]["minimised"]:
-                self.at(t, "chat.restore", chat=cid)
+        for cid in self.open_chats():  # the program may have minimised some itself
+            self.at(t, "chat.restore", chat=cid)
         offers = sum(1 for s in self.steps if s["do"] == "chat.offer")
         settle = t + 90_000 + 3_000 * offers
         opts["settled_at"] = settle

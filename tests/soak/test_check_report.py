@@ -14,7 +14,8 @@ SCENARIO = {
     "soak": {"base": "D:\\Soak\\", "settled_at": 1000, "notes": [], "close": "none", "answer": "yes"},
     "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": ""},
     "qq": [{"account": "1", "exe": "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"}],
-    "steps": [{"at": 5, "do": "chat.offer", "chat": "c1", "name": "a.txt", "bytes": 5}],
+    "steps": [{"at": 1, "do": "chat.open", "chat": "c1", "account": "1"},
+              {"at": 5, "do": "chat.offer", "chat": "c1", "name": "a.txt", "bytes": 5}],
 }
 REPORT = {
     "ended_at": 2000,
@@ -55,6 +56,7 @@ class CheckReport(unittest.TestCase):
             "one target": lambda r: r["records"].append(
                 {"ID": 5, "State": 1, "Succed": 1, "Handle": 8, "File": "D:\\Soak\\Alice\\a.txt"}),
             "holds 6 bytes": lambda r: r["files"][1].update(bytes=6),
+            "never arrived": lambda r: r["files"].pop(1),
             "runner error": lambda r: r["errors"].append("steps[3] (chat.offer): no chat"),
             "is not closed": lambda r: r["log"]["0"].insert(1, "WaitRevFile:Start  Bob"),
             "without \"SaveFile Start\"": lambda r: r["log"]["1"].append("SaveFile END"),
