@@ -87,7 +87,8 @@ HWND MainFormView::windowOf(const std::string& name) {
 ViewItem* MainFormView::itemOf(HWND h) {
   auto it = byHwnd_.find(h);
   if (it == byHwnd_.end()) return nullptr;
-  return &items_.at(it->second);
+  auto item = items_.find(it->second);
+  return item == items_.end() ? nullptr : &item->second;
 }
 
 void MainFormView::subclass(HWND h, bool container) {
