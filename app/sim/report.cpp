@@ -170,6 +170,14 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
     }
   }
   r["data_files"] = data;
+  json shutdowns = json::array();
+  for (const auto& s : desk.simSystem().shutdowns()) shutdowns.push_back({{"at", s.at}, {"flags", s.flags}});
+  r["shutdowns"] = shutdowns;
+  json shell = json::array();
+  for (const auto& c : desk.simSystem().shellCalls())
+    shell.push_back(
+        {{"at", c.at}, {"verb", c.verb}, {"file", c.file}, {"params", c.params}, {"show", c.show}});
+  r["shell_calls"] = shell;
   json errors = json::array();
   for (const auto& e : state.errors) errors.push_back(e);
   for (const auto& e : desk.kernel().worldErrors()) errors.push_back(e);

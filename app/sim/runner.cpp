@@ -67,7 +67,8 @@ sim::DialogAnswer AnswerFromRule(const json& a, const sim::DialogRequest& reques
   sim::DialogAnswer r;
   if (a.is_string()) {
     const std::string s = a.get<std::string>();
-    r.kind = s == "yes"      ? sim::DialogAnswer::Kind::Yes
+    r.kind = s == "keep"     ? sim::DialogAnswer::Kind::Keep
+             : s == "yes"    ? sim::DialogAnswer::Kind::Yes
              : s == "no"     ? sim::DialogAnswer::Kind::No
              : s == "cancel" ? sim::DialogAnswer::Kind::Cancel
                              : sim::DialogAnswer::Kind::Ok;

@@ -237,10 +237,12 @@ Scenario ParseScenario(const std::string& text, const std::string& name) {
         if (!a.is_object() || !a.contains("contains") || !a["contains"].is_string() || !a.contains("answer"))
           Fail(where, "expected {\"contains\": text, \"answer\": ...}");
         const json& ans = a["answer"];
-        const bool word = ans.is_string() && (ans == "yes" || ans == "no" || ans == "ok" || ans == "cancel");
+        const bool word = ans.is_string() &&
+                          (ans == "yes" || ans == "no" || ans == "ok" || ans == "cancel" || ans == "keep");
         const bool object = ans.is_object() && (ans.contains("text") || ans.contains("path"));
         if (!word && !object)
-          Fail(where + ".answer", "expected \"yes\", \"no\", \"ok\", \"cancel\", {\"text\"} or {\"path\"}");
+          Fail(where + ".answer",
+               "expected \"yes\", \"no\", \"ok\", \"cancel\", \"keep\", {\"text\"} or {\"path\"}");
         sc.answers.push_back({a["contains"].get<std::string>(), ans});
       }
     }
