@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Groups the failing seeds of a run_seeds.py output by the kind of problem.
+
+    run_seeds.py 1000 > out.txt; classify.py out.txt
+
+A seed counts under every kind it shows; the seeds of each kind are listed.
+"""
+import re
+import sys
+
+KINDS = [
+    ("crash or exit", re.compile(r"fetchora-sim exit|hang:")),
+    ("runner error", re.compile(r"runner error")),
+    ("arrived, row not received", re.compile(r"never ended received|still waits for")),
+    ("file without a row", re.compile(r"file without a row")),
+    ("offer never arrived", re.compile(r"never arrived")),
+    ("one target / wrong content", re.compile(r"one target|bytes, but")),
+    ("received without file", re.compile(r"is received but nothing")),
+    ("outside the base folder", re.compile(r"outside the base folder")),
+    ("log order", re.compile(r"^log \d")),
+    ("close answer", re.compile(r"close was answered|still runs after")),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    seeds = {}
+    current = None
+    for line in open(sys.argv[1], encoding="utf-8"):
+        m = re.match(r"(FAIL|KNOWN) seed (\S+):", line)
+        if m:
+            current = m.group(2)
+            seeds[current] = set()
+            continue
+        if current and line.startswith("    "):
+            text = line.strip()
+            for name, pattern in KINDS:
+                if pattern.search(text):
+                    seeds[current].add(name)
+                    break
+            else:
+                if not text.startswith("..."):
+                    seeds[current].add("other")
+    print("%d failing seeds" % len(seeds))
+    for name in [k for k, _ in KINDS] + ["other"]:
+        hit = [s for s, kinds in seeds.items() if name in kinds]
+        if hit:
+            print("%4d  %-28s %s%s" % (len(hit), name, " ".join(hit[:12]), " ..." if len(hit) > 12 else ""))
+
+
+if __name__ == "__main__":
+    main()
