@@ -49,6 +49,9 @@ def check(scenario, report):
     base = opts.get("base", "D:\\Soak\\")
     notes = set(opts.get("notes", []))
     problems = ["runner error: " + e for e in report.get("errors", [])]
+    # The record database's own check, once the runner reports it.
+    if report.get("db_integrity", "ok") != "ok":
+        problems.append("database integrity: %s" % report["db_integrity"])
 
     steps = scenario.get("steps", [])
     known = {norm(p) for p in scenario.get("files", {})}
