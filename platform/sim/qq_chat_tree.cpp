@@ -33,8 +33,10 @@ class Builder {
     r->children.push_back(msgView());
     r->children.push_back(
         object("搜索", kRoleText, layout_.search, {element("搜索：联系人、群", 41, layout_.search)}));
+    // The title bar's links sit in a toolbar of their own.
     r->children.push_back(
-        object("QQ空间", acc::kRoleLink, layout_.link, {element("打开", 43, layout_.link)}));
+        object(std::nullopt, kRoleGrouping, layout_.link,
+               {object("QQ空间", acc::kRoleLink, layout_.link, {element("打开", 43, layout_.link)})}));
     r->children.push_back(object("输入", kRoleText, layout_.input));
     for (const auto& m : o_.markersBeforePanel) r->children.push_back(element(m, 41, layout_.search));
     if (o_.tabs) {

@@ -40,7 +40,7 @@ TEST_F(QqChatContractTest, QqSendsTheTypedLinesWithTheSignature) {
 // Disabled while the simulated chat window shows its "QQ空间" link before the
 // file panel on the top level: the search ends a level at a link, so it
 // cannot reach the offers of that tree.
-TEST_F(QqChatContractTest, DISABLED_AnOfferIsListedButAFileCardOfTheHistoryIsNot) {
+TEST_F(QqChatContractTest, AnOfferIsListedButAFileCardOfTheHistoryIsNot) {
   bool offer = false, card = true, cancel = true;
   runProgram([&](core::Runtime& rt) {
     offer = HasAccItem(rt, chat->handle(), "a.txt");
