@@ -113,13 +113,18 @@ for i in 1 2 3 4; do
   shot "$((i + 1))-${names[$i]}"
 done
 
-# The diagnostics window: Shift+F9, then the access code.
+# The diagnostics window: Shift+F9, then the access code. Without a window
+# manager the keyboard follows the pointer, so it stays over the window.
 click $((left + 20)) $((top + 60))
+pointer $((left + 20)) $((top + 60))
 pointer keys Shift+F9
 sleep 1
 shot 6-access-code
+pointer 512 384
 pointer keys 8 8 3 0 4 1 7 Return
 sleep 1.5
+pointer 1000 740
+sleep 0.5
 shot 7-viewlog
 
 echo "screenshots in $shots ($(($(date +%s) - start)) s)"
