@@ -15,6 +15,23 @@ display=:$((90 + RANDOM % 400))
 start=$(date +%s)
 
 [ -f "$exe" ] || { echo "no program at $exe" >&2; exit 1; }
+
+# Wine, the X server, the screenshot tool, a Chinese font and locale.
+need=()
+for p in wine wine64 xvfb xauth imagemagick fonts-wqy-microhei libxtst6 locales; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if ((${#need[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+if ! locale -a | grep -qi '^zh_CN.utf8$'; then
+  $SUDO sed -i 's/^# *zh_CN.UTF-8/zh_CN.UTF-8/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
+fi
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
@@ -113,19 +130,27 @@ for i in 1 2 3 4; do
   shot "$((i + 1))-${names[$i]}"
 done
 
+# A receiving task started with the start button: caption, colours and the
+# locked settings follow the task state.
+click $((left + 50)) "$top"
+sleep 0.5
+click $((left + 392 + 68)) $((top - 160 + 14 + 43))
+sleep 2
+shot 6-running
+
 # The diagnostics window: Shift+F9, then the access code. Without a window
 # manager the keyboard follows the pointer, so it stays over the window.
 click $((left + 20)) $((top + 60))
 pointer $((left + 20)) $((top + 60))
 pointer keys Shift+F9
 sleep 1
-shot 6-access-code
+shot 7-access-code
 pointer 512 384
 pointer keys 8 8 3 0 4 1 7 Return
 sleep 1.5
 pointer 1000 740
 sleep 0.5
-shot 7-viewlog
+shot 8-viewlog
 
 echo "screenshots in $shots ($(($(date +%s) - start)) s)"
 ls "$shots"
