@@ -82,8 +82,9 @@ if sys.argv[1] == "keys":
     sys.exit(0)
 x11.XWarpPointer(d, 0, x11.XDefaultRootWindow(d), 0, 0, 0, 0, int(sys.argv[1]), int(sys.argv[2]))
 if len(sys.argv) > 3:
-    xtst.XTestFakeButtonEvent(d, 1, 1, 0)
-    xtst.XTestFakeButtonEvent(d, 1, 0, 0)
+    button = 3 if sys.argv[3] == "right" else 1
+    xtst.XTestFakeButtonEvent(d, button, 1, 0)
+    xtst.XTestFakeButtonEvent(d, button, 0, 0)
 x11.XFlush(d)
 x11.XCloseDisplay(d)
 PY
@@ -138,19 +139,29 @@ click $((left + 392 + 68)) $((top - 160 + 14 + 43))
 sleep 2
 shot 6-running
 
+# The tray menu: a right click on the icon in Wine's tray window.
+pointer 13 31
+sleep 0.5
+pointer 13 31 right
+sleep 1
+shot 7-tray-menu
+pointer keys Escape
+pointer 1000 740
+sleep 0.5
+
 # The diagnostics window: Shift+F9, then the access code. Without a window
 # manager the keyboard follows the pointer, so it stays over the window.
 click $((left + 20)) $((top + 60))
 pointer $((left + 20)) $((top + 60))
 pointer keys Shift+F9
 sleep 1
-shot 7-access-code
+shot 8-access-code
 pointer 512 384
 pointer keys 8 8 3 0 4 1 7 Return
 sleep 1.5
 pointer 1000 740
 sleep 0.5
-shot 8-viewlog
+shot 9-viewlog
 
 echo "screenshots in $shots ($(($(date +%s) - start)) s)"
 ls "$shots"
