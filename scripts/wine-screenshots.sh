@@ -151,6 +151,8 @@ sleep 0.5
 
 # The diagnostics window: Shift+F9, then the access code. Without a window
 # manager the keyboard follows the pointer, so it stays over the window.
+click $((left + 4 * 100 + 50)) "$top"
+sleep 0.5
 click $((left + 20)) $((top + 60))
 pointer $((left + 20)) $((top + 60))
 pointer keys Shift+F9
