@@ -20,6 +20,8 @@ int TextWidth(HFONT font, const std::string& text);
 class FontCache {
  public:
   explicit FontCache(int dpi) : dpi_(dpi) {}
+  FontCache(FontCache&&) = default;
+  FontCache& operator=(FontCache&&) = default;
   // Owned by the cache; valid while it lives.
   HFONT get(const shell::Font& font);
 

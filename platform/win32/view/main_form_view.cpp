@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cmath>
+
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/view/control_windows.h"
@@ -204,6 +206,30 @@ void MainFormView::placePages() {
   }
 }
 
+void MainFormView::rescale(int dpi, const RECT& suggested) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  FontCache old = std::move(fonts_);  // in use until every control has its new font
+  fonts_ = FontCache(dpi_);
+  SetWindowPos(mainHwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const bool was = applying_;
+  applying_ = true;
+  for (shell::Control* c : form_.controls()) {
+    auto it = items_.find(c);
+    if (it == items_.end() || !it->second.hwnd || c->kind() == K::Form) continue;
+    ViewItem& item = it->second;
+    setFont(item);
+    if (c->kind() == K::PageControl) {
+      const int width = static_cast<int>(std::nearbyint(dpi_ * 90.0 / 96.0)) + 10;
+      SendMessageW(item.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, px(kTabHeight)));
+    }
+    apply(item, P::Bounds);
+  }
+  placePages();
+  applying_ = was;
+}
+
 void MainFormView::showActivePage() {
   shell::Control* pages = form_.find("CtrlPage");
   if (!pages) return;
@@ -260,7 +286,13 @@ void MainFormView::apply(ViewItem& item, shell::ControlProperty what) {
     case P::Bounds:
       if (c.kind() == K::Form || c.kind() == K::TabSheet) return;
       {
-        const RECT r = rectOf(c);
+        RECT r = rectOf(c);
+        if (c.kind() == K::FolderEdit) {
+          const int button = px(kFolderButtonWidth);
+          MoveWindow(item.extra, r.right - button, r.top, button, r.bottom - r.top, TRUE);
+          r.right -= button;
+        }
+        if (c.kind() == K::CheckGroup) MoveWindow(item.extra, px(8), 0, px(250), px(17), TRUE);
         MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
       }
       return;

@@ -47,6 +47,8 @@ class MainFormView : public shell::IFormView {
   HWND containerOf(shell::Control& control);
   void subclass(HWND h, bool container);
   void placePages();
+  // The window moved to a screen of another dpi: sizes and fonts again.
+  void rescale(int dpi, const RECT& suggested);
   void showActivePage();
   void setCaption(ViewItem& item);
   void setText(ViewItem& item);

@@ -222,6 +222,9 @@ bool MainFormView::onMainWindow(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
     case kRunShortcut:
       runShortcut(wp);
       return true;
+    case WM_DPICHANGED:
+      rescale(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return true;
     case WM_SHOWWINDOW:
       if (wp && !centred_) {
         centred_ = true;
