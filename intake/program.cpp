@@ -131,10 +131,14 @@ void Program::FormCreate() {
   os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
   os_.windows().showWindow(w.handle(), sw::kShow);
   if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
+  // The settings tab shows its hint only while a task runs (task control
+  // switches it); the other two tabs take its text and its switch.
+  shell::Control* settingsTab = w.form().find("TabSoftSetting");
+  if (settingsTab && !task_->running()) settingsTab->setShowHint(false);
   for (const char* tab : {"TabMsg", "TabLimitRev"}) {
     if (shell::Control* t = w.form().find(tab)) {
       t->setHint(kTabHint);
-      if (shell::Control* s = w.form().find("TabSoftSetting")) t->setShowHint(s->showHint());
+      if (settingsTab) t->setShowHint(settingsTab->showHint());
     }
   }
 }
