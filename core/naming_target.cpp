@@ -37,14 +37,16 @@ std::string safeRelativePath(std::string_view name) {
   }
 }
 
-std::string uniqueFile(platform::IFileSystem& files, const std::string& folder, std::string_view name) {
+std::string uniqueFile(platform::IFileSystem& files, const std::string& folder, std::string_view name,
+                       const std::function<bool(const std::string&)>& reserved) {
   const std::string element = lastElement(name);
   const std::size_t dot = element.rfind('.');
   const std::string_view ext =
       dot == std::string::npos ? std::string_view() : std::string_view(element).substr(dot);
   const std::string_view stem = std::string_view(element).substr(0, element.size() - ext.size());
   std::string candidate = folder + element;
-  for (int n = 1; files.fileExists(candidate); ++n) candidate = folder + numbered(stem, n, ext);
+  auto taken = [&](const std::string& c) { return files.fileExists(c) || (reserved && reserved(c)); };
+  for (int n = 1; taken(candidate); ++n) candidate = folder + numbered(stem, n, ext);
   return candidate;
 }
 
@@ -63,12 +65,12 @@ std::string uniqueFolder(platform::IFileSystem& files, const std::string& folder
 }  // namespace
 
 std::string UniqueTarget(platform::IFileSystem& files, std::string_view folder, std::string_view name,
-                         bool isFile) {
+                         bool isFile, const std::function<bool(const std::string&)>& reserved) {
   const std::string base(folder);
   // A folder that cannot be created shows up when the dialog is given the path.
   const std::string query = folderForQuery(base);
   if (!files.directoryExists(query)) files.forceDirectories(query);
-  return isFile ? uniqueFile(files, base, name) : uniqueFolder(files, base, name);
+  return isFile ? uniqueFile(files, base, name, reserved) : uniqueFolder(files, base, name);
 }
 
 }  // namespace fetchora::core

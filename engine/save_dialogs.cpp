@@ -63,7 +63,10 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   TSv.isFile = isFile;
   TSv.SavePath = core::ExpandTemplate(clock, TSv.SavePath, TSv);
   const std::string name = core::ExpandTemplate(clock, GCF_.SaveFile, TSv);
-  TSv.SaveFile = core::UniqueTarget(rt_.os.files(), TSv.SavePath, name, isFile);
+  // Two offers of one name into one folder must not share a target while
+  // the first transfer has not written its file yet.
+  TSv.SaveFile = core::UniqueTarget(rt_.os.files(), TSv.SavePath, name, isFile,
+                                    [this](const std::string& file) { return db_.TargetInTransfer(file); });
 }
 
 std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {

@@ -304,6 +304,16 @@ std::int64_t RecordStore::CountReceived(const std::string& from, const std::stri
   return i < 0 ? 0 : q.integer(i);
 }
 
+bool RecordStore::TargetInTransfer(const std::string& file) {
+  Guard g(*lock_);
+  if (!db_) return false;
+  Statement q(*db_, sql::kCountTargetInTransfer);
+  q.bind(1, file);
+  if (!q.step()) return false;
+  int i = q.columnIndex("TNum");
+  return i >= 0 && q.integer(i) > 0;
+}
+
 void RecordStore::ClearAll() {
   RunSqlScript(sql::kDeleteAll);
 }

@@ -27,6 +27,9 @@ inline constexpr const char* kCreateIndexes =
 // 4
 inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
 // 5 (handle, name)
+// A target already given to a transfer that has not ended yet.
+inline constexpr const char* kCountTargetInTransfer =
+    "SELECT COUNT(*) AS TNum FROM RevFile WHERE State=2 AND Succed=0 AND File=? COLLATE NOCASE";
 inline constexpr const char* kSelectPending =
     "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State<>1 AND Succed=0";
 // 6: delete what 5 selects, insert, read back the row id.

@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{{}, "../../evil.txt", "evil.txt"}, FileCase{{}, "C:x", "C_x"},
                       FileCase{{}, "nul.txt", "_nul.txt"}, FileCase{{"_CON"}, "CON", "_CON(1)"}));
 
+TEST(UniqueTarget, ATargetOfARunningTransferCountsAsTaken) {
+  testing::MemoryFiles files;
+  const std::string folder = "D:\\Filexxx\\";
+  auto reserved = [](const std::string& f) { return f == "D:\\Filexxx\\a.txt"; };
+  EXPECT_EQ(UniqueTarget(files, folder, "a.txt", true, reserved), "D:\\Filexxx\\a(1).txt");
+  EXPECT_EQ(UniqueTarget(files, folder, "b.txt", true, reserved), "D:\\Filexxx\\b.txt");
+}
+
 TEST(UniqueTarget, AFolderOfTheSameNameDoesNotTakeAFileName) {
   testing::MemoryFiles files;
   files.addFolder(std::string(kFolder) + "a.txt");
