@@ -28,7 +28,8 @@ std::string Caption(shell::Form& form, const char* name) {
   return c->caption().empty() ? c->text() : c->caption();
 }
 
-json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::string& password) {
+json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::string& password,
+             std::string& integrity) {
   json rows = json::array();
   if (dataFolder.empty()) return rows;
   const std::string path = desk.simFiles().nativePath(dataFolder + "mvData.dll");
@@ -62,6 +63,11 @@ json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::st
       rows.push_back(row);
     }
   }
+  sqlite3_finalize(st);
+  st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   sqlite3_finalize(st);
   sqlite3_close(db);
   return rows;
@@ -126,7 +132,9 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
     files.push_back({{"path", f.path}, {"bytes", f.bytes}});
   }
   r["files"] = files;
-  r["records"] = Records(desk, dataFolder, shell::ProgramConfig{}.store.password);
+  std::string integrity;
+  r["records"] = Records(desk, dataFolder, shell::ProgramConfig{}.store.password, integrity);
+  r["db_integrity"] = integrity.empty() ? json(nullptr) : json(integrity);
   r["chats"] = std::move(chats);
 
   json log = json::object();
