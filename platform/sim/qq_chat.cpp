@@ -55,6 +55,11 @@ int QqChat::offer(OfferSpec spec) {
   o.id = nextOfferId_++;
   o.spec = std::move(spec);
   offers_.push_back(std::move(o));
+  if (!panelOpen_) {
+    // The transfer panel opens at the window's right side: the window grows
+    // wider, as QQ's does.
+    if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect.Right += kPanelWidth;
+  }
   panelOpen_ = true;
   const int id = offers_.back().id;
   notifyActivity();

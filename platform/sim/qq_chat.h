@@ -27,6 +27,9 @@ struct ChatSpec {
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
  public:
+  // How much wider the window gets when its transfer panel first opens.
+  static constexpr std::int32_t kPanelWidth = 180;
+
   QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing,
          std::shared_ptr<const QqActivityWatchers> watchers = nullptr);
   Hwnd open();
