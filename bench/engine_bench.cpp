@@ -46,17 +46,17 @@ void BM_ChatWindowScan(benchmark::State& state) {
     const platform::ProcessId program = desk.addProcess("C:\\Program Files\\Fetchora\\Fetchora.exe");
     sim::QqWorld qq(desk);
     qq.startClient("10001");
-    sim::ChatSpec spec;
-    spec.id = "alice";
-    spec.account = "10001";
-    spec.title = "Alice";
-    spec.tree.historyNodes = historyNodes;
-    sim::QqChat& chat = qq.openChat(spec);
+    sim::ChatSpec setup;
+    setup.id = "alice";
+    setup.account = "10001";
+    setup.title = "Alice";
+    setup.tree.historyNodes = historyNodes;
+    sim::QqChat& chat = qq.openChat(setup);
     for (int i = 0; i < 10; ++i) chat.offer({.name = "file" + std::to_string(i) + ".txt"});
     const platform::Rect r = desk.windows().windowRect(chat.handle());
-    sim::ChatTreeInput in{spec.title, r.width(), r.height(), &chat.offers(), true};
+    sim::ChatTreeInput in{setup.title, r.width(), r.height(), &chat.offers(), true};
     desk.simWindows().table().find(chat.handle())->behaviour =
-        std::make_shared<BuiltChat>(sim::buildChatTree(in, spec.tree));
+        std::make_shared<BuiltChat>(sim::buildChatTree(in, setup.tree));
 
     desk.kernel().run(
         [&] {

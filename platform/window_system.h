@@ -86,7 +86,7 @@ class IWindows {
   // --- the program's own windows ---------------------------------------
   // Creates a top-level window on the calling thread; its messages go to
   // `proc`, which must outlive the window.
-  virtual Hwnd createWindow(const WindowSpec& spec, IWindowProc* proc) = 0;
+  virtual Hwnd createWindow(const WindowSpec& setup, IWindowProc* proc) = 0;
   virtual void destroyWindow(Hwnd h) = 0;
   virtual bool setWindowText(Hwnd h, const std::string& text) = 0;
   virtual bool moveWindow(Hwnd h, const Rect& r) = 0;

@@ -34,18 +34,18 @@ Form::Form(const std::vector<ControlSpec>& table) {
   if (table.empty() || table.front().kind != ControlKind::Form || !table.front().parent.empty()) {
     throw std::invalid_argument("the control table must begin with the form");
   }
-  for (const ControlSpec& spec : table) add(spec);
+  for (const ControlSpec& setup : table) add(setup);
 }
 
-void Form::add(const ControlSpec& spec) {
-  const std::string key = core::LowerAscii(spec.name);
-  if (spec.name.empty() || byName_.count(key)) {
-    throw std::invalid_argument("control name missing or used twice: " + spec.name);
+void Form::add(const ControlSpec& setup) {
+  const std::string key = core::LowerAscii(setup.name);
+  if (setup.name.empty() || byName_.count(key)) {
+    throw std::invalid_argument("control name missing or used twice: " + setup.name);
   }
-  if (!controls_.empty() && !find(spec.parent)) {
-    throw std::invalid_argument("control " + spec.name + " comes before its parent " + spec.parent);
+  if (!controls_.empty() && !find(setup.parent)) {
+    throw std::invalid_argument("control " + setup.name + " comes before its parent " + setup.parent);
   }
-  controls_.push_back(std::make_unique<Control>(*this, spec));
+  controls_.push_back(std::make_unique<Control>(*this, setup));
   order_.push_back(controls_.back().get());
   byName_.emplace(key, controls_.back().get());
 }

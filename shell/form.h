@@ -67,7 +67,7 @@ class Form {
   void showPage(Control& tab);
 
  private:
-  void add(const ControlSpec& spec);
+  void add(const ControlSpec& setup);
   bool userSetTime(Control& control, const std::string& text);
 
   std::vector<std::unique_ptr<Control>> controls_;

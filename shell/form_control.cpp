@@ -53,7 +53,7 @@ const char* KindName(ControlKind kind) {
   return "control";
 }
 
-Control::Control(Form& form, ControlSpec spec) : form_(form), s_(std::move(spec)) {
+Control::Control(Form& form, ControlSpec setup) : form_(form), s_(std::move(setup)) {
   if (s_.kind == ControlKind::ComboBox && s_.itemIndex >= 0) s_.text = s_.items.at(s_.itemIndex);
 }
 

@@ -121,7 +121,7 @@ class Control {
   // Key press: the typed character (UTF-8); set it empty to drop it.
   using KeyHandler = std::function<void(Control& sender, std::string& key)>;
 
-  Control(Form& form, ControlSpec spec);
+  Control(Form& form, ControlSpec setup);
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 

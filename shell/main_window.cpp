@@ -42,13 +42,13 @@ TFetchora::~TFetchora() {
 }
 
 void TFetchora::createWindow() {
-  WindowSpec spec;
-  spec.className = kMainWindowClass;
-  spec.title = form_->root().caption();
+  WindowSpec setup;
+  setup.className = kMainWindowClass;
+  setup.title = form_->root().caption();
   const Bounds& b = form_->root().bounds();
-  spec.rect = Rect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-  spec.visible = false;
-  hwnd_ = rt_.os.windows().createWindow(spec, this);
+  setup.rect = Rect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+  setup.visible = false;
+  hwnd_ = rt_.os.windows().createWindow(setup, this);
   rt_.log.setNotifyWindow(hwnd_);
 }
 

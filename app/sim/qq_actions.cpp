@@ -57,19 +57,19 @@ void QQActions::apply(const Step& step) {
     return;
   }
   if (act == "chat.open") {
-    sim::ChatSpec spec;
-    spec.id = a["chat"];
-    spec.account = a["account"];
-    spec.title = a["title"];
-    spec.rect = RectOf(a["rect"]);
-    spec.minimised = a.value("minimised", false);
+    sim::ChatSpec setup;
+    setup.id = a["chat"];
+    setup.account = a["account"];
+    setup.title = a["title"];
+    setup.rect = RectOf(a["rect"]);
+    setup.minimised = a.value("minimised", false);
     const std::string tree = a.value("tree", std::string("standard"));
-    spec.tree.kind = tree == "empty"  ? sim::ChatTree::Empty
-                     : tree == "none" ? sim::ChatTree::None
-                                      : sim::ChatTree::Standard;
-    if (a.contains("history")) spec.tree.historyNodes = a["history"].get<int>();
-    if (a.contains("vanish_after")) spec.vanishAfterAccCalls = a["vanish_after"].get<int>();
-    world_.openChat(spec);
+    setup.tree.kind = tree == "empty"  ? sim::ChatTree::Empty
+                      : tree == "none" ? sim::ChatTree::None
+                                       : sim::ChatTree::Standard;
+    if (a.contains("history")) setup.tree.historyNodes = a["history"].get<int>();
+    if (a.contains("vanish_after")) setup.vanishAfterAccCalls = a["vanish_after"].get<int>();
+    world_.openChat(setup);
     return;
   }
   if (act == "chat.offer") return (void)chat(a).offer(OfferOf(a));

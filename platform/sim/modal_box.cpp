@@ -6,7 +6,7 @@ namespace fetchora::sim {
 
 namespace wm = platform::wm;
 
-ModalBox::ModalBox(SimWindows& windows, BoxSpec spec) : windows_(windows), spec_(std::move(spec)) {}
+ModalBox::ModalBox(SimWindows& windows, BoxSpec setup) : windows_(windows), spec_(std::move(setup)) {}
 
 Hwnd ModalBox::open(platform::ProcessId process, platform::ThreadId thread) {
   std::shared_ptr<WindowBehaviour> self = shared_from_this();

@@ -31,7 +31,7 @@ struct BoxSpec {
 
 class ModalBox : public WindowBehaviour, public std::enable_shared_from_this<ModalBox> {
  public:
-  ModalBox(SimWindows& windows, BoxSpec spec);
+  ModalBox(SimWindows& windows, BoxSpec setup);
   // Opens the window and its controls (the box must be held by a shared_ptr).
   Hwnd open(platform::ProcessId process, platform::ThreadId thread);
 

@@ -21,11 +21,11 @@ std::string withoutTrailingSlash(std::string path) {
 }
 }  // namespace
 
-QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing,
+QqChat::QqChat(SimDesktop& desk, QqClient client, ChatSpec setup, QqTiming timing,
                std::shared_ptr<const QqActivityWatchers> watchers)
     : desk_(desk),
       client_(std::move(client)),
-      spec_(std::move(spec)),
+      spec_(std::move(setup)),
       timing_(timing),
       watchers_(std::move(watchers)) {}
 
@@ -50,10 +50,10 @@ Hwnd QqChat::open() {
 
 // --- the world's side -------------------------------------------------------
 
-int QqChat::offer(OfferSpec spec) {
+int QqChat::offer(OfferSpec setup) {
   QqOffer o;
   o.id = nextOfferId_++;
-  o.spec = std::move(spec);
+  o.setup = std::move(setup);
   offers_.push_back(std::move(o));
   if (!panelOpen_) {
     // The transfer panel opens at the window's right side: the window grows
@@ -67,9 +67,9 @@ int QqChat::offer(OfferSpec spec) {
 }
 
 int QqChat::resume(const std::string& name) {
-  OfferSpec spec;
-  spec.name = name;
-  const int id = offer(spec);
+  OfferSpec setup;
+  setup.name = name;
+  const int id = offer(setup);
   find(id)->state = QqOffer::State::Resume;
   return id;
 }
@@ -118,7 +118,7 @@ std::string QqChat::inputText() const {
 
 const QqOffer* QqChat::findOffer(const std::string& name) const {
   for (const QqOffer& o : offers_)
-    if (o.spec.name == name) return &o;
+    if (o.setup.name == name) return &o;
   return nullptr;
 }
 
@@ -225,9 +225,9 @@ Rect QqChat::dialogRect(std::int32_t width, std::int32_t height) const {
 
 void QqChat::requestDialog(int offerId) {
   const QqOffer* o = find(offerId);
-  if (!o || o->spec.dialog == OfferSpec::Dialog::None) return;
+  if (!o || o->setup.dialog == OfferSpec::Dialog::None) return;
   const std::uint32_t delay =
-      o->spec.dialog == OfferSpec::Dialog::Late ? o->spec.dialogMs : timing_.dialogDelayMs;
+      o->setup.dialog == OfferSpec::Dialog::Late ? o->setup.dialogMs : timing_.dialogDelayMs;
   dialogComing_ = true;
   auto self = shared_from_this();
   desk_.kernel().after(delay, [self, offerId] {
@@ -239,19 +239,19 @@ void QqChat::requestDialog(int offerId) {
 void QqChat::showOfferDialog(int offerId) {
   const QqOffer* o = find(offerId);
   if (!o || o->state != QqOffer::State::Pending || !desk_.simWindows().table().exists(handle_)) return;
-  const bool folder = o->spec.kind == OfferSpec::Kind::Folder;
+  const bool folder = o->setup.kind == OfferSpec::Kind::Folder;
   QqDialogSpec d;
   d.kind = folder ? QqDialogSpec::Kind::Folder : QqDialogSpec::Kind::SaveAs;
-  d.title = folder ? "浏览文件夹" : o->spec.dialogTitle;
-  d.offeredName = o->spec.name;
+  d.title = folder ? "浏览文件夹" : o->setup.dialogTitle;
+  d.offeredName = o->setup.name;
   d.startFolder = client_.receiveFolder();
-  d.owner = o->spec.dialog == OfferSpec::Dialog::OtherOwner ? client_.exchangeWindow : handle_;
+  d.owner = o->setup.dialog == OfferSpec::Dialog::OtherOwner ? client_.exchangeWindow : handle_;
   d.rect = folder ? dialogRect(320, 420) : dialogRect(560, 420);
-  d.ignoresClose = o->spec.dialog == OfferSpec::Dialog::IgnoresClose;
+  d.ignoresClose = o->setup.dialog == OfferSpec::Dialog::IgnoresClose;
   d.process = client_.pid;
   d.thread = client_.thread;
   auto self = shared_from_this();
-  const std::string name = o->spec.name;
+  const std::string name = o->setup.name;
   auto dialog = std::make_shared<QqDialog>(
       desk_.simWindows(), desk_.simFiles(), d,
       [self, offerId, folder, name](const std::string& path) {
@@ -294,7 +294,7 @@ void QqChat::showSaveAllDialog() {
             self->resumeTransfer(*o);  // goes on where it was going
           } else if (o->state == QqOffer::State::Pending) {
             o->createFolders = true;
-            self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->spec.name);
+            self->startTransfer(id, withoutTrailingSlash(path) + "\\" + o->setup.name);
           }
         }
       },
@@ -308,7 +308,7 @@ void QqChat::resumeTransfer(QqOffer& o) {
   if (o.target.empty()) {
     // Never given a path: QQ resumes into its own receive folder.
     o.createFolders = true;
-    o.target = client_.receiveFolder() + "\\" + o.spec.name;
+    o.target = client_.receiveFolder() + "\\" + o.setup.name;
   }
   startTransfer(o.id, o.target);
 }
@@ -320,13 +320,13 @@ void QqChat::startTransfer(int offerId, const std::string& target) {
   o->target = target;
   auto self = shared_from_this();
   o->transferEvent =
-      desk_.kernel().after(o->spec.transferMs, [self, offerId] { self->finishTransfer(offerId); });
+      desk_.kernel().after(o->setup.transferMs, [self, offerId] { self->finishTransfer(offerId); });
 }
 
 void QqChat::finishTransfer(int offerId) {
   QqOffer* o = find(offerId);
   if (!o || o->state != QqOffer::State::Transferring) return;
-  const auto result = o->interrupted ? OfferSpec::Result::Ok : o->spec.result;
+  const auto result = o->interrupted ? OfferSpec::Result::Ok : o->setup.result;
   if (result == OfferSpec::Result::Interrupt) {
     o->state = QqOffer::State::Resume;
     o->interrupted = true;
@@ -338,9 +338,9 @@ void QqChat::finishTransfer(int offerId) {
 
 void QqChat::writeReceived(const QqOffer& o) {
   auto& files = desk_.simFiles();
-  const std::string data(o.spec.bytes, 'q');
+  const std::string data(o.setup.bytes, 'q');
   try {
-    if (o.spec.kind == OfferSpec::Kind::Folder) {
+    if (o.setup.kind == OfferSpec::Kind::Folder) {
       if (files.forceDirectories(o.target)) files.writeFile(o.target + "\\content.bin", data);
       return;
     }

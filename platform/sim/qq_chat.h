@@ -30,12 +30,12 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   // How much wider the window gets when its transfer panel first opens.
   static constexpr std::int32_t kPanelWidth = 180;
 
-  QqChat(SimDesktop& desk, QqClient client, ChatSpec spec, QqTiming timing,
+  QqChat(SimDesktop& desk, QqClient client, ChatSpec setup, QqTiming timing,
          std::shared_ptr<const QqActivityWatchers> watchers = nullptr);
   Hwnd open();
 
   // --- the world's side ----------------------------------------------
-  int offer(OfferSpec spec);
+  int offer(OfferSpec setup);
   // QQ shows a "继续接收" offer for a transfer to be resumed.
   int resume(const std::string& name);
   void resize(Rect r);

@@ -87,8 +87,8 @@ class Builder {
   }
 
   AccNodePtr offer(const QqOffer& o, const OfferSlot& slot) {
-    const std::string status = o.state == QqOffer::State::Transferring ? "正在接收" : sizeText(o.spec.bytes);
-    auto item = object(o.spec.name, acc::kRoleListItem, slot.item,
+    const std::string status = o.state == QqOffer::State::Transferring ? "正在接收" : sizeText(o.setup.bytes);
+    auto item = object(o.setup.name, acc::kRoleListItem, slot.item,
                        {element(status, 41, slot.info), action(slot.actionName, slot.action)});
     if (o_.textRoleOnOffers) item->role = platform::AccVariant::string("列表项目");
     return item;

@@ -29,11 +29,11 @@ std::string filterFor(const std::string& name) {
 
 }  // namespace
 
-QqDialog::QqDialog(SimWindows& windows, SimFileSystem& files, QqDialogSpec spec,
+QqDialog::QqDialog(SimWindows& windows, SimFileSystem& files, QqDialogSpec setup,
                    std::function<void(const std::string&)> onConfirm, std::function<void()> onGone)
     : windows_(windows),
       files_(files),
-      spec_(std::move(spec)),
+      spec_(std::move(setup)),
       onConfirm_(std::move(onConfirm)),
       onGone_(std::move(onGone)) {}
 

@@ -28,7 +28,7 @@ class QqDialog : public WindowBehaviour, public std::enable_shared_from_this<QqD
  public:
   // `onConfirm` gets the chosen path; `onGone` runs once when the dialog
   // goes, confirmed or not.
-  QqDialog(SimWindows& windows, SimFileSystem& files, QqDialogSpec spec,
+  QqDialog(SimWindows& windows, SimFileSystem& files, QqDialogSpec setup,
            std::function<void(const std::string& path)> onConfirm, std::function<void()> onGone);
   Hwnd open();
   Hwnd handle() const { return box_; }

@@ -25,7 +25,7 @@ struct OfferSpec {
 struct QqOffer {
   enum class State { Pending, Resume, Transferring };
   int id = 0;
-  OfferSpec spec;
+  OfferSpec setup;
   State state = State::Pending;
   std::string target;  // where the transfer writes: the file, or the folder that receives a folder
   std::uint64_t transferEvent = 0;

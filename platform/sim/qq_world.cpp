@@ -35,11 +35,11 @@ QqClient* QqWorld::client(const std::string& account) {
   return it == clients_.end() ? nullptr : &it->second;
 }
 
-QqChat& QqWorld::openChat(ChatSpec spec) {
-  QqClient* c = client(spec.account);
-  if (!c || !c->running) throw std::invalid_argument("no QQ client signed in as " + spec.account);
-  if (chat(spec.id)) throw std::invalid_argument("chat id used twice: " + spec.id);
-  auto chat = std::make_shared<QqChat>(desk_, *c, std::move(spec), timing_, watchers_);
+QqChat& QqWorld::openChat(ChatSpec setup) {
+  QqClient* c = client(setup.account);
+  if (!c || !c->running) throw std::invalid_argument("no QQ client signed in as " + setup.account);
+  if (chat(setup.id)) throw std::invalid_argument("chat id used twice: " + setup.id);
+  auto chat = std::make_shared<QqChat>(desk_, *c, std::move(setup), timing_, watchers_);
   chat->open();
   chats_.push_back(chat);
   return *chat;

@@ -35,7 +35,7 @@ class QqWorld {
 
   // Throws std::invalid_argument for an account without a running client
   // or a chat id already used.
-  QqChat& openChat(ChatSpec spec);
+  QqChat& openChat(ChatSpec setup);
   QqChat* chat(const std::string& id);
   // QQ's pop-up for a file; with a chat and offer its "另存为" acts as the
   // offer's, otherwise it opens a Save-as dialog of its own.

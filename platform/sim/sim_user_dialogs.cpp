@@ -130,20 +130,20 @@ void SimUserDialogs::answer(ModalBox& box, const DialogRequest& request, std::si
 
 int SimUserDialogs::messageBox(Hwnd owner, const std::string& text, const std::string& caption,
                                std::uint32_t flags) {
-  BoxSpec spec;
-  spec.title = caption;
-  spec.owner = owner;
-  spec.rect = centred(360, 170);
-  spec.message = text;
-  spec.buttons = messageButtons(flags);
-  spec.defaultId = spec.buttons.front().id;
-  if (has(spec.buttons, mb::kIdCancel))
-    spec.closeId = mb::kIdCancel;
-  else if (!has(spec.buttons, mb::kIdNo))
-    spec.closeId = mb::kIdOk;
+  BoxSpec setup;
+  setup.title = caption;
+  setup.owner = owner;
+  setup.rect = centred(360, 170);
+  setup.message = text;
+  setup.buttons = messageButtons(flags);
+  setup.defaultId = setup.buttons.front().id;
+  if (has(setup.buttons, mb::kIdCancel))
+    setup.closeId = mb::kIdCancel;
+  else if (!has(setup.buttons, mb::kIdNo))
+    setup.closeId = mb::kIdOk;
   const DialogRequest request{DialogRequest::Kind::MessageBox, caption, text, flags};
   const std::size_t index = record(request);
-  auto box = std::make_shared<ModalBox>(windows_, spec);
+  auto box = std::make_shared<ModalBox>(windows_, setup);
   runModal(*box, request, index);
   records_[index].answer = idName(box->result());
   return box->result();
@@ -153,17 +153,17 @@ std::optional<platform::SaveDialogResult> SimUserDialogs::saveFile(Hwnd owner, c
                                                                    const std::vector<platform::FileFilter>&,
                                                                    const std::string& defaultExt,
                                                                    const std::string& fileName) {
-  BoxSpec spec;
-  spec.title = title.empty() ? "另存为" : title;
-  spec.owner = owner;
-  spec.rect = centred(560, 420);
-  spec.edit = fileName;
-  spec.buttons = {{kConfirm, "保存(&S)"}, {kCancel, "取消"}};
-  spec.defaultId = kConfirm;
-  spec.closeId = kCancel;
-  const DialogRequest request{DialogRequest::Kind::SaveFile, spec.title, fileName, 0};
+  BoxSpec setup;
+  setup.title = title.empty() ? "另存为" : title;
+  setup.owner = owner;
+  setup.rect = centred(560, 420);
+  setup.edit = fileName;
+  setup.buttons = {{kConfirm, "保存(&S)"}, {kCancel, "取消"}};
+  setup.defaultId = kConfirm;
+  setup.closeId = kCancel;
+  const DialogRequest request{DialogRequest::Kind::SaveFile, setup.title, fileName, 0};
   const std::size_t index = record(request);
-  auto box = std::make_shared<ModalBox>(windows_, spec);
+  auto box = std::make_shared<ModalBox>(windows_, setup);
   runModal(*box, request, index);
   std::string path = box->editText();
   if (box->result() != kConfirm || path.empty()) {
@@ -178,18 +178,18 @@ std::optional<platform::SaveDialogResult> SimUserDialogs::saveFile(Hwnd owner, c
 
 std::optional<std::string> SimUserDialogs::browseFolder(Hwnd owner, const std::string& caption,
                                                         const std::string& startFolder) {
-  BoxSpec spec;
-  spec.title = "浏览文件夹";
-  spec.owner = owner;
-  spec.rect = centred(320, 400);
-  spec.message = caption;
-  spec.edit = startFolder.empty() ? desktopFolder_ : startFolder;
-  spec.buttons = {{kConfirm, "确定"}, {kCancel, "取消"}};
-  spec.defaultId = kConfirm;
-  spec.closeId = kCancel;
-  const DialogRequest request{DialogRequest::Kind::BrowseFolder, caption, *spec.edit, 0};
+  BoxSpec setup;
+  setup.title = "浏览文件夹";
+  setup.owner = owner;
+  setup.rect = centred(320, 400);
+  setup.message = caption;
+  setup.edit = startFolder.empty() ? desktopFolder_ : startFolder;
+  setup.buttons = {{kConfirm, "确定"}, {kCancel, "取消"}};
+  setup.defaultId = kConfirm;
+  setup.closeId = kCancel;
+  const DialogRequest request{DialogRequest::Kind::BrowseFolder, caption, *setup.edit, 0};
   const std::size_t index = record(request);
-  auto box = std::make_shared<ModalBox>(windows_, spec);
+  auto box = std::make_shared<ModalBox>(windows_, setup);
   runModal(*box, request, index);
   const std::string path = box->editText();
   if (box->result() != kConfirm || path.empty()) {
@@ -202,18 +202,18 @@ std::optional<std::string> SimUserDialogs::browseFolder(Hwnd owner, const std::s
 
 std::optional<std::string> SimUserDialogs::inputBox(const std::string& caption, const std::string& prompt,
                                                     const std::string& defaultText) {
-  BoxSpec spec;
-  spec.className = "TInputQueryForm";
-  spec.title = caption;
-  spec.rect = centred(300, 150);
-  spec.message = prompt;
-  spec.edit = defaultText;
-  spec.buttons = {{kConfirm, "确定"}, {kCancel, "取消"}};
-  spec.defaultId = kConfirm;
-  spec.closeId = kCancel;
+  BoxSpec setup;
+  setup.className = "TInputQueryForm";
+  setup.title = caption;
+  setup.rect = centred(300, 150);
+  setup.message = prompt;
+  setup.edit = defaultText;
+  setup.buttons = {{kConfirm, "确定"}, {kCancel, "取消"}};
+  setup.defaultId = kConfirm;
+  setup.closeId = kCancel;
   const DialogRequest request{DialogRequest::Kind::InputBox, caption, prompt, 0};
   const std::size_t index = record(request);
-  auto box = std::make_shared<ModalBox>(windows_, spec);
+  auto box = std::make_shared<ModalBox>(windows_, setup);
   runModal(*box, request, index);
   if (box->result() != kConfirm) {
     records_[index].answer = "cancel";

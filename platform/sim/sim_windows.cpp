@@ -281,20 +281,20 @@ Rect SimWindows::workArea() {
 
 // --- the program's own windows ----------------------------------------------
 
-Hwnd SimWindows::createWindow(const platform::WindowSpec& spec, platform::IWindowProc* proc) {
+Hwnd SimWindows::createWindow(const platform::WindowSpec& setup, platform::IWindowProc* proc) {
   SimThread* self = kernel_.current();
   if (!self) throw std::logic_error("createWindow outside a simulated thread");
   SimWindow w;
-  w.className = spec.className;
-  w.title = spec.title;
-  w.rect = spec.rect;
-  w.owner = spec.owner;
-  w.visible = spec.visible;
+  w.className = setup.className;
+  w.title = setup.title;
+  w.rect = setup.rect;
+  w.owner = setup.owner;
+  w.visible = setup.visible;
   w.process = self->process;
   w.thread = self->id;
   w.proc = proc;
   const Hwnd h = table_.add(std::move(w));
-  if (spec.visible) table_.setForeground(h);
+  if (setup.visible) table_.setForeground(h);
   table_.refreshForeground();
   return h;
 }

@@ -61,7 +61,7 @@ class SimWindows : public platform::IWindows {
   std::int32_t screenHeight() override { return screen_.height; }
   std::int32_t screenDpi() override { return screen_.dpi; }
   Rect workArea() override;
-  Hwnd createWindow(const platform::WindowSpec& spec, platform::IWindowProc* proc) override;
+  Hwnd createWindow(const platform::WindowSpec& setup, platform::IWindowProc* proc) override;
   void destroyWindow(Hwnd h) override;
   bool setWindowText(Hwnd h, const std::string& text) override;
   bool moveWindow(Hwnd h, const Rect& r) override;

@@ -230,15 +230,15 @@ platform::Rect Win32Windows::workArea() {
   return fromRect(r);
 }
 
-platform::Hwnd Win32Windows::createWindow(const platform::WindowSpec& spec, platform::IWindowProc* proc) {
-  const std::wstring cls = toWide(spec.className);
-  const std::wstring title = toWide(spec.title);
+platform::Hwnd Win32Windows::createWindow(const platform::WindowSpec& setup, platform::IWindowProc* proc) {
+  const std::wstring cls = toWide(setup.className);
+  const std::wstring title = toWide(setup.title);
   classes_.ensureRegistered(cls);
   auto params = classes_.paramsFor(proc);
-  const DWORD style = WS_OVERLAPPEDWINDOW | (spec.visible ? WS_VISIBLE : 0u);
-  const HWND h =
-      CreateWindowExW(0, cls.c_str(), title.c_str(), style, spec.rect.Left, spec.rect.Top, spec.rect.width(),
-                      spec.rect.height(), toHwnd(spec.owner), nullptr, GetModuleHandleW(nullptr), &params);
+  const DWORD style = WS_OVERLAPPEDWINDOW | (setup.visible ? WS_VISIBLE : 0u);
+  const HWND h = CreateWindowExW(0, cls.c_str(), title.c_str(), style, setup.rect.Left, setup.rect.Top,
+                                 setup.rect.width(), setup.rect.height(), toHwnd(setup.owner), nullptr,
+                                 GetModuleHandleW(nullptr), &params);
   const DWORD error = GetLastError();
   procErrors_.rethrowParked();
   if (!h) throw Win32Error("CreateWindowExW", error);

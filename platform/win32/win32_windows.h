@@ -48,7 +48,7 @@ class Win32Windows : public platform::IWindows {
   std::int32_t screenDpi() override;
   platform::Rect workArea() override;
 
-  platform::Hwnd createWindow(const platform::WindowSpec& spec, platform::IWindowProc* proc) override;
+  platform::Hwnd createWindow(const platform::WindowSpec& setup, platform::IWindowProc* proc) override;
   void destroyWindow(platform::Hwnd h) override;
   bool setWindowText(platform::Hwnd h, const std::string& text) override;
   bool moveWindow(platform::Hwnd h, const platform::Rect& r) override;

@@ -36,8 +36,8 @@ class EngineFixture : public ::testing::Test {
 
   // A QQ chat window; `width` is its outer width.
   Chat openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640);
-  std::shared_ptr<DialogStub> openDialog(DialogSpec spec) {
-    return DialogStub::open(desk(), qq_, std::move(spec));
+  std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
+    return DialogStub::open(desk(), qq_, std::move(setup));
   }
 
   // Runs `body` as the program's UI thread with the runtime (its GCF a copy

@@ -44,18 +44,18 @@ class ControlStub : public sim::WindowBehaviour {
 
 }  // namespace
 
-std::shared_ptr<DialogStub> DialogStub::open(sim::SimDesktop& desk, ProcessId qq, DialogSpec spec) {
-  std::shared_ptr<DialogStub> d(new DialogStub(desk, spec));
+std::shared_ptr<DialogStub> DialogStub::open(sim::SimDesktop& desk, ProcessId qq, DialogSpec setup) {
+  std::shared_ptr<DialogStub> d(new DialogStub(desk, setup));
   sim::SimWindow w;
   w.className = "#32770";
-  w.title = spec.title;
+  w.title = setup.title;
   w.rect = {600, 300, 1100, 650};
-  w.owner = spec.owner;
+  w.owner = setup.owner;
   w.process = qq;
   w.thread = desk.foreignThread(qq);
   w.behaviour = d;
   d->handle = desk.simWindows().open(std::move(w), true);
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlSpec& c : setup.controls) {
     sim::SimWindow cw;
     cw.className = c.className;
     cw.title = c.text;

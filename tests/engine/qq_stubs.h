@@ -53,7 +53,7 @@ struct DialogSpec {
 
 class DialogStub : public sim::WindowBehaviour, public std::enable_shared_from_this<DialogStub> {
  public:
-  static std::shared_ptr<DialogStub> open(sim::SimDesktop& desk, platform::ProcessId qq, DialogSpec spec);
+  static std::shared_ptr<DialogStub> open(sim::SimDesktop& desk, platform::ProcessId qq, DialogSpec setup);
 
   platform::Hwnd handle = 0;
   std::vector<platform::Hwnd> controls;
@@ -72,7 +72,7 @@ class DialogStub : public sim::WindowBehaviour, public std::enable_shared_from_t
   bool isOpen() { return desk_.simWindows().table().exists(handle); }
 
  private:
-  DialogStub(sim::SimDesktop& desk, DialogSpec spec) : desk_(desk), spec_(std::move(spec)) {}
+  DialogStub(sim::SimDesktop& desk, DialogSpec setup) : desk_(desk), spec_(std::move(setup)) {}
   void closeNow();
 
   sim::SimDesktop& desk_;

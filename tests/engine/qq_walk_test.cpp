@@ -25,12 +25,12 @@ class QqWalkTest : public EngineFixture {
   QqWalkTest() : qq(desk()) { qq.startClient("10001"); }
 
   std::vector<std::string> offersFound(const TreeCase& c) {
-    sim::ChatSpec spec;
-    spec.id = c.what;
-    spec.account = "10001";
-    spec.title = "Alice";
-    c.variant(spec.tree);
-    sim::QqChat& chat = qq.openChat(spec);
+    sim::ChatSpec setup;
+    setup.id = c.what;
+    setup.account = "10001";
+    setup.title = "Alice";
+    c.variant(setup.tree);
+    sim::QqChat& chat = qq.openChat(setup);
     chat.offer({.name = "a.txt"});
     chat.offer({.name = "b.pdf"});
     std::vector<std::string> found;

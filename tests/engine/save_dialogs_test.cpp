@@ -136,9 +136,9 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
     std::uint64_t answer = 0;
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "a.txt");
-      DialogSpec spec = saveAs({{"Edit", "a.txt"}});
-      if (c.owner) spec.owner = c.owner;
-      if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, spec] { dialog = openDialog(spec); });
+      DialogSpec setup = saveAs({{"Edit", "a.txt"}});
+      if (c.owner) setup.owner = c.owner;
+      if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, setup] { dialog = openDialog(setup); });
       const std::uint64_t start = now();
       answer = SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
       spent = now() - start;
@@ -154,10 +154,10 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
 }
 
 TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
-  DialogSpec spec = saveAs({{"Edit", "a.txt"}});
-  spec.ignoresCloseRequests = true;
-  spec.ignoresEnter = true;
-  auto dialog = openDialog(spec);
+  DialogSpec setup = saveAs({{"Edit", "a.txt"}});
+  setup.ignoresCloseRequests = true;
+  setup.ignoresEnter = true;
+  auto dialog = openDialog(setup);
   const platform::Point cursor = desk().input().cursorPos();
   std::uint64_t spent = 0;
   run([&](core::Runtime& rt, store::RecordStore& db) {

@@ -21,11 +21,11 @@ class WorkerTest : public EngineFixture {
 
   sim::QqChat& chatWith(const std::string& title, const std::vector<std::string>& files,
                         OfferSpec::Dialog dialog = OfferSpec::Dialog::Normal, std::uint32_t dialogMs = 0) {
-    sim::ChatSpec spec;
-    spec.id = title;
-    spec.account = "10001";
-    spec.title = title;
-    sim::QqChat& chat = qq.openChat(spec);
+    sim::ChatSpec setup;
+    setup.id = title;
+    setup.account = "10001";
+    setup.title = title;
+    sim::QqChat& chat = qq.openChat(setup);
     for (const std::string& name : files) {
       OfferSpec o;
       o.name = name;
@@ -103,12 +103,12 @@ TEST_F(WorkerTest, StartMessageListsTheNewOffersBeforeTheyAreSaved) {
 }
 
 TEST_F(WorkerTest, MinimisedChatIsRestoredForTheAllOffersDialog) {
-  sim::ChatSpec spec;
-  spec.id = "carol";
-  spec.account = "10001";
-  spec.title = "Carol";
-  spec.minimised = true;
-  sim::QqChat& carol = qq.openChat(spec);
+  sim::ChatSpec setup;
+  setup.id = "carol";
+  setup.account = "10001";
+  setup.title = "Carol";
+  setup.minimised = true;
+  sim::QqChat& carol = qq.openChat(setup);
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) carol.offer({.name = name});
   runWorker([&](core::Runtime& rt, TWaitRevFileThread& worker, platform::IEvent&) {
     request(rt, worker, carol.handle());

@@ -15,12 +15,12 @@ class QqChatContractTest : public ReplyFixture {
  protected:
   QqChatContractTest() : world(desk()) {
     world.startClient("10001");
-    chat = &world.openChat(spec("alice", "Alice"));
+    chat = &world.openChat(setup("alice", "Alice"));
     sim::OfferSpec a;
     a.name = "a.txt";
     chat->offer(a);
   }
-  static sim::ChatSpec spec(const std::string& id, const std::string& title) {
+  static sim::ChatSpec setup(const std::string& id, const std::string& title) {
     sim::ChatSpec s;
     s.id = id;
     s.account = "10001";
@@ -53,7 +53,7 @@ TEST_F(QqChatContractTest, AnOfferIsListedButAFileCardOfTheHistoryIsNot) {
 }
 
 TEST_F(QqChatContractTest, TheAfterReceiveActionMinimisesOrClosesTheChat) {
-  sim::QqChat& bob = world.openChat(spec("bob", "Bob"));
+  sim::QqChat& bob = world.openChat(setup("bob", "Bob"));
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply.iEnd = false;
     rt.GCF.OverFile = 1;

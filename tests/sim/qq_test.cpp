@@ -17,12 +17,12 @@ class QqTest : public SimFixture {
  protected:
   QqTest() : qq(desk()), side(desk()) {
     qq.startClient("10001");
-    ChatSpec spec;
-    spec.id = "alice";
-    spec.account = "10001";
-    spec.title = "Alice";
-    spec.rect = {100, 100, 900, 700};
-    chat = &qq.openChat(spec);
+    ChatSpec setup;
+    setup.id = "alice";
+    setup.account = "10001";
+    setup.title = "Alice";
+    setup.rect = {100, 100, 900, 700};
+    chat = &qq.openChat(setup);
     desk().files().forceDirectories("D:\\Filexxx");
   }
 
@@ -196,11 +196,11 @@ TEST_F(QqTest, DialogFaultsOnDemand) {
   std::vector<bool> owned;
   runProgram([&] {
     for (std::size_t i = 0; i < cases.size(); ++i) {
-      ChatSpec spec;
-      spec.id = "c" + std::to_string(i);
-      spec.account = "10001";
-      spec.title = "Contact " + std::to_string(i);
-      QqChat& c = qq.openChat(spec);
+      ChatSpec setup;
+      setup.id = "c" + std::to_string(i);
+      setup.account = "10001";
+      setup.title = "Contact " + std::to_string(i);
+      QqChat& c = qq.openChat(setup);
       OfferSpec o = file("a.txt", cases[i].dialog);
       o.dialogMs = cases[i].dialogMs;
       o.dialogTitle = "另存新檔";
@@ -242,12 +242,12 @@ TEST_F(QqTest, AccessibilityFaults) {
   EXPECT_EQ(desk().accessibility().roleText(30), "链接");
 
   // A window that vanishes in the middle of a walk.
-  ChatSpec spec;
-  spec.id = "bob";
-  spec.account = "10001";
-  spec.title = "Bob";
-  spec.vanishAfterAccCalls = 5;
-  QqChat& bob = qq.openChat(spec);
+  ChatSpec setup;
+  setup.id = "bob";
+  setup.account = "10001";
+  setup.title = "Bob";
+  setup.vanishAfterAccCalls = 5;
+  QqChat& bob = qq.openChat(setup);
   ASSERT_EQ(acc.objectFromWindow(bob.handle(), platform::acc::kObjIdClient, root), platform::hr::kOk);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(root->childCount(n), platform::hr::kOk);
   EXPECT_EQ(root->childCount(n), platform::hr::kRpcDisconnected);
@@ -281,11 +281,11 @@ TEST_F(QqTest, SaveAsDialogStaysOpenForAPathInAMissingFolder) {
 TEST_F(QqTest, ActivityWatchersHearOfOpenedChatsAndNewOffers) {
   std::vector<Hwnd> heard;
   qq.onActivity([&](Hwnd h) { heard.push_back(h); });
-  ChatSpec spec;
-  spec.id = "bob";
-  spec.account = "10001";
-  spec.title = "Bob";
-  QqChat& bob = qq.openChat(spec);
+  ChatSpec setup;
+  setup.id = "bob";
+  setup.account = "10001";
+  setup.title = "Bob";
+  QqChat& bob = qq.openChat(setup);
   chat->offer(file("a.txt"));
   chat->close();
   chat->offer(file("b.txt"));  // a closed window tells nobody

@@ -46,8 +46,8 @@ void checkTray(Win32Platform& os, Checks& c, platform::Hwnd owner) {
 void checkWindows(Win32Platform& os, Checks& c) {
   auto& w = os.windows();
   CountingProc proc;
-  platform::WindowSpec spec{"FetchoraSmokeWindow", "Fetchora测试窗口", {10, 10, 310, 210}, 0, false};
-  const auto h = w.createWindow(spec, &proc);
+  platform::WindowSpec setup{"FetchoraSmokeWindow", "Fetchora测试窗口", {10, 10, 310, 210}, 0, false};
+  const auto h = w.createWindow(setup, &proc);
   c.expect("windows: created", w.isWindow(h) && !w.isVisible(h));
   c.expect("windows: class name", w.className(h) == "FetchoraSmokeWindow");
   c.expect("windows: text", w.windowText(h) == "Fetchora测试窗口");
