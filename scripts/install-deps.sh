@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libsimpleini-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   clang-format
+  wine wine64 xvfb xauth imagemagick fonts-wqy-microhei libxtst6 locales
 )
 
 missing=()
@@ -22,5 +23,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The Windows stages run Wine in a Chinese locale.
+if ! locale -a | grep -qi '^zh_CN.utf8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i 's/^# *zh_CN.UTF-8/zh_CN.UTF-8/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
 fi
 echo "dependencies installed"

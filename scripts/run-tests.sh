@@ -25,3 +25,6 @@ if [ -x build/linux/app/fetchora-sim ]; then
 fi
 
 ctest --preset linux -j "$jobs"
+
+# The Windows program end to end under Wine (tests/wine/*/run.sh).
+bash scripts/run-wine-tests.sh build/windows

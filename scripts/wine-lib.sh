@@ -1,0 +1,120 @@
+# Shared helpers for the stages that run the Windows build under Wine.
+# Source it from a stage script:
+#
+#   . "$root/scripts/wine-lib.sh"
+#   wine_begin            # Xvfb on a free display, a fresh zh_CN prefix
+#   ...                   # wine "$WINE_WORK/prog.exe" &, pointer, keys, shot
+#   (wine_end runs on exit: the programs, the Wine server and Xvfb end by id)
+#
+# Variables after wine_begin: WINE_WORK (scratch folder, removed at the end
+# unless KEEP_PREFIX is set), WINEPREFIX, DISPLAY, WINE_APPDATA (the Linux
+# path of the user's roaming application data), WINE_APPDATA_WIN (the same
+# as Windows sees it), WINE_SHOTS (where shot writes its PNG files).
+
+WINE_PIDS=()
+WINE_XVFB_PID=
+
+wine_begin() {
+  local name=${1:-wine}
+  WINE_WORK=$(mktemp -d "/tmp/fetchora-$name.XXXXXX")
+  WINE_SHOTS=${WINE_SHOTS:-$(pwd)/build/wine-shots/$name}
+  mkdir -p "$WINE_SHOTS"
+  rm -f "$WINE_SHOTS"/*.png
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  export WINEPREFIX=$WINE_WORK/prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+  trap wine_end EXIT
+  local n
+  for _ in 1 2 3 4 5 6 7 8; do
+    n=$((90 + RANDOM % 400))
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  WINE_XVFB_PID=$!
+  sleep 1
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # No window manager: Wine manages its windows itself (dialogs close at once).
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  WINE_APPDATA=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
+  WINE_APPDATA_WIN='C:\users\'"$(whoami)"'\AppData\Roaming'
+  mkdir -p "$WINE_APPDATA"
+}
+
+# Starts a Windows program in the background and remembers its id.
+#   wine_run LOG PROGRAM [ARGS...]
+wine_run() {
+  local log=$1
+  shift
+  wine "$@" >"$log" 2>&1 &
+  WINE_PIDS+=($!)
+}
+
+wine_end() {
+  local pid
+  for pid in "${WINE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  [ -n "$WINE_XVFB_PID" ] && kill "$WINE_XVFB_PID" 2>/dev/null || true
+  [ -n "${KEEP_PREFIX:-}" ] || rm -rf "${WINE_WORK:-/nonexistent}"
+}
+
+shot() { import -window root "$WINE_SHOTS/$1.png"; }
+
+# Synthetic pointer and keys through the X server's XTEST extension.
+#   pointer X Y [click|right]      pointer keys Shift+F9 8 8 Return
+pointer() {
+  python3 - "$@" <<'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x11.XOpenDisplay(None)
+if sys.argv[1] == "keys":
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    for chord in sys.argv[2:]:
+        codes = [x11.XKeysymToKeycode(d, x11.XStringToKeysym(k.replace("Shift", "Shift_L").encode()))
+                 for k in chord.split("+")]
+        for c in codes:
+            xtst.XTestFakeKeyEvent(d, c, 1, 0)
+        for c in reversed(codes):
+            xtst.XTestFakeKeyEvent(d, c, 0, 0)
+        x11.XFlush(d)
+    x11.XCloseDisplay(d)
+    sys.exit(0)
+x11.XWarpPointer(d, 0, x11.XDefaultRootWindow(d), 0, 0, 0, 0, int(sys.argv[1]), int(sys.argv[2]))
+if len(sys.argv) > 3:
+    button = 3 if sys.argv[3] == "right" else 1
+    xtst.XTestFakeButtonEvent(d, button, 1, 0)
+    xtst.XTestFakeButtonEvent(d, button, 0, 0)
+x11.XFlush(d)
+x11.XCloseDisplay(d)
+PY
+}
+
+click() {
+  pointer "$1" "$2" click
+  sleep 0.3
+  pointer 1000 740
+}
+
+# Waits up to SECONDS for a file to exist.   wait_for_file PATH SECONDS
+wait_for_file() {
+  local i
+  for i in $(seq 1 $(($2 * 4))); do
+    [ -e "$1" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
