@@ -55,6 +55,9 @@ struct TSaveFile {
   std::int32_t ID = 0;
   std::string QQ = "0";
   std::string RevFile;
+  // The name as the chat window lists it, blanks kept: the name QQ gives
+  // the file when it saves into a folder chosen in its folder dialog.
+  std::string OfferedName;
   std::string Action;
   Point ActPoint;
   bool isFile = false;

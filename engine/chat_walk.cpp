@@ -40,12 +40,14 @@ struct ChatWalk::Level {
   int levl;
   int iRole;
   std::string fName;
+  std::string offeredName;
   bool descend = true;   // the verdict the last named child left
   std::string lastName;  // for the diagnostics of an unreadable child
 };
 
 struct ChatWalk::Child : AccChild {
   std::string name;
+  std::string untrimmedName;
   std::string roleText;
   std::int32_t role = 0;
 };
@@ -55,9 +57,12 @@ ChatWalk::ChatWalk(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState&
     : rt_(rt), GCF_(GCF), scan_(scan), addRevArray_(std::move(addRevArray)) {}
 
 void ChatWalk::GetChildTree(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& IAccParent,
-                            const AccVariant& /*varAcc*/, int levl, int iRole, std::string fName) {
+                            const AccVariant& /*varAcc*/, int levl, int iRole, std::string fName,
+                            std::string offeredName) {
   if (!IAccParent) throw AccCallError("GetChildTree: no object", hr::kFail);
-  Level level{doHwd, IAccParent, IAccParent->enumerator(), levl, iRole, std::move(fName), true, {}};
+  Level level{doHwd, IAccParent,       IAccParent->enumerator(), levl,
+              iRole, std::move(fName), std::move(offeredName),   true,
+              {}};
   if (level.items) level.items->reset();
   std::int32_t count = 0;
   const HResult h = IAccParent->childCount(count);
@@ -81,7 +86,8 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
   Child child;
   try {
     static_cast<AccChild&>(child) = ResolveAccChild(level.parent, level.items.get(), position);
-    child.name = core::Trim(core::GetAccNameText(rt_.os.accessibility(), child.obj, child.id));
+    child.untrimmedName = core::GetAccNameText(rt_.os.accessibility(), child.obj, child.id);
+    child.name = core::Trim(child.untrimmedName);
     level.lastName = child.name;
   } catch (const std::exception&) {
     AddLog(rt_, "    GetChildTree Error NameStr :" + level.lastName, 0);
@@ -101,7 +107,8 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
     if (level.descend && !testOffer(level, child)) return false;
   }
   if (child.isObject && scan_.iMsgBox && level.descend) {
-    GetChildTree(level.doHwd, child.obj, child.id, level.levl + 1, level.iRole, level.fName);
+    GetChildTree(level.doHwd, child.obj, child.id, level.levl + 1, level.iRole, level.fName,
+                 level.offeredName);
   }
   return true;
 }
@@ -133,12 +140,16 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
     if (child.role == kRoleListItem) {
       level.iRole = kRoleListItem;
       level.fName = child.name;
+      level.offeredName = child.untrimmedName;
       if (!acceptsExtension(child.name)) level.iRole = 0;
     }
     if (level.iRole == kRoleListItem && (child.role == kRolePushButton || child.role == kRoleStaticText)) {
       if (child.name == "另存为" || child.name == "继续接收") {
         const int isXuchuan = child.name == "继续接收" ? 1 : 0;
+        const std::size_t before = scan_.WtFile.size();
         addRevArray_(level.doHwd, child.obj, child.id, level.fName, child.name, isXuchuan);
+        // QQ names the file itself when it is saved into a chosen folder.
+        if (scan_.WtFile.size() > before) scan_.WtFile.back().OfferedName = level.offeredName;
         return false;
       }
       if (child.name == "取消") level.descend = false;

@@ -36,9 +36,11 @@ class ChatWalk {
 
   // Examines the children of `IAccParent` at depth `levl` (1 for the client
   // object) with the context handed down: `iRole` 34 below an accepted list
-  // item, `fName` that item's name. `varAcc` is carried along only.
+  // item, `fName` that item's name and `offeredName` the same name as QQ
+  // shows it, blanks included. `varAcc` is carried along only.
   void GetChildTree(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& IAccParent,
-                    const platform::AccVariant& varAcc, int levl, int iRole, std::string fName);
+                    const platform::AccVariant& varAcc, int levl, int iRole, std::string fName,
+                    std::string offeredName = {});
 
  private:
   struct Level;

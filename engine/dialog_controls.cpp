@@ -59,7 +59,8 @@ bool IsPathBox(const std::string& text, const core::TSaveFile& offer) {
   if (!offer.isFile) return true;
   if (ExtensionDot(offer.RevFile) == std::string::npos) return true;
   const std::size_t dot = ExtensionDot(text);
-  const std::string stem = dot == std::string::npos ? text : text.substr(0, dot);
+  // The offered name was read trimmed; the box shows it as QQ lists it.
+  const std::string stem = core::Trim(dot == std::string::npos ? text : text.substr(0, dot));
   return !stem.empty() && Contains(offer.RevFile, stem);
 }
 

@@ -15,6 +15,15 @@ using core::Delay;
 
 namespace {
 
+// The name QQ gives an offer it saves into a folder chosen in its folder
+// dialog: the name as listed, with what Windows drops from the end of a
+// name (blanks and dots) left off.
+std::string NameInChosenFolder(const core::TSaveFile& offer) {
+  std::string name = offer.OfferedName.empty() ? offer.RevFile : offer.OfferedName;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  return name.empty() ? offer.RevFile : name;
+}
+
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kFolderTitle = "浏览文件夹";
 constexpr const char* kSaveAsTitle = "另存为";
@@ -141,7 +150,7 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
     }
     // Recorded only when the path box got the target.
     if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
-      db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + TSv.RevFile);
+      db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + NameInChosenFolder(TSv));
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -206,7 +215,7 @@ void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {
       continue;
     }
     offer.SavePath = folder;
-    offer.SaveFile = folder + offer.RevFile;
+    offer.SaveFile = folder + NameInChosenFolder(offer);
     batch.push_back({offer.ID, false, FolderOf(offer.SaveFile), offer.SaveFile});
   }
   if (!batch.empty()) db_.MarkSavingBatch(batch);

@@ -34,9 +34,17 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
 }
 
 bool WathFileCycle::run() {
-  const std::vector<RevRow> first = records_.SavingRowsOfOneWindow();
+  const std::vector<RevRow> first = readRows();
   const bool allClear = decideRows(first);
-  const std::vector<RevRow> second = records_.SavingRowsOfOneWindow();
+  const std::vector<RevRow> second = readRows();
+  if (!first.empty()) {
+    const std::int64_t window = first.front().Handle.value_or(0);
+    if (allClear) {
+      passedOver_.erase(window);
+    } else {
+      passedOver_.insert(window);
+    }
+  }
   // Rows removed or added meanwhile (the user cleared the records): the
   // conversation is looked at again in the next cycle.
   if (!allClear || first.empty() || second.size() != first.size()) return false;
@@ -44,13 +52,38 @@ bool WathFileCycle::run() {
   return true;
 }
 
+std::vector<RevRow> WathFileCycle::readRows() {
+  if (turn_) return records_.SavingRowsOfWindow(*turn_);
+  if (!passedOver_.empty()) {
+    for (std::int64_t window : records_.SavingWindows()) {
+      if (passedOver_.count(window) == 0) {
+        turn_ = window;
+        return records_.SavingRowsOfWindow(window);
+      }
+    }
+    // Every waiting window had its turn: start the round again.
+    passedOver_.clear();
+  }
+  return records_.SavingRowsOfOneWindow();
+}
+
 bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
+  bool allClear = true;
   for (const RevRow& row : rows) {
-    if (row.Succed.value_or(store::succed::kUndecided) == store::succed::kReceived) continue;
-    if (HasAccItem(rt_, ChatWindow(row), row.Name)) return false;
+    const int succed = row.Succed.value_or(store::succed::kUndecided);
+    if (succed == store::succed::kReceived) continue;
+    // Once the conversation cannot close in this cycle, only rows without
+    // an outcome are looked at: a transfer that stays listed (interrupted,
+    // never resumed) must not keep the other files of the conversation
+    // undecided, and a failed row is not failed again every cycle.
+    if (!allClear && succed != store::succed::kUndecided) continue;
+    if (HasAccItem(rt_, ChatWindow(row), row.Name)) {
+      allClear = false;
+      continue;
+    }
     decideRow(row);
   }
-  return true;
+  return allClear;
 }
 
 void WathFileCycle::decideRow(const RevRow& row) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "store/record_store.h"
@@ -25,11 +28,20 @@ bool PathExists(core::Runtime& rt, const std::string& path);
 // closed; skipped while one of its transfers still offers "取消".
 void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd);
 
+// The chat windows whose conversation could not be closed because QQ still
+// lists one of their offers (an interrupted transfer, a dialog that never
+// took the path). The next cycles give the other windows with saving rows
+// their turn before such a window is looked at again, so that one listed
+// offer never holds back every other conversation's outcome.
+using PassedOverWindows = std::set<std::int64_t>;
+
 class WathFileCycle {
  public:
-  // `config`: the settings of the watcher's task.
-  WathFileCycle(core::Runtime& rt, const core::TGlobalConfig& config, store::RecordStore& records)
-      : rt_(rt), config_(config), records_(records) {}
+  // `config`: the settings of the watcher's task; `passedOver` lives as
+  // long as the watcher.
+  WathFileCycle(core::Runtime& rt, const core::TGlobalConfig& config, store::RecordStore& records,
+                PassedOverWindows& passedOver)
+      : rt_(rt), config_(config), records_(records), passedOver_(passedOver) {}
 
   // Runs one cycle; the caller holds the work lock. True when it closed a
   // conversation's rows. Errors of the database or of the accessibility
@@ -37,6 +49,9 @@ class WathFileCycle {
   bool run();
 
  private:
+  // The saving rows of the window whose turn it is: the window of the
+  // newest saving row unless it was passed over and another one waits.
+  std::vector<store::RevRow> readRows();
   // Decides the undecided rows of the first read; false when QQ still
   // lists one of them.
   bool decideRows(const std::vector<store::RevRow>& rows);
@@ -47,6 +62,9 @@ class WathFileCycle {
   core::Runtime& rt_;
   const core::TGlobalConfig& config_;
   store::RecordStore& records_;
+  PassedOverWindows& passedOver_;
+  // The window of this cycle when another than the preferred one was taken.
+  std::optional<std::int64_t> turn_;
 };
 
 }  // namespace fetchora::replies

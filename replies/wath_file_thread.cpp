@@ -66,7 +66,7 @@ bool TWathFileThread::stopRequested() {
 
 void TWathFileThread::cycle() {
   std::lock_guard<ILock> work(*rt_.workLock);
-  WathFileCycle cycle(rt_, config_, records_);
+  WathFileCycle cycle(rt_, config_, records_, passedOver_);
   if (cycle.run()) RefreshVCL();
 }
 

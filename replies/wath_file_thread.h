@@ -8,6 +8,7 @@
 
 #include "core/runtime.h"
 #include "platform/threads.h"
+#include "replies/wath_file_cycle.h"
 #include "store/record_store.h"
 
 namespace fetchora::replies {
@@ -45,6 +46,7 @@ class TWathFileThread {
   std::shared_ptr<platform::IEvent> stopEvent_;
   platform::Hwnd mainWindow_;
   store::RecordStore& records_;
+  PassedOverWindows passedOver_;
 };
 
 }  // namespace fetchora::replies

@@ -278,6 +278,21 @@ std::vector<RevRow> RecordStore::SavingRowsOfOneWindow() {
   return readRows(q);
 }
 
+std::vector<std::int64_t> RecordStore::SavingWindows() {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectSavingWindows);
+  std::vector<std::int64_t> handles;
+  while (q.step()) handles.push_back(q.integer(0));
+  return handles;
+}
+
+std::vector<RevRow> RecordStore::SavingRowsOfWindow(std::int64_t handle) {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectSavingOfWindow);
+  q.bind(1, handle);
+  return readRows(q);
+}
+
 void RecordStore::SetOutcome(std::int32_t id, int succedValue) {
   Guard g(*lock_);
   Statement(openOrThrow(db_), sql::kSetOutcome).bind(1, succedValue).bind(2, id).run();

@@ -131,6 +131,10 @@ class RecordStore {
   void MarkSavingBatch(const std::vector<SavingUpdate>& items);
   // 11: the saving rows of the chat window with the greatest handle.
   std::vector<RevRow> SavingRowsOfOneWindow();
+  // The windows with saving rows, the one 11 would take first; and the
+  // saving rows of one of them.
+  std::vector<std::int64_t> SavingWindows();
+  std::vector<RevRow> SavingRowsOfWindow(std::int64_t handle);
   // 12: the outcome of one row.
   void SetOutcome(std::int32_t id, int succedValue);
   // 13: closes the rows.

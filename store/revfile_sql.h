@@ -30,11 +30,14 @@ inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE Stat
 // A target already given to a transfer that has not ended yet.
 inline constexpr const char* kCountTargetInTransfer =
     "SELECT COUNT(*) AS TNum FROM RevFile WHERE State=2 AND Succed=0 AND File=? COLLATE NOCASE";
+// A row in State 2 already had its target accepted: its transfer may be
+// running, so a second offer of the same name never takes its place (the
+// watcher decides it); only a row that was recorded and not yet saved does.
 inline constexpr const char* kSelectPending =
-    "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State<>1 AND Succed=0";
+    "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
 // 6: delete what 5 selects, insert, read back the row id.
 inline constexpr const char* kDeletePending =
-    "DELETE FROM RevFile WHERE Handle=? AND Name=? AND State<>1 AND Succed=0";
+    "DELETE FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
 inline constexpr const char* kInsertOffer =
     "INSERT INTO RevFile(Succed,State,iDate,QQ,Nick,Path,Name,File,Handle) VALUES(0,0,?,?,?,'',?,'',?)";
 inline constexpr const char* kSelectLastId = "SELECT last_insert_rowid() AS id";
@@ -54,6 +57,12 @@ inline constexpr const char* kSelectSavingOfOneWindow =
     "SELECT * FROM RevFile WHERE State=2 AND Handle=(SELECT Handle FROM RevFile WHERE State=2 Order by 1 "
     "Desc "
     "limit 1)";
+// The chat windows with saving rows, in the order 11 prefers them (the
+// window of the newest row first), and the saving rows of one given window:
+// the watcher's turn-taking when the preferred window keeps an offer listed.
+inline constexpr const char* kSelectSavingWindows =
+    "SELECT Handle FROM RevFile WHERE State=2 GROUP BY Handle ORDER BY MAX(ID) DESC";
+inline constexpr const char* kSelectSavingOfWindow = "SELECT * FROM RevFile WHERE State=2 AND Handle=?";
 // 12 (succed, id)
 inline constexpr const char* kSetOutcome = "UPDATE RevFile SET Succed=? WHERE ID=?";
 // 13 (id), once per row

@@ -43,7 +43,9 @@ class SaveDialogsTest : public EngineFixture {
 
   // The row of `name` in this chat window, while it is not closed.
   store::RevRow rowOf(store::RecordStore& db, const std::string& name) {
-    const auto rows = db.FindPendingOffer(chat.hwnd, name);
+    std::vector<store::RevRow> rows = db.FindPendingOffer(chat.hwnd, name);
+    for (const store::RevRow& r : db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)))
+      if (r.Name == name) rows.push_back(r);
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? store::RevRow{} : rows.front();
   }

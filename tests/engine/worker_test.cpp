@@ -72,7 +72,7 @@ TEST_F(WorkerTest, OffersOfTwoChatsLandAtTheirTemplatedPaths) {
         rt.os.clock().sleep(20000);
       },
       [&](store::RecordStore& db) {
-        const auto rows = db.FindPendingOffer(alice.handle(), "a.txt");
+        const auto rows = db.SavingRowsOfWindow(static_cast<std::int64_t>(alice.handle()));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].State, store::state::kSaving);
         EXPECT_EQ(rows[0].File, "D:\\Recv\\Alice\\a.txt");

@@ -188,7 +188,9 @@ TEST_P(RepeatedOfferTest, OnlyAnUnfinishedRowOfTheSameWindowAndNameGivesWay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatedOfferTest,
     ::testing::Values(EarlierRow{"Recorded", kRecorded, kUndecided, kChat, "a.txt", true},
-                      EarlierRow{"Saving", kSaving, kUndecided, kChat, "a.txt", true},
+                      // A saving row's transfer may still run: a second offer of the name
+                      // is a file of its own.
+                      EarlierRow{"Saving", kSaving, kUndecided, kChat, "a.txt", false},
                       EarlierRow{"ClosedUndecided", kClosed, kUndecided, kChat, "a.txt", false},
                       EarlierRow{"Received", kClosed, kReceived, kChat, "a.txt", false},
                       EarlierRow{"ClosedFailed", kClosed, kFailed, kChat, "a.txt", false},

@@ -227,6 +227,39 @@ TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
   EXPECT_EQ(mainWindow->refreshes, 2);
 }
 
+// The newest saving row's offer stays listed (an interrupted transfer): the
+// other conversations still get their outcome, and the held one is looked
+// at again and closed once its offer leaves the list.
+TEST_F(WatcherTest, AnOfferThatStaysListedDoesNotHoldBackOtherConversations) {
+  Chat first = openChat("Alice");
+  Chat second = openChat("Bob");
+  second.window->transferring = {"b.txt"};
+  put("a.txt");
+  put("c.txt");
+  std::pair<int, int> aWhileHeld, cWhileHeld, b, c;
+  runTask([&](core::Runtime&, Task& task) {
+    const std::int32_t aId = task.saving(first, "a.txt");
+    const std::int32_t bId = task.saving(second, "b.txt", "Bob");
+    const std::int32_t cId = task.saving(second, "c.txt", "Bob");
+    task.start();
+    task.wait(8000);
+    aWhileHeld = task.row(aId, "a.txt");
+    cWhileHeld = task.row(cId, "c.txt");
+    second.window->transferring.clear();
+    put("b.txt");
+    task.wait(8000);
+    b = task.row(bId, "b.txt");
+    c = task.row(cId, "c.txt");
+  });
+  EXPECT_EQ(aWhileHeld, kReceived);
+  EXPECT_EQ(cWhileHeld, kReceivedOpen) << "decided although an earlier row of its window is listed";
+  EXPECT_EQ(b, kReceived);
+  EXPECT_EQ(c, kReceived);
+  EXPECT_EQ(first.window->sent, std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
+  EXPECT_EQ(second.window->sent,
+            std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\nb.txt\r\nc.txt")});
+}
+
 struct AfterReceiveCase {
   const char* label;
   int overFile;

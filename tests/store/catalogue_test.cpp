@@ -56,7 +56,7 @@ TEST_F(CatalogueTest, NewOfferIsRecordedWithItsFieldsAndTime) {
   EXPECT_TRUE(store->FindPendingOffer(0x2A0B, "报告.doc").empty()) << "other name";
 }
 
-TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRow) {
+TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRowButKeepsSavingOnes) {
   std::int32_t first = store->RecordOffer({7, "1", "n", "a.txt"});
   std::int32_t saving = addRow(state::kSaving, succed::kUndecided, "b.txt", 7);
   std::int32_t second = store->RecordOffer({7, "1", "n", "a.txt"});
@@ -65,7 +65,7 @@ TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRow) {
   auto a = store->FindPendingOffer(7, "a.txt");
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0].ID, second);
-  EXPECT_EQ(stageOf(saving).first, -1) << "a saving row of the same offer is replaced too";
+  EXPECT_EQ(stageOf(saving).first, state::kSaving) << "a saving row's transfer may still be running";
   EXPECT_EQ(store->FindPendingOffer(7, "b.txt")[0].ID, third);
   // A closed row of the same name is history and stays.
   std::int32_t closed = addRow(state::kClosed, succed::kReceived, "c.txt", 7);
