@@ -50,9 +50,10 @@ std::string uniqueFile(platform::IFileSystem& files, const std::string& folder, 
   return candidate;
 }
 
-std::string uniqueFolder(platform::IFileSystem& files, const std::string& folder, std::string_view name) {
+std::string uniqueFolder(platform::IFileSystem& files, const std::string& folder, std::string_view name,
+                         const std::function<bool(const std::string&)>& reserved) {
   const std::string path = folder + safeRelativePath(name);
-  if (!files.directoryExists(path)) return folder;
+  if (!files.directoryExists(path) && !(reserved && reserved(path))) return folder;
   std::string candidate;
   for (int n = 1;; ++n) {
     candidate = numbered(path, n, "");
@@ -70,7 +71,7 @@ std::string UniqueTarget(platform::IFileSystem& files, std::string_view folder, 
   // A folder that cannot be created shows up when the dialog is given the path.
   const std::string query = folderForQuery(base);
   if (!files.directoryExists(query)) files.forceDirectories(query);
-  return isFile ? uniqueFile(files, base, name, reserved) : uniqueFolder(files, base, name);
+  return isFile ? uniqueFile(files, base, name, reserved) : uniqueFolder(files, base, name, reserved);
 }
 
 }  // namespace fetchora::core

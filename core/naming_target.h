@@ -16,8 +16,9 @@ namespace fetchora::core {
 // `folder` itself while no folder `name` exists in it, else the first free
 // "name(n)" folder, created, with a trailing backslash.
 // Elements of `name` are made safe path elements first.
-// `reserved`, when given, names file targets that count as taken although
-// nothing is on disk yet (a transfer still running towards them).
+// `reserved`, when given, names targets (files, or a folder offer's folder)
+// that count as taken although nothing is on disk yet (a transfer still
+// running towards them).
 std::string UniqueTarget(platform::IFileSystem& files, std::string_view folder, std::string_view name,
                          bool isFile, const std::function<bool(const std::string&)>& reserved = {});
 

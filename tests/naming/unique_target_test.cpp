@@ -65,6 +65,11 @@ TEST(UniqueTarget, ATargetOfARunningTransferCountsAsTaken) {
   auto reserved = [](const std::string& f) { return f == "D:\\Filexxx\\a.txt"; };
   EXPECT_EQ(UniqueTarget(files, folder, "a.txt", true, reserved), "D:\\Filexxx\\a(1).txt");
   EXPECT_EQ(UniqueTarget(files, folder, "b.txt", true, reserved), "D:\\Filexxx\\b.txt");
+  // A folder offer whose folder a running transfer is writing gets a
+  // numbered folder to land in.
+  auto reservedFolder = [](const std::string& f) { return f == "D:\\Filexxx\\notes"; };
+  EXPECT_EQ(UniqueTarget(files, folder, "notes", false, reservedFolder), "D:\\Filexxx\\notes(1)\\");
+  EXPECT_EQ(UniqueTarget(files, folder, "other", false, reservedFolder), folder);
 }
 
 TEST(UniqueTarget, AFolderOfTheSameNameDoesNotTakeAFileName) {
