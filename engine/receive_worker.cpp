@@ -77,6 +77,10 @@ bool ReceiveWorker::takeNext() {
     threads.dispatchMessage(msg);
   } else if (msg.message == core::WM_SNIFFFILE) {
     handleRequest(static_cast<Hwnd>(msg.wParam));
+    // The work lock is not fair: with requests queued back to back the
+    // worker would take it again at once and the completion watcher, which
+    // waits for it, would never get its turn.
+    rt_.os.clock().sleep(0);
   }
   return true;
 }

@@ -70,13 +70,11 @@ std::vector<RevRow> WathFileCycle::readRows() {
 bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
   bool allClear = true;
   for (const RevRow& row : rows) {
-    const int succed = row.Succed.value_or(store::succed::kUndecided);
-    if (succed == store::succed::kReceived) continue;
-    // Once the conversation cannot close in this cycle, only rows without
-    // an outcome are looked at: a transfer that stays listed (interrupted,
-    // never resumed) must not keep the other files of the conversation
-    // undecided, and a failed row is not failed again every cycle.
-    if (!allClear && succed != store::succed::kUndecided) continue;
+    // A row with an outcome is not decided again: a failed one is looked at
+    // once more by the closing pass, and its contact is told only once.
+    // A row whose offer QQ still lists (an interrupted transfer waiting to
+    // be resumed) does not keep the other rows of its window undecided.
+    if (row.Succed.value_or(store::succed::kUndecided) != store::succed::kUndecided) continue;
     if (HasAccItem(rt_, ChatWindow(row), row.Name)) {
       allClear = false;
       continue;

@@ -204,6 +204,28 @@ TEST_F(WatcherTest, AFailedRowWhoseTargetAppearsByTheClosingPassIsClosedAsReceiv
                                       Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")}));
 }
 
+// While another offer of the conversation stays listed, a failed row is not
+// failed again in every cycle: its contact hears of it once.
+TEST_F(WatcherTest, AFailedRowOfAConversationHeldOpenIsReportedOnce) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"b.txt"};
+  std::pair<int, int> a;
+  runTask([&](core::Runtime& rt, Task& task) {
+    rt.GCF.Reply.iFail = true;
+    const std::int32_t aId = task.saving(chat, "a.txt");
+    task.saving(chat, "b.txt");
+    task.start();
+    task.wait(20000);
+    chat.window->transferring.clear();
+    put("b.txt");
+    task.wait(5000);
+    a = task.row(aId, "a.txt");
+  });
+  EXPECT_EQ(a, kFailed);
+  EXPECT_EQ(chat.window->sent, (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
+                                                         Signed("成功接收（1）文件(文件夹):\r\nb.txt")}));
+}
+
 TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
   Chat first = openChat("Alice");
   Chat second = openChat("Bob");
