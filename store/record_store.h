@@ -146,8 +146,9 @@ class RecordStore {
   std::int64_t CountReceived(const std::string& from, const std::string& to);
   // 16: removes every row.
   void ClearAll();
-  // True when a saving row's transfer still goes to `file` (it is not on
-  // disk yet, so a second offer must not be given the same target).
+  // True when an open row not yet received has `file` as its target (its
+  // transfer may still write it, or its failure is looked at again), so a
+  // second offer must not be given the same target.
   bool TargetInTransfer(const std::string& file);
 
  private:

@@ -73,6 +73,19 @@ TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRowButKeepsSa
   EXPECT_EQ(stageOf(closed), std::make_pair(1, 1));
 }
 
+// A target stays taken while its row is open and not received: a running
+// transfer writes it, a failed row is looked for again before it closes.
+TEST_F(CatalogueTest, TargetOfAnOpenRowNotYetReceivedCountsAsTaken) {
+  addRow(state::kSaving, succed::kUndecided, "running.txt");
+  addRow(state::kSaving, succed::kFailed, "failed.txt");
+  addRow(state::kSaving, succed::kReceived, "arrived.txt");
+  addRow(state::kClosed, succed::kFailed, "closed.txt");
+  EXPECT_TRUE(store->TargetInTransfer("D:\\in\\running.txt"));
+  EXPECT_TRUE(store->TargetInTransfer("d:\\IN\\Failed.txt"));
+  EXPECT_FALSE(store->TargetInTransfer("D:\\in\\arrived.txt"));
+  EXPECT_FALSE(store->TargetInTransfer("D:\\in\\closed.txt"));
+}
+
 TEST_F(CatalogueTest, FailedTransferIsFoundAndReopenedForItsAccountOnly) {
   std::int32_t older = addRow(state::kClosed, succed::kFailed, "big.zip", 5, "10001");
   std::int32_t newer = addRow(state::kClosed, succed::kFailed, "big.zip", 6, "10001");
