@@ -72,9 +72,10 @@ class Gen:
         self.steps.append(step)
 
     def rect(self):
+        # QQ keeps a chat window larger than 597 x 521 while it is not minimised.
         r = self.rng
         left, top = r.randint(0, 900), r.randint(0, 500)
-        return [left, top, left + r.randint(300, 1000), top + r.randint(250, 700)]
+        return [left, top, left + r.randint(598, 1000), top + r.randint(522, 760)]
 
     def new_account(self):
         acc = str(self.rng.randint(10000, 999999999))
