@@ -76,7 +76,10 @@ void ChatWindowScan::saveStage() {
   try {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
-    if (scan_.WtFile.size() > kOneByOneLimit) {
+    // QQ names the files itself in the folder of its folder dialog; offers
+    // whose names would meet an existing file or each other are saved one by
+    // one, each under a name of its own.
+    if (scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
       saveOneByOne();

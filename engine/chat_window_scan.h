@@ -21,6 +21,9 @@ class IOfferSaving {
   // Non-zero when a save dialog of the offer's chat window opened in time.
   virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
+  // False when one folder dialog would put two offers, or an offer and a
+  // file already there or still being received, on one path.
+  virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) { return true; }
 };
 
 class ChatWindowScan {

@@ -105,4 +105,8 @@ void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   dialogs_.SaveAllFolder(WtFile);
 }
 
+bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {
+  return dialogs_.FitInOneFolder(WtFile);
+}
+
 }  // namespace fetchora::engine

@@ -36,6 +36,7 @@ class ReceiveWorker : private IOfferSaving {
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;
   std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
   void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
+  bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
 
   core::Runtime& rt_;
   std::shared_ptr<platform::IEvent> stop_;

@@ -1,5 +1,7 @@
 #include "engine/save_dialogs.h"
 
+#include <set>
+
 #include "core/naming_expand.h"
 #include "core/naming_target.h"
 #include "core/text.h"
@@ -204,6 +206,21 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
   CloseIfThere(rt_, dialog);
   if (w.isWindow(before)) w.setForegroundWindow(before);
   return 0;
+}
+
+bool SaveDialogs::FitInOneFolder(const std::vector<core::TSaveFile>& svFile) {
+  if (svFile.empty()) return true;
+  core::TSaveFile first = svFile.front();
+  const std::string folder = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
+  IFileSystem& files = rt_.os.files();
+  std::set<std::string> paths;
+  for (const core::TSaveFile& offer : svFile) {
+    if (core::Contains(offer.Action, "继续")) continue;
+    const std::string path = folder + NameInChosenFolder(offer);
+    if (!paths.insert(core::LowerAscii(path)).second) return false;
+    if (files.fileExists(path) || files.directoryExists(path) || db_.TargetInTransfer(path)) return false;
+  }
+  return true;
 }
 
 void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {

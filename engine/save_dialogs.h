@@ -46,6 +46,10 @@ class SaveDialogs {
   // All offers of one chat window through one folder dialog; the shared
   // folder stays in the first offer.
   int SaveAllFolder(std::vector<core::TSaveFile>& svFile);
+  // True when every offer to be saved (not a resumed one) lands on a path of
+  // its own in the all-offers folder: nothing there yet, no open row's
+  // target, no other offer of the list with the same name.
+  bool FitInOneFolder(const std::vector<core::TSaveFile>& svFile);
 
  private:
   // A "#32770" dialog of this title owned by `owner`, or 0.

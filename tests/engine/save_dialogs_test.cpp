@@ -203,6 +203,39 @@ TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsI
   EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
 }
 
+// QQ names the files itself in the all-offers folder: a name already there,
+// one a running transfer writes, or two offers of one name would share a
+// path, so such a list is not saved that way.
+TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> names;
+    bool fit;
+  };
+  const std::vector<Case> cases = {{"ordinary", {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, true},
+                                   {"on disk", {"a.txt", "old.txt", "c.txt", "d.txt", "e.txt"}, false},
+                                   {"in transfer", {"a.txt", "b.txt", "busy.txt", "d.txt", "e.txt"}, false},
+                                   {"twice", {"a.txt", "b.txt", "A.TXT", "d.txt", "e.txt"}, false}};
+  desk().putFile(std::string(kTarget) + "old.txt", "x");
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    const core::TSaveFile busy = offerOf(db, "busy.txt");
+    db.MarkSaving(busy.ID, "D:\\Recv\\Alice", std::string(kTarget) + "busy.txt");
+    for (const Case& c : cases) {
+      std::vector<core::TSaveFile> offers;
+      for (const char* name : c.names) {
+        core::TSaveFile o;
+        o.txHwd = chat.hwnd;
+        o.RevFile = name;
+        o.Action = "另存为";
+        o.Nick = "Alice";
+        o.SavePath = rt.GCF.SavePath;
+        offers.push_back(o);
+      }
+      EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).FitInOneFolder(offers), c.fit) << c.what;
+    }
+  });
+}
+
 TEST_F(SaveDialogsTest, AllOffersDialogThatNeverOpensChangesNothing) {
   std::uint64_t spent = 0;
   run([&](core::Runtime& rt, store::RecordStore& db) {
