@@ -21,8 +21,8 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
 class UpdateCheckTest : public UpdateWorld {
  protected:
   const std::string kProductPage = url(kProductPagePath);
-  const std::string kLibraryUrl = url("/get?name=daZurazo.dll&v=2");
-  const std::string kProgramUrl = url("/get?name=Fetchora.exe&v=2");
+  const std::string kLibraryUrl = url("/get?a=b&name=daZurazo.dll");
+  const std::string kProgramUrl = url("/get?a=b&name=Fetchora.exe");
 };
 
 TEST_F(UpdateCheckTest, AsksOnlyForAHigherVersionAndCancelDownloadsNothing) {
