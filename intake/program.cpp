@@ -203,9 +203,11 @@ void Program::ShowNewsPopup() {
   if (!popupWindow_) popupWindow_ = std::make_unique<online::HeadlessPopupWindow>(os_);
   popup_ = online_->createPopup(*popupWindow_);
   popupWindow_->attach(*popup_);
-  // The slide-in, as the pop-up's first timer tick.
-  main_->runOnUi([popup = popup_.get(), this] {
-    if (popup == popup_.get()) popup->Timer1Timer();
+  // The slide-in, as the pop-up's first timer tick; a later pop-up that
+  // replaced this one in the meantime slides in on its own tick.
+  const std::uint64_t serial = ++popupSerial_;
+  main_->runOnUi([serial, this] {
+    if (serial == popupSerial_ && popup_) popup_->Timer1Timer();
   });
 }
 

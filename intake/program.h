@@ -84,6 +84,7 @@ class Program {
   std::unique_ptr<online::OnlineServices> online_;
   std::unique_ptr<online::INewsPopupWindow> popupWindow_;
   std::unique_ptr<online::NewsPopup> popup_;
+  std::uint64_t popupSerial_ = 0;
 };
 
 }  // namespace fetchora::intake
