@@ -86,4 +86,7 @@ class NewsPopup {
 // picture shown.
 std::optional<std::string> StrToTPicture(const std::string& text);
 
+// Whether a pop-up's address may be opened: http or https only.
+bool IsWebAddress(const std::string& url);
+
 }  // namespace fetchora::online
