@@ -30,6 +30,10 @@ class NewsPopupWindow : public online::INewsPopupWindow {
   void hide() override;
   void attach(online::NewsPopup& popup) override { popup_ = &popup; }
 
+  HWND handle() const { return hwnd_; }
+  // A picture of the page is shown (the built-in one otherwise).
+  bool hasPicture() const { return static_cast<bool>(picture_); }
+
   static LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
  private:
