@@ -49,6 +49,17 @@ TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked)
   EXPECT_NE(page.find("WebSelf"), std::string::npos);
   EXPECT_THAT(requestTimes("http://fetchora.invalid/Fetchora.htm?v=15.11.20"), ::testing::SizeIs(1));
   EXPECT_TRUE(boxes("Fetchora").empty());
+
+  // The pop-up's page cannot be fetched either: nothing slides in.
+  bool shown = true;
+  ui(30 * kMinute, [&](intake::Program& p) {
+    auto* window = dynamic_cast<HeadlessPopupWindow*>(p.popupWindow());
+    shown = window && window->shown();
+  });
+  runTo(30 * kMinute + 1000);
+  EXPECT_THAT(requestTimes("http://fetchora.invalid/Fetchora_Pop.htm"), ::testing::SizeIs(1));
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(desk().simDialogs().records().empty());
 }
 
 TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionBringsTheUpdateQuestion) {
