@@ -62,13 +62,23 @@ TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked)
   EXPECT_TRUE(desk().simDialogs().records().empty());
 }
 
-TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionBringsTheUpdateQuestion) {
+TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
+  // The user agrees; the one file of the update cannot be downloaded.
   serveSite({{"http://web.test/Fetchora.htm?v=15.11.20",
-              {200, "<body><b>WebMain</b></body>", "sid=7; VER=15.12.01"}}});
-  runTo(5000);
-  const auto asked = boxes("Fetchora");
-  ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.front().text, kAskUpdateText);
+              {200, "<body><b>WebMain</b></body>", "sid=7; VER=15.12.01"}},
+             {"http://web.test/static/Fetchora/update/update.ini",
+              {200, "[files]\r\nx.dll=http://web.test/x.dll", {}}}});
+  bool visible = true;
+  ui(20000, [&](intake::Program& p) { visible = p.main().visible(); });
+  runTo(21000);
+  std::vector<std::string> texts;
+  for (const auto& box : boxes("Fetchora")) texts.push_back(box.text);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), kAskUpdateText);
+  EXPECT_THAT(texts, ::testing::Contains(kFileFailedText));
+  EXPECT_THAT(requestTimes("http://web.test/x.dll"), ::testing::SizeIs(1));
+  // The main window went away for the update and stays away.
+  EXPECT_FALSE(visible);
   EXPECT_FALSE(desk().files().fileExists(kFallbackFile));
 }
 
