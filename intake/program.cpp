@@ -6,6 +6,8 @@
 #include "core/text.h"
 #include "intake/task_threads.h"
 #include "intake/win_helpers.h"
+#include "online/headless_popup.h"
+#include "online/pop_schedule.h"
 #include "unattended/unattended.h"
 
 namespace fetchora::intake {
@@ -19,7 +21,9 @@ constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
 
 Program::Program(Platform& os, shell::ProgramConfig config, TaskThreadFactory factory)
-    : os_(os), config_(std::move(config)), factory_(factory ? std::move(factory) : TaskThreadFactory(StartTaskThreads)) {}
+    : os_(os),
+      config_(std::move(config)),
+      factory_(factory ? std::move(factory) : TaskThreadFactory(StartTaskThreads)) {}
 
 void Program::wireHandlers() {
   shell::Form& form = main_->form();
@@ -28,7 +32,8 @@ void Program::wireHandlers() {
     if (shell::Control* c = form.find(name)) c->setHandler(shell::ControlEvent::Click, plan);
   for (const char* box : {"CkStart", "ckEnd", "ckFail", "ckEnableExt", "ckBlockQQ", "ckBlockNick"})
     if (shell::Control* c = form.find(box))
-      c->setHandler(shell::ControlEvent::Click, [this](shell::Control& sender) { task_->SetCheckEnabled(&sender); });
+      c->setHandler(shell::ControlEvent::Click,
+                    [this](shell::Control& sender) { task_->SetCheckEnabled(&sender); });
   if (shell::Control* c = form.find("GlobalFile"))
     c->setHandler(shell::ControlEvent::Change,
                   [](shell::Control& sender) { sender.setText(core::GlobalFileChange(sender.text())); });
@@ -71,9 +76,16 @@ int Program::Run() {
   IThreads& threads = os_.threads();
   while (threads.getMessage(m)) threads.dispatchMessage(m);
   if (onReady) onReady(nullptr);
-  if (!waitForTaskThreads()) {
-    // A task thread is still inside a step: what it uses must outlive it,
-    // and the process ends right after this anyway.
+  popup_.reset();
+  popupWindow_.reset();
+  const bool updating = online_ && online_->updater().running();
+  if (!waitForTaskThreads() || updating) {
+    // A task thread is still inside a step, or the update task still asks
+    // or downloads: what they use must outlive them, and the process ends
+    // right after this anyway.
+    (void)online_.release();
+    (void)browser_.release();
+    (void)updateHost_.release();
     (void)task_.release();
     (void)main_.release();
     (void)rt_.release();
@@ -108,6 +120,10 @@ void Program::FormCreate() {
   b.Height = RoundHalfEven(dpi * 300.0 / 96.0) + 120;
   b.Width = RoundHalfEven(dpi * 530.0 / 96.0) + 120;
   root.setBounds(b);
+  {
+    online::RandomSource random(os_.clock().tickCount());
+    os_.windows().setTimer(w.handle(), shell::TFetchora::kPopTimeTimer, online::FirstPopInterval(random));
+  }
   const std::string title = std::string("Fetchora v") + shell::kVersionText;
   root.setCaption(title);
   os_.windows().setWindowText(w.handle(), title);
@@ -130,6 +146,7 @@ void Program::FormCreate() {
   if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
   os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
   os_.windows().showWindow(w.handle(), sw::kShow);
+  startOnline();
   if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
   // The settings tab shows its hint only while a task runs (task control
   // switches it); the other two tabs take its text and its switch.
@@ -141,6 +158,57 @@ void Program::FormCreate() {
       if (settingsTab) t->setShowHint(settingsTab->showHint());
     }
   }
+}
+
+void Program::startOnline() {
+  shell::TFetchora& w = *main_;
+  const online::OnlineSettings settings = online::LoadOnlineSettings(*store_);
+  updateHost_ = std::make_unique<online::FunctionUpdateHost>();
+  // The update task may outlive this object (see Run): the calls hold the
+  // main window and the platform, not the program.
+  shell::TFetchora* main = main_.get();
+  Platform& os = os_;
+  updateHost_->window = [main] { return main->handle(); };
+  updateHost_->hide = [main, &os] {
+    main->runOnUi([main, &os] {
+      main->setTrayEnabled(false);
+      os.windows().showWindow(main->handle(), sw::kHide);
+    });
+  };
+  // The new program is running: this one ends at once, as it stands.
+  updateHost_->restart = [&os] { os.system().exitProcess(0); };
+  browser_ = std::make_unique<online::FetchingBannerBrowser>(
+      os_, w.handle(), shell::TFetchora::kBannerLoadedMessage, settings.BannerTimeoutMs);
+  std::shared_ptr<online::ISignatureVerifier> verifier =
+      makeVerifier ? makeVerifier(settings.TrustedPublisher) : nullptr;
+  online_ =
+      std::make_unique<online::OnlineServices>(*rt_, settings, *updateHost_, *browser_, std::move(verifier));
+  w.setMessageHandler(shell::TFetchora::kBannerLoadedMessage, [this] {
+    if (browser_->takeLoaded()) online_->banner().MvWebBrowserDocumentComplete();
+  });
+  w.setTimerHandler(shell::TFetchora::kPopTimeTimer, [this] { PopTimeTimer(); });
+  if (onBannerCreated) onBannerCreated(w, *browser_);
+  online_->banner().start();
+}
+
+void Program::PopTimeTimer() {
+  os_.windows().setTimer(main_->handle(), shell::TFetchora::kPopTimeTimer, online_->nextPopInterval());
+  ShowNewsPopup();
+}
+
+void Program::ShowNewsPopup() {
+  // The new pop-up replaces the one before.
+  popup_.reset();
+  popupWindow_ = makePopupWindow ? makePopupWindow(*main_) : nullptr;
+  if (!popupWindow_) popupWindow_ = std::make_unique<online::HeadlessPopupWindow>(os_);
+  popup_ = online_->createPopup(*popupWindow_);
+  popupWindow_->attach(*popup_);
+  // The slide-in, as the pop-up's first timer tick; a later pop-up that
+  // replaced this one in the meantime slides in on its own tick.
+  const std::uint64_t serial = ++popupSerial_;
+  main_->runOnUi([serial, this] {
+    if (serial == popupSerial_ && popup_) popup_->Timer1Timer();
+  });
 }
 
 bool Program::ask(const std::string& text) {

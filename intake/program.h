@@ -10,6 +10,8 @@
 #include "core/runtime.h"
 #include "core/settings_store.h"
 #include "intake/task_control.h"
+#include "online/fetching_browser.h"
+#include "online/online_services.h"
 #include "shell/form_settings.h"
 #include "shell/main_window.h"
 
@@ -31,11 +33,23 @@ class Program {
   // Called once the main window's platform window exists, before the
   // creation steps run: a view attaches its real controls here.
   std::function<void(shell::TFetchora&)> onWindowCreated;
+  // The online services' views and checks; each may stay empty (the
+  // simulated desktop): the banner's browser then shows nothing, the news
+  // pop-up is headless and downloads get the build's own signature check.
+  // Called once the banner's browser exists: a view shows its documents.
+  std::function<void(shell::TFetchora&, online::FetchingBannerBrowser&)> onBannerCreated;
+  // A window for one news pop-up.
+  std::function<std::unique_ptr<online::INewsPopupWindow>(shell::TFetchora&)> makePopupWindow;
+  // The check of a download for the publisher setting.
+  std::function<std::shared_ptr<online::ISignatureVerifier>(const std::string& publisher)> makeVerifier;
 
   shell::TFetchora& main() { return *main_; }
   TaskControl& task() { return *task_; }
   shell::FormSettings& settings() { return *settings_; }
   core::Runtime& runtime() { return *rt_; }
+  online::OnlineServices* online() { return online_.get(); }
+  online::FetchingBannerBrowser* bannerBrowser() { return browser_.get(); }
+  online::INewsPopupWindow* popupWindow() { return popupWindow_.get(); }
 
   // Handlers of the main window.
   void FormCreate();
@@ -51,6 +65,10 @@ class Program {
   // False when a thread of a task is still running after the bound.
   bool waitForTaskThreads();
   bool ask(const std::string& text);
+  // The banner's preparation and first load; the pop-up timer's handler.
+  void startOnline();
+  void PopTimeTimer();
+  void ShowNewsPopup();
 
   platform::Platform& os_;
   shell::ProgramConfig config_;
@@ -61,6 +79,12 @@ class Program {
   std::unique_ptr<TaskControl> task_;
   std::unique_ptr<core::SettingsStore> store_;
   std::unique_ptr<shell::FormSettings> settings_;
+  std::unique_ptr<online::FunctionUpdateHost> updateHost_;
+  std::unique_ptr<online::FetchingBannerBrowser> browser_;
+  std::unique_ptr<online::OnlineServices> online_;
+  std::unique_ptr<online::INewsPopupWindow> popupWindow_;
+  std::unique_ptr<online::NewsPopup> popup_;
+  std::uint64_t popupSerial_ = 0;
 };
 
 }  // namespace fetchora::intake

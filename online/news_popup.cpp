@@ -47,9 +47,19 @@ void NewsPopup::Timer1Timer() {
   window_.finishSlide();
 }
 
+bool IsWebAddress(const std::string& url) {
+  const std::string lower = core::LowerAscii(url);
+  return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
 void NewsPopup::OpenAndClose(const std::string& url) {
-  if (!core::Trim(url).empty())
-    rt_.os.system().shellExecute(0, "Open", core::Trim(url), "", "", platform::sw::kShowNormal);
+  // The address comes from the web server: only a web page is opened,
+  // never a program or a file of this computer.
+  const std::string address = core::Trim(url);
+  if (!address.empty() && IsWebAddress(address))
+    rt_.os.system().shellExecute(0, "Open", address, "", "", platform::sw::kShowNormal);
+  else if (!address.empty())
+    core::AddLog(rt_, "Pop: not a web address: " + address, 2);
   window_.hide();
 }
 

@@ -21,9 +21,14 @@ inline constexpr int kPopupHeight = 217;
 inline constexpr int kSlideStepPixels = 3;
 inline constexpr std::uint32_t kSlideWaitMs = 2;
 
+class NewsPopup;
+
 class INewsPopupWindow {
  public:
   virtual ~INewsPopupWindow() = default;
+  // The pop-up the window shows: its clicks go there. Called once, after
+  // the pop-up has filled the window.
+  virtual void attach(NewsPopup& popup) {}
   // The desktop's work area (SPI_GETWORKAREA).
   virtual platform::Rect workArea() = 0;
   // The application window becomes a tool window (WS_EX_TOOLWINDOW only):
@@ -80,5 +85,8 @@ class NewsPopup {
 // they are more than one and start like a JPEG image; nullopt keeps the
 // picture shown.
 std::optional<std::string> StrToTPicture(const std::string& text);
+
+// Whether a pop-up's address may be opened: http or https only.
+bool IsWebAddress(const std::string& url);
 
 }  // namespace fetchora::online

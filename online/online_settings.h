@@ -35,6 +35,8 @@ struct OnlineSettings {
   std::uint32_t DownloadTimeoutMs = 60000;
   // The pop-up page is fetched on the UI thread: keep this short.
   std::uint32_t PopPageTimeoutMs = 5000;
+  // The banner page loads on a thread of its own.
+  std::uint32_t BannerTimeoutMs = 15000;
 };
 
 // Reads the three addresses from the settings, each with its default.

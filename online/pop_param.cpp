@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "online/between_tags.h"
+#include "online/cp936.h"
 
 namespace fetchora::online {
 
@@ -10,9 +11,8 @@ bool GetPopParam(core::Runtime& rt, const std::string& address, std::uint32_t ti
   try {
     const platform::HttpResponse response = rt.os.http().get(address, timeoutMs);
     if (response.status < 200 || response.status > 299) return false;
-    // The page is in code page 936, the ANSI code page of the desktops the
-    // program is made for.
-    page = rt.os.system().ansiToUtf8(response.body);
+    // The page is GBK text whatever the system's code page is.
+    page = Cp936ToUtf8(response.body);
   } catch (const std::exception& e) {
     core::AddLog(rt, std::string("Pop: ") + e.what(), 2);
     return false;

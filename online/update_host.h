@@ -1,6 +1,8 @@
 // What the self-update asks of the main window.
 #pragma once
 
+#include <functional>
+
 #include "platform/types.h"
 
 namespace fetchora::online {
@@ -17,6 +19,21 @@ class IUpdateHost {
   // at once with exit code 0, without close request or settings save.
   // Called on the update task; may return (the task then just ends).
   virtual void endForRestart() = 0;
+};
+
+// A host made of three calls (the program wires its main window in).
+struct FunctionUpdateHost : IUpdateHost {
+  std::function<platform::Hwnd()> window;
+  std::function<void()> hide;
+  std::function<void()> restart;
+
+  platform::Hwnd mainWindow() override { return window ? window() : 0; }
+  void hideForUpdate() override {
+    if (hide) hide();
+  }
+  void endForRestart() override {
+    if (restart) restart();
+  }
 };
 
 }  // namespace fetchora::online

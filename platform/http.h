@@ -15,6 +15,9 @@ class HttpError : public std::runtime_error {
 struct HttpResponse {
   int status = 0;
   std::string body;
+  // The name=value parts of the answer's Set-Cookie headers, joined with
+  // "; " (what a browser's document.cookie shows of them).
+  std::string cookies;
 };
 
 class IHttp {

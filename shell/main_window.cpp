@@ -56,6 +56,10 @@ void TFetchora::setTimerHandler(std::uintptr_t id, std::function<void()> handler
   timers_[id] = std::move(handler);
 }
 
+void TFetchora::setMessageHandler(std::uint32_t message, std::function<void()> handler) {
+  messages_[message] = std::move(handler);
+}
+
 void TFetchora::runOnUi(std::function<void()> call) {
   {
     std::lock_guard lk(queueMutex_);
@@ -103,6 +107,7 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
       runQueued();
       return 0;
     case kTrayMessage:
+      if (!trayEnabled_) return 0;
       if (lParam == wm::kLButtonDown) ShowHidleExecute();
       if (lParam == kWmRButtonDown) rt_.os.windows().setForegroundWindow(hwnd_);
       return 0;
@@ -115,8 +120,11 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
     case wm::kDestroy:
       rt_.os.threads().postQuitMessage(0);
       return 0;
-    default:
+    default: {
+      auto it = messages_.find(message);
+      if (it != messages_.end() && it->second) it->second();
       return 0;
+    }
   }
 }
 

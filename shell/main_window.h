@@ -43,6 +43,8 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   static constexpr std::uint32_t kTrayMessage = 0x0402;
   // Runs a queued call on the UI thread (the simulated user, other threads).
   static constexpr std::uint32_t kRunOnUiMessage = 0x0400 + 0x2F2;
+  // A page of the banner strip came in.
+  static constexpr std::uint32_t kBannerLoadedMessage = 0x0400 + 0x2F3;
 
   TFetchora(core::Runtime& rt, ProgramConfig config);
   ~TFetchora() override;
@@ -66,6 +68,10 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
 
   // --- handlers plugged in by the other parts ------------------------------
   void setTimerHandler(std::uintptr_t id, std::function<void()> handler);
+  // A message of the program's own range (WM_USER and up) not handled here.
+  void setMessageHandler(std::uint32_t message, std::function<void()> handler);
+  // While an update runs the tray icon does not answer.
+  void setTrayEnabled(bool enabled) { trayEnabled_ = enabled; }
   // The close request; true lets the window close.
   void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
   void setWorkerThreadSource(std::function<platform::ThreadId()> source) {
@@ -123,6 +129,8 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   SilentExportWindow exportWindow_;
   std::unique_ptr<TLogForm> logForm_;
   std::map<std::uintptr_t, std::function<void()>> timers_;
+  std::map<std::uint32_t, std::function<void()>> messages_;
+  bool trayEnabled_ = true;
   std::function<bool()> closeQuery_;
   std::function<platform::ThreadId()> workerThread_;
   std::function<void()> refresh_;

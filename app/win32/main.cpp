@@ -8,9 +8,13 @@
 #include <memory>
 
 #include "intake/program.h"
+#include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/view/banner_strip.h"
 #include "platform/win32/view/main_form_view.h"
+#include "platform/win32/view/news_popup_window.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_signature.h"
 
 namespace {
 
@@ -30,9 +34,24 @@ int run() {
   program.onWindowCreated = [&view](shell::TFetchora& main) {
     view = std::make_unique<win32::view::MainFormView>(main);
   };
-  // The view goes before the main window does.
-  program.onReady = [&view](intake::Program* p) {
-    if (!p) view.reset();
+  std::unique_ptr<win32::view::BannerStrip> banner;
+  program.onBannerCreated = [&view, &banner, &program](shell::TFetchora&, online::FetchingBannerBrowser& b) {
+    const std::string site =
+        online::ServerUrl(program.online() ? program.online()->settings() : online::OnlineSettings{}, "/");
+    banner =
+        std::make_unique<win32::view::BannerStrip>(view ? view->windowOf("MvWebBrowser") : nullptr, b, site);
+  };
+  program.makePopupWindow = [](shell::TFetchora& main) -> std::unique_ptr<online::INewsPopupWindow> {
+    return std::make_unique<win32::view::NewsPopupWindow>(win32::toHwnd(main.handle()));
+  };
+  program.makeVerifier = [](const std::string& publisher) -> std::shared_ptr<online::ISignatureVerifier> {
+    return std::make_shared<win32::WinTrustVerifier>(publisher);
+  };
+  // The views go before the main window does.
+  program.onReady = [&view, &banner](intake::Program* p) {
+    if (p) return;
+    banner.reset();
+    view.reset();
   };
   return program.Run();
 }

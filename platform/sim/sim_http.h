@@ -1,5 +1,6 @@
 // IHttp of the simulated machine: answers come from a handler the world
-// sets; without one (or when it gives none) every request times out.
+// sets; without one (or when it gives none) every request times out. Hosts
+// under the reserved name .invalid fail at once, as their look-up does.
 #pragma once
 
 #include <functional>

@@ -65,6 +65,29 @@ int statusOf(HINTERNET request, const std::string& url) {
   return static_cast<int>(status);
 }
 
+// The name=value part of every Set-Cookie header, joined with "; ".
+std::string cookiesOf(HINTERNET request) {
+  std::string cookies;
+  for (DWORD index = 0;;) {
+    DWORD size = 0;
+    const DWORD asked = index;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return cookies;
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    index = asked;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
+                             &size, &index))
+      return cookies;
+    value.resize(size / sizeof(wchar_t));
+    std::string pair = toUtf8(value.substr(0, value.find(L';')));
+    const std::size_t first = pair.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!cookies.empty()) cookies += "; ";
+    cookies += pair.substr(first);
+  }
+}
+
 std::string readBody(HINTERNET request, const std::string& url, DWORD started, std::uint32_t timeoutMs) {
   std::string body;
   char chunk[8192];
@@ -104,6 +127,7 @@ platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t time
   if (!WinHttpReceiveResponse(request.get(), nullptr)) fail("no answer from", url);
   platform::HttpResponse response;
   response.status = statusOf(request.get(), url);
+  response.cookies = cookiesOf(request.get());
   response.body = readBody(request.get(), url, started, timeoutMs);
   return response;
 }

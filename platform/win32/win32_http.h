@@ -9,7 +9,8 @@ class Win32Http : public platform::IHttp {
  public:
   // Connects, sends and reads within `timeoutMs` overall; throws HttpError
   // for a bad address, a failed transfer or a time-out. Any status that
-  // came back (404 included) is an answer.
+  // came back (404 included) is an answer; its Set-Cookie values come
+  // with it.
   platform::HttpResponse get(const std::string& url, std::uint32_t timeoutMs) override;
 };
 

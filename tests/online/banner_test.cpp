@@ -78,7 +78,7 @@ TEST_F(BannerTest, AServedVersionCookieBringsTheUpdateQuestion) {
     });
   }
   EXPECT_THAT(boxTexts(), ::testing::ElementsAre(kAskUpdateText));
-  EXPECT_THAT(browser_.navigations, ::testing::Each(std::string(kServer) + "/Fetchora.htm?v=15.11.20"));
+  EXPECT_THAT(browser_.navigations, ::testing::Each(url("/Fetchora.htm?v=15.11.20")));
 }
 
 TEST_F(BannerTest, KeysInTheStripAreSwallowed) {

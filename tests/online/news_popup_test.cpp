@@ -106,15 +106,26 @@ TEST_F(NewsPopupTest, ShowsTheFieldsOfThePageAndSlidesIn) {
   EXPECT_EQ(window_.hides, 1);
 }
 
-TEST_F(NewsPopupTest, WithoutAnAddressAClickOnlyCloses) {
-  servePopPage("<title>A</title><url>http://news.test/lost");
-  popUp([](NewsPopup& popup) {
-    popup.DxPngUIButton1Click();
-    popup.iTitleClick();
-  });
-  EXPECT_EQ(param_.URL, "");
+TEST_F(NewsPopupTest, WithoutAWebAddressAClickOnlyCloses) {
+  struct Case {
+    const char* page;
+    const char* url;
+  } cases[] = {
+      {"<title>A</title><url>http://news.test/lost", ""},  // no closing tag
+      {"<url>C:\\Windows\\System32\\calc.exe</url>", "C:\\Windows\\System32\\calc.exe"},
+      {"<url>file:///C:/Users/me/run.bat</url>", "file:///C:/Users/me/run.bat"},
+  };
+  int hides = 0;
+  for (const Case& c : cases) {
+    servePopPage(c.page);
+    popUp([](NewsPopup& popup) {
+      popup.DxPngUIButton1Click();
+      popup.iTitleClick();
+    });
+    EXPECT_EQ(param_.URL, c.url);
+    EXPECT_EQ(window_.hides, hides += 2);
+  }
   EXPECT_TRUE(openedInShell().empty());
-  EXPECT_EQ(window_.hides, 2);
 }
 
 TEST_F(NewsPopupTest, APageThatCannotBeFetchedShowsNothingAndKeepsTheLastContent) {

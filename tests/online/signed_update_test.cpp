@@ -10,8 +10,6 @@
 namespace fetchora::online::testing {
 namespace {
 
-const std::string kProgramUrl = "http://files.test/Fetchora.exe";
-
 class SignedUpdateTest : public UpdateWorld {
  protected:
   SignedUpdateTest() {
@@ -19,6 +17,7 @@ class SignedUpdateTest : public UpdateWorld {
     serveManifest("[files]\r\nFetchora.exe=" + kProgramUrl + "\r\n");
   }
   TestPublisher publisher_{"Morvane Test Publisher"};
+  const std::string kProgramUrl = url("/files/Fetchora.exe");
 };
 
 TEST_F(SignedUpdateTest, InstallsOnlyTheTrustedPublishersUnalteredProgram) {

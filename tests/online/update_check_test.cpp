@@ -18,11 +18,12 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-const std::string kProductPage = std::string(kServer) + kProductPagePath;
-const std::string kLibraryUrl = "http://files.test/get?name=daZurazo.dll&v=2";
-const std::string kProgramUrl = "http://files.test/get?name=Fetchora.exe&v=2";
-
-class UpdateCheckTest : public UpdateWorld {};
+class UpdateCheckTest : public UpdateWorld {
+ protected:
+  const std::string kProductPage = url(kProductPagePath);
+  const std::string kLibraryUrl = url("/get?a=b&name=daZurazo.dll");
+  const std::string kProgramUrl = url("/get?a=b&name=Fetchora.exe");
+};
 
 TEST_F(UpdateCheckTest, AsksOnlyForAHigherVersionAndCancelDownloadsNothing) {
   struct Case {
@@ -60,8 +61,8 @@ TEST_F(UpdateCheckTest, LibraryThenProgramFileSwapsBothAndRestarts) {
   // The running program's old file can only be renamed: it stays as the
   // backup until the next report.
   EXPECT_EQ(read("C:\\Program Files\\Fetchora\\Fetchora.bak"), "old program");
-  EXPECT_THAT(requestedUrls(), ElementsAre(std::string(kServer) + kManifestPath, kLibraryUrl, kProgramUrl));
-  EXPECT_THAT(openedInShell(), ElementsAre("http://update.test/welcome.html", kProgramFile));
+  EXPECT_THAT(requestedUrls(), ElementsAre(url(kManifestPath), kLibraryUrl, kProgramUrl));
+  EXPECT_THAT(openedInShell(), ElementsAre(url("/welcome.html"), kProgramFile));
   EXPECT_EQ(host_.restarts, 1);
   EXPECT_EQ(host_.hides, 1);
   EXPECT_TRUE(tempFiles().empty());

@@ -32,8 +32,8 @@ bool FilesInUse::moveFile(const std::string& from, const std::string& to, std::u
 }
 
 UpdateWorld::UpdateWorld() {
-  settings_.WebServer = kServer;
-  settings_.AfterUpdatePage = "http://update.test/welcome.html";
+  settings_.WebServer = server_.base();
+  settings_.AfterUpdatePage = url("/welcome.html");
   std::random_device rd;
   root_ = std::filesystem::temp_directory_path() / ("fetchora-online-" + std::to_string(rd()));
   sim::SimDesktopOptions o;
@@ -47,11 +47,6 @@ UpdateWorld::UpdateWorld() {
   desk_->putFile(std::string(kTempFolder) + "\\other.txt", "not ours");
   // The running program and its loaded hook library.
   platform_->inUseFiles().inUse = {core::LowerAscii(kProgramFile), core::LowerAscii(kLibraryFile)};
-  desk_->simHttp().setHandler([this](const std::string& url) {
-    sim::HttpAnswer a;
-    if (auto it = served_.find(url); it != served_.end()) a.response = it->second;
-    return a;
-  });
   desk_->simDialogs().setPolicy([this](const sim::DialogRequest& r) {
     sim::DialogAnswer a;
     if (r.text == kAskUpdateText) a.kind = firstAnswer_;
@@ -67,8 +62,9 @@ UpdateWorld::~UpdateWorld() {
   std::filesystem::remove_all(root_, ec);
 }
 
-void UpdateWorld::serve(const std::string& path, const std::string& body, int status) {
-  served_[path.starts_with("http") ? path : kServer + path] = {status, body};
+void UpdateWorld::serve(const std::string& target, const std::string& body, int status) {
+  const std::string path = target.starts_with(server_.base()) ? target.substr(server_.base().size()) : target;
+  server_.serve(path, {status, body, {}, 0});
 }
 
 void UpdateWorld::onUiThread(const std::function<void(core::Runtime&)>& body) {
@@ -113,7 +109,7 @@ std::vector<std::string> UpdateWorld::boxTexts() {
 
 std::vector<std::string> UpdateWorld::requestedUrls() {
   std::vector<std::string> out;
-  for (const auto& r : desk_->simHttp().requests()) out.push_back(r.url);
+  for (const std::string& target : server_.requests()) out.push_back(url(target));
   return out;
 }
 

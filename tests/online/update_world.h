@@ -1,5 +1,6 @@
-// A simulated desktop with the program installed, a web server that serves
-// what the test puts on it, and files the running program holds open: they
+// A simulated desktop with the program installed, a real web server on
+// 127.0.0.1 that serves what the test puts on it (reached with the
+// program's HTTP client), and files the running program holds open: they
 // can be renamed but neither deleted nor replaced, as on Windows.
 #pragma once
 
@@ -13,7 +14,9 @@
 #include <string>
 
 #include "core/runtime.h"
+#include "local_http_server.h"
 #include "online/update_check.h"
+#include "platform/curl/curl_http.h"
 #include "platform/sim/desktop.h"
 
 namespace fetchora::online::testing {
@@ -22,7 +25,6 @@ inline constexpr const char* kProgramFolder = "C:\\Program Files\\Fetchora\\";
 inline constexpr const char* kProgramFile = "C:\\Program Files\\Fetchora\\Fetchora.exe";
 inline constexpr const char* kLibraryFile = "C:\\Program Files\\Fetchora\\daZurazo.dll";
 inline constexpr const char* kTempFolder = "C:\\Users\\me\\AppData\\Local\\Temp";
-inline constexpr const char* kServer = "http://update.test";
 
 class FilesInUse : public platform::IFileSystem {
  public:
@@ -64,13 +66,14 @@ class UpdatePlatform : public platform::Platform {
   platform::IRegistry& registry() override { return desk_.registry(); }
   platform::ISystem& system() override { return desk_.system(); }
   platform::IUserDialogs& dialogs() override { return desk_.dialogs(); }
-  platform::IHttp& http() override { return desk_.http(); }
+  platform::IHttp& http() override { return http_; }
 
   FilesInUse& inUseFiles() { return files_; }
 
  private:
   sim::SimDesktop& desk_;
   FilesInUse files_;
+  curl::CurlHttp http_;
 };
 
 struct RecordingHost : IUpdateHost {
@@ -93,8 +96,10 @@ class UpdateWorld : public ::testing::Test {
   UpdateWorld();
   ~UpdateWorld() override;
 
-  // Serves `body` at kServer + path (status 200).
-  void serve(const std::string& path, const std::string& body, int status = 200);
+  // The web server's address of `target` (path and query).
+  std::string url(const std::string& target) const { return server_.base() + target; }
+  // Serves `body` at `target` (path and query, or its whole address).
+  void serve(const std::string& target, const std::string& body, int status = 200);
   void serveManifest(const std::string& text) { serve(kManifestPath, text); }
   // The user's answer to the first question.
   void answerFirstQuestion(sim::DialogAnswer::Kind answer) { firstAnswer_ = answer; }
@@ -111,6 +116,7 @@ class UpdateWorld : public ::testing::Test {
   std::vector<std::string> openedInShell();
   std::vector<std::string> tempFiles();
 
+  LocalHttpServer server_;
   std::filesystem::path root_;
   std::unique_ptr<sim::SimDesktop> desk_;
   std::unique_ptr<UpdatePlatform> platform_;
@@ -119,7 +125,6 @@ class UpdateWorld : public ::testing::Test {
   OnlineSettings settings_;
   RecordingHost host_;
   std::shared_ptr<ISignatureVerifier> verifier_ = std::make_shared<MarkVerifier>();
-  std::map<std::string, platform::HttpResponse> served_;
   sim::DialogAnswer::Kind firstAnswer_ = sim::DialogAnswer::Kind::Ok;
 };
 

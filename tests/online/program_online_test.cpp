@@ -1,0 +1,117 @@
+// The online services inside the whole program on the simulated desktop:
+// the banner at start-up and the news pop-up's schedule.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "online/headless_popup.h"
+#include "online/update_check.h"
+#include "platform/sim/ansi_codec.h"
+#include "tests/unattended/program_on_sim.h"
+
+namespace fetchora::online::testing {
+namespace {
+
+using fetchora::testing::kSettingsFile;
+using fetchora::testing::ProgramOnSim;
+
+constexpr const char* kFallbackFile = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\EdtLog.dat";
+constexpr std::uint64_t kMinute = 60000;
+
+class ProgramOnlineTest : public ProgramOnSim {
+ protected:
+  void SetUp() override { boot({2015, 12, 1, 9, 0, 0, 0, 2}); }
+
+  // The program's web server is http://web.test, serving `pages`.
+  void serveSite(std::map<std::string, platform::HttpResponse> pages) {
+    desk().putFile(kSettingsFile, "[SETTING]\r\nWebServer=http://web.test\r\n");
+    desk().simHttp().setHandler([pages](const std::string& url) {
+      sim::HttpAnswer a;
+      auto it = pages.find(url);
+      a.response = it != pages.end() ? it->second : platform::HttpResponse{404, "missing", {}};
+      return a;
+    });
+  }
+  // When each request for `url` was made.
+  std::vector<std::uint64_t> requestTimes(const std::string& url) {
+    std::vector<std::uint64_t> out;
+    for (const auto& r : desk().simHttp().requests())
+      if (r.url == url) out.push_back(r.at);
+    return out;
+  }
+};
+
+TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked) {
+  std::string shownAddress;
+  ui(2000, [&](intake::Program& p) { shownAddress = p.bannerBrowser()->address(); });
+  runTo(3000);
+  EXPECT_EQ(shownAddress, "file:///C:/Users/me/AppData/Roaming/Morvane/EdtLog.dat");
+  const std::string page = sim::gbkToUtf8(desk().files().readFile(kFallbackFile));
+  EXPECT_NE(page.find("WebSelf"), std::string::npos);
+  EXPECT_THAT(requestTimes("http://fetchora.invalid/Fetchora.htm?v=15.11.20"), ::testing::SizeIs(1));
+  EXPECT_TRUE(boxes("Fetchora").empty());
+
+  // The pop-up's page cannot be fetched either: nothing slides in.
+  bool shown = true;
+  ui(30 * kMinute, [&](intake::Program& p) {
+    auto* window = dynamic_cast<HeadlessPopupWindow*>(p.popupWindow());
+    shown = window && window->shown();
+  });
+  runTo(30 * kMinute + 1000);
+  EXPECT_THAT(requestTimes("http://fetchora.invalid/Fetchora_Pop.htm"), ::testing::SizeIs(1));
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(desk().simDialogs().records().empty());
+}
+
+TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
+  // The user agrees; the one file of the update cannot be downloaded.
+  serveSite({{"http://web.test/Fetchora.htm?v=15.11.20",
+              {200, "<body><b>WebMain</b></body>", "sid=7; VER=15.12.01"}},
+             {"http://web.test/static/Fetchora/update/update.ini",
+              {200, "[files]\r\nx.dll=http://web.test/x.dll", {}}}});
+  bool visible = true;
+  ui(20000, [&](intake::Program& p) { visible = p.main().visible(); });
+  runTo(21000);
+  std::vector<std::string> texts;
+  for (const auto& box : boxes("Fetchora")) texts.push_back(box.text);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), kAskUpdateText);
+  EXPECT_THAT(texts, ::testing::Contains(kFileFailedText));
+  EXPECT_THAT(requestTimes("http://web.test/x.dll"), ::testing::SizeIs(1));
+  // The main window went away for the update and stays away.
+  EXPECT_FALSE(visible);
+  EXPECT_FALSE(desk().files().fileExists(kFallbackFile));
+}
+
+TEST_F(ProgramOnlineTest, ThePopUpComesAfter10To29MinutesThenEvery100To299) {
+  const std::string popPage = "http://web.test/Fetchora_Pop.htm";
+  serveSite({{popPage,
+              {200,
+               sim::utf8ToGbk("<title>新品 A</title><content>B</content><url> http://web.test/a </url>"),
+               {}}}});
+  bool shown = false, toolWindow = false;
+  std::string title;
+  ui(30 * kMinute, [&](intake::Program& p) {
+    auto* window = dynamic_cast<HeadlessPopupWindow*>(p.popupWindow());
+    ASSERT_NE(window, nullptr);
+    shown = window->shown();
+    toolWindow = window->toolWindow();
+    title = window->title();
+  });
+  runTo(30 * kMinute + 1000);
+  const std::vector<std::uint64_t> first = requestTimes(popPage);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GE(first[0], 10 * kMinute);
+  EXPECT_LT(first[0], 30 * kMinute);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(toolWindow);
+  EXPECT_EQ(title, "新品 A");
+
+  runTo(first[0] + 300 * kMinute);
+  const std::vector<std::uint64_t> later = requestTimes(popPage);
+  ASSERT_EQ(later.size(), 2u);
+  EXPECT_GE(later[1] - later[0], 100 * kMinute);
+  EXPECT_LT(later[1] - later[0], 300 * kMinute);
+}
+
+}  // namespace
+}  // namespace fetchora::online::testing

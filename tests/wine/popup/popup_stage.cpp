@@ -1,0 +1,71 @@
+// popup_stage BASE_URL: shows one news pop-up from BASE_URL/Fetchora_Pop.htm
+// and reports, one "name=value" per line, what it showed and where; then
+// clicks its close button and reports whether it is still visible.
+#include <windows.h>
+// After windows.h:
+#include <objbase.h>
+
+#include <cstdio>
+
+#include "core/runtime.h"
+#include "online/news_popup.h"
+#include "platform/win32/utf.h"
+#include "platform/win32/view/news_popup_window.h"
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+void Report(const char* name, const std::string& value) {
+  std::printf("%s=%s\n", name, value.c_str());
+}
+
+void Pump(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  MSG m;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace fetchora;
+  if (argc != 2) return 2;
+  CoInitialize(nullptr);
+  // The window that carries the program's task-bar button.
+  HWND application = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"Fetchora", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                     100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  win32::Win32Platform os;
+  core::Runtime rt(os);
+  online::OnlineSettings settings;
+  settings.WebServer = win32::toUtf8(argv[1]);
+  online::TPopParam param;
+  win32::view::NewsPopupWindow window(application);
+  online::NewsPopup popup(rt, settings, param, window);
+  window.attach(popup);
+  popup.Timer1Timer();
+  Pump(1500);
+
+  RECT area{}, placed{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(window.handle(), &placed);
+  Report("loaded", popup.loaded() ? "1" : "0");
+  Report("title", param.Title);
+  Report("content", param.Content);
+  Report("url", param.URL);
+  Report("picture", window.hasPicture() ? "1" : "0");
+  Report("right_gap", std::to_string(area.right - placed.right));
+  Report("bottom_gap", std::to_string(area.bottom - placed.bottom));
+  Report("size",
+         std::to_string(placed.right - placed.left) + "x" + std::to_string(placed.bottom - placed.top));
+  Report("tool_window", (GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? "1" : "0");
+  std::fflush(stdout);
+  // The screenshot is taken now.
+  Pump(2500);
+  SendMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(297, 20));
+  Report("visible_after_close", IsWindowVisible(window.handle()) ? "1" : "0");
+  DestroyWindow(application);
+  return 0;
+}
