@@ -64,6 +64,16 @@ bool IsPathBox(const std::string& text, const core::TSaveFile& offer) {
   return !stem.empty() && Contains(offer.RevFile, stem);
 }
 
+bool ProposesAnotherName(const std::string& className, const std::string& text,
+                         const core::TSaveFile& offer) {
+  if (!IsPathClass(className)) return false;
+  const std::string name = core::Trim(text);
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos || Contains(name, "(*.")) return false;
+  if (core::LowerAscii(name) == core::LowerAscii(core::Trim(offer.RevFile))) return false;
+  // A name with an extension is matched by its stem, as the path box is.
+  return ExtensionDot(offer.RevFile) == std::string::npos || !IsPathBox(text, offer);
+}
+
 bool EnumSaveDialogChild(core::Runtime& rt, Hwnd control, core::TSaveFile& TSv) {
   const std::string cls = rt.os.windows().className(control, 259);
   const std::string text = ControlText(rt, control);

@@ -20,6 +20,12 @@ std::string ControlText(core::Runtime& rt, platform::Hwnd control);
 // folder dialog.
 bool IsPathBox(const std::string& text, const core::TSaveFile& offer);
 
+// True when a Save-as dialog's combo box or edit control proposes a file
+// name that is not the offer's: a bare name (no folder, no filter
+// description) that differs from the offered name. Such a dialog came late
+// for another offer and is not filled for this one.
+bool ProposesAnotherName(const std::string& className, const std::string& text, const core::TSaveFile& offer);
+
 // One descendant window of a Save-as or folder dialog. `TSv` carries the
 // target (SaveFile) and the handles found so far (EditHandle, SaveHandle).
 // False stops the enumeration: Enter went to the button.

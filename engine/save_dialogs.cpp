@@ -69,6 +69,16 @@ void SaveDialogs::enumerate(Hwnd dialog, core::TSaveFile& TSv, bool allOffers) {
   });
 }
 
+bool SaveDialogs::showsAnotherOffer(Hwnd dialog, const core::TSaveFile& TSv) {
+  bool another = false;
+  rt_.os.windows().enumChildWindows(dialog, [&](Hwnd control) {
+    const std::string cls = rt_.os.windows().className(control, 259);
+    another = ProposesAnotherName(cls, ControlText(rt_, control), TSv);
+    return !another;
+  });
+  return another;
+}
+
 void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   IClock& clock = rt_.os.clock();
   TSv.isFile = isFile;
@@ -113,6 +123,11 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
   if (!w.isWindow(svHwd)) return 0;
   int result = 0;
   try {
+    if (showsAnotherOffer(svHwd, TSv)) {
+      AddLog(rt_, "  SaveFile.另存为:" + TSv.RevFile + "||另一文件的对话框", 1);
+      CloseIfThere(rt_, svHwd);
+      return 0;
+    }
     buildTarget(TSv, true);
     if (w.isWindow(svHwd)) w.makeNotTopmost(svHwd, true);
     TSv.SaveHandle = 0;

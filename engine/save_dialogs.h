@@ -56,6 +56,9 @@ class SaveDialogs {
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
   void enumerate(platform::Hwnd dialog, core::TSaveFile& TSv, bool allOffers);
+  // A Save-as dialog that proposes another offer's name (it came late for
+  // an earlier click) is not this offer's.
+  bool showsAnotherOffer(platform::Hwnd dialog, const core::TSaveFile& TSv);
   // Sets SavePath and SaveFile of the copy to the expanded target.
   void buildTarget(core::TSaveFile& TSv, bool isFile);
   void markAllSaving(std::vector<core::TSaveFile>& svFile);

@@ -91,6 +91,22 @@ TEST_F(SaveDialogsTest, AFileWithoutExtensionFillsEveryBox) {
             (std::vector<std::string>{"D:\\Recv\\Alice\\README", "D:\\Recv\\Alice\\README"}));
 }
 
+// A Save-as dialog that came late for an earlier click proposes that
+// offer's name: it is closed unfilled, and neither offer is recorded as saving.
+TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
+  for (const char* offered : {"合同", "合同.rar"}) {
+    SCOPED_TRACE(offered);
+    auto dialog = openDialog(saveAs({{"ComboBox", "\"final\" copy.7z"}, {"ComboBox", "7Z 文件(*.7z)"}}));
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      core::TSaveFile offer = offerOf(db, offered);
+      SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+      EXPECT_EQ(rowOf(db, offered).State, store::state::kRecorded);
+    });
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_FALSE(dialog->confirmedTexts);
+  }
+}
+
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
   auto dialog = openDialog(saveAs({{"Edit", "a.txt"}}, "另存新檔"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
