@@ -1,5 +1,6 @@
 #include "engine/registration.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/text.h"
@@ -42,10 +43,16 @@ core::TSaveFile describeOffer(RegistrationContext& ctx, const core::TWinInfo& do
 }
 
 // A new offer: an unfinished row of the same window and name means QQ shows
-// the offer again; that row gives way to a new one.
-std::int32_t recordNew(store::RecordStore& db, core::TSaveFile& item) {
-  if (!db.FindPendingOffer(item.txHwd, item.RevFile).empty()) item.State = 1;
-  return db.RecordOffer({item.txHwd, item.QQ, item.Nick, item.RevFile});
+// the offer again; that row gives way to a new one. Rows of offers met
+// earlier in this scan belong to other offers listed at the same time.
+std::int32_t recordNew(store::RecordStore& db, const std::vector<core::TSaveFile>& scanned,
+                       core::TSaveFile& item) {
+  std::vector<std::int32_t> keep;
+  for (const core::TSaveFile& offer : scanned)
+    if (offer.ID != 0) keep.push_back(offer.ID);
+  for (const store::RevRow& row : db.FindPendingOffer(item.txHwd, item.RevFile))
+    if (std::find(keep.begin(), keep.end(), row.ID) == keep.end()) item.State = 1;
+  return db.RecordOffer({item.txHwd, item.QQ, item.Nick, item.RevFile}, keep);
 }
 
 // A resumed transfer goes on in the file of the earlier, failed attempt.
@@ -70,7 +77,7 @@ int AddRevArray(RegistrationContext& ctx, const core::TWinInfo& doHwd,
   if (isXuchuan != 0) core::AddLog(ctx.rt, "  /续传", 0);
   // Without a database the offer is neither recorded nor saved in this scan.
   if (!ctx.db.isOpen()) return 1;
-  item.ID = isXuchuan == 0 ? recordNew(ctx.db, item) : reopenFailed(ctx.db, item);
+  item.ID = isXuchuan == 0 ? recordNew(ctx.db, ctx.WtFile, item) : reopenFailed(ctx.db, item);
   ctx.WtFile.push_back(std::move(item));
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -210,15 +211,24 @@ std::vector<RevRow> RecordStore::FindPendingOffer(platform::Hwnd handle, const s
   return readRows(q);
 }
 
-std::int32_t RecordStore::RecordOffer(const NewOffer& offer) {
+std::int32_t RecordStore::RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep) {
   std::string recorded = now();
   Guard g(*lock_);
   if (!db_) return 0;
   Transaction unit(*db_);
-  Statement(*db_, sql::kDeletePending)
-      .bind(1, static_cast<std::int64_t>(offer.handle))
-      .bind(2, offer.name)
-      .run();
+  if (keep.empty()) {
+    Statement(*db_, sql::kDeletePending)
+        .bind(1, static_cast<std::int64_t>(offer.handle))
+        .bind(2, offer.name)
+        .run();
+  } else {
+    Statement pending(*db_, sql::kSelectPending);
+    pending.bind(1, static_cast<std::int64_t>(offer.handle)).bind(2, offer.name);
+    for (const RevRow& row : readRows(pending)) {
+      if (std::find(keep.begin(), keep.end(), row.ID) != keep.end()) continue;
+      Statement(*db_, sql::kDeleteRow).bind(1, row.ID).run();
+    }
+  }
   Statement(*db_, sql::kInsertOffer)
       .bind(1, recorded)
       .bind(2, offer.qq)

@@ -120,7 +120,9 @@ class RecordStore {
   // 5: pending rows (State not 1, Succed 0) of this window and name.
   std::vector<RevRow> FindPendingOffer(platform::Hwnd handle, const std::string& name);
   // 6: replaces those rows by a new row in State 0; the new ID.
-  std::int32_t RecordOffer(const NewOffer& offer);
+  // `keep`: rows of offers met earlier in the same scan; another offer of
+  // the same name listed at the same time is a file of its own, not a repeat.
+  std::int32_t RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep = {});
   // 7: the newest closed, failed, saved row of this account and name.
   std::optional<RevRow> FindFailedResume(const std::string& qq, const std::string& name);
   // 8 / 8a: reopens that row (State 2, Succed 0) and gives its ID; 0 for none.

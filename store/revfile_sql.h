@@ -43,6 +43,8 @@ inline constexpr const char* kDeletePending =
 inline constexpr const char* kInsertOffer =
     "INSERT INTO RevFile(Succed,State,iDate,QQ,Nick,Path,Name,File,Handle) VALUES(0,0,?,?,?,'',?,'',?)";
 inline constexpr const char* kSelectLastId = "SELECT last_insert_rowid() AS id";
+// One row of those 6 deletes, by its id.
+inline constexpr const char* kDeleteRow = "DELETE FROM RevFile WHERE ID=?";
 // 7 (qq, name)
 inline constexpr const char* kSelectFailedResume =
     "SELECT * FROM RevFile WHERE File<>'' AND QQ=? AND Name=? AND State=1 AND Succed=2 Order By 1 Desc limit "

@@ -200,6 +200,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlierRow{"OtherName", kRecorded, kUndecided, kChat, "b.txt", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Two offers of one name listed in one scan are two files: the second does
+// not take the first one's row, and both are announced.
+TEST_F(RegistrationTest, TwoOffersOfOneNameInOneScanKeepARowEach) {
+  offer("a.txt");
+  offer("a.txt");
+  ASSERT_EQ(WtFile.size(), 2u);
+  EXPECT_NE(WtFile[0].ID, WtFile[1].ID);
+  EXPECT_EQ(WtFile[1].State, 0);
+  EXPECT_TRUE(rowById(WtFile[0].ID));
+  EXPECT_TRUE(rowById(WtFile[1].ID));
+  // The next scan sees both again: the earlier rows give way to two new ones.
+  WtFile.clear();
+  offer("a.txt");
+  offer("a.txt");
+  EXPECT_EQ(WtFile[0].State, 1);
+  EXPECT_EQ(rows().size(), 2u);
+}
+
 TEST_F(RegistrationTest, ResumeReopensTheNewestFailedRowOfTheAccountAndName) {
   const std::int32_t older = addRow(kClosed, kFailed, "a.txt", kChat, "10001", "D:\\in\\a.txt");
   const std::int32_t newer = addRow(kClosed, kFailed, "a.txt", kOtherChat, "10001", "D:\\in\\a(1).txt");
