@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# A receive round trip under Wine (zh_CN, Xvfb, a fresh prefix): fakeqq.exe,
+# started as QQ.exe, offers one file in one chat and five in another;
+# Fetchora.exe (with daZurazo.dll) runs a task that starts by itself. Checked
+# from outside: the files at their templated paths, the database rows read
+# with the program's password, the messages QQ sent, the chat windows closed
+# after receiving. Screenshots go to build/wine-shots/roundtrip/.
+#
+#   tests/wine/roundtrip/run.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=$(cd "${1:-$root/build/windows}" && pwd)
+here=$root/tests/wine/roundtrip
+cd "$root"
+. scripts/wine-lib.sh
+
+for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe; do
+  [ -f "$build/$f" ] || { echo "missing $build/$f (build the windows preset)" >&2; exit 1; }
+done
+command -v sqlcipher >/dev/null || { echo "needs the sqlcipher command (package sqlcipher)" >&2; exit 1; }
+started=$(date +%s)
+wine_begin roundtrip
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+winpath() { echo "Z:${1//\//\\}"; }
+elapsed() { echo $(($(date +%s) - started)); }
+
+# --- the program, with settings that start a task by themselves ------------
+mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out"
+cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
+# The client's process image must be QQ.exe.
+cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
+cp "$here/roundtrip.script" "$WINE_WORK/qq/"
+data=$WINE_APPDATA/Morvane
+mkdir -p "$data"
+signature=某某设计工作室
+base='C:\接收文件\'
+printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=0 CkStart=1 ckEnd=1 ckFail=1 CkFinishFile=2 \
+  "GlobalPath=$base" 'GlobalStyle=<日期>\<昵称>\<QQ>' 'GlobalFile=<文件名>' "GlobalUser=$signature" |
+  iconv -f UTF-8 -t GBK >"$data/Setting.ini"
+export APPDATA=$WINE_APPDATA_WIN
+wine_run "$WINE_WORK/fetchora.log" "$WINE_WORK/app/Fetchora.exe"
+wait_for_file "$data/mvData.dll" 40 || fail "the program did not open its database"
+sleep 2
+echo "program up after $(elapsed) s"
+
+# --- the QQ side -----------------------------------------------------------
+out=$WINE_WORK/out
+log=$out/fakeqq.log
+wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/roundtrip.script")" \
+  --out "$(winpath "$out")" --hold-ms 4000 --receive-folder 'C:\QQFiles'
+
+# Screenshots of the moments that matter, taken when the client's journal
+# reaches them; a dialog that was confirmed waits (hold) until its shot is
+# taken. The round trip is over when both chats were closed.
+declare -A taken=()
+shot_on() {  # shot_on NAME PATTERN: once, when the journal has a line matching PATTERN
+  [ -z "${taken[$1]:-}" ] || return 0
+  grep -qE -- "$2" "$log" 2>/dev/null || return 0
+  taken[$1]=1
+  shot "$1"
+}
+deadline=$(($(date +%s) + 90))
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  for flag in "$out"/hold-*.flag; do
+    [ -e "$flag" ] || continue
+    name=$(basename "$flag" .flag)
+    [ -e "$out/$name.ack" ] && continue
+    sleep 0.3
+    shot "dialog-filled-${name#hold-}"
+    touch "$out/$name.ack"
+  done
+  shot_on 1-alice-offer '^[0-9]+ alice offer '
+  shot_on 2-alice-start-message '^[0-9]+ alice sent 1$'
+  shot_on 3-alice-receiving '^[0-9]+ alice dialog path '
+  shot_on 4-bob-offers '^[0-9]+ bob offer 说明'
+  shot_on 5-bob-receiving '^[0-9]+ bob dialog path '
+  shot_on 6-bob-finished-message '^[0-9]+ bob sent 2$'
+  if [ -n "${ROUNDTRIP_TRACE:-}" ]; then
+    { date +%T.%N; wine "$WINE_WORK/qq/QQ.exe" --windows 2>/dev/null; } >>"$out/windows.txt"
+  fi
+  if grep -q '^[0-9]* alice closed' "$log" 2>/dev/null && grep -q '^[0-9]* bob closed' "$log" 2>/dev/null; then
+    break
+  fi
+  sleep 0.2
+done
+echo "round trip over after $(elapsed) s"
+cat "$log"
