@@ -89,4 +89,77 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   sleep 0.2
 done
 echo "round trip over after $(elapsed) s"
-cat "$log"
+
+# --- the records grid afterwards -------------------------------------------
+probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
+read -r ml mt mw _ <<<"$(probe --rect TFetchora)" || true
+if [ -n "${mw:-}" ]; then
+  click $((ml + mw / 2)) $((mt + 10))  # the caption brings the window to the front
+  read -r tl tt _ <<<"$(probe --rect TFetchora SysTabControl32)" || true
+  [ -n "${tt:-}" ] && click $((tl + 2 + 3 * 100 + 50)) $((tt + 12))  # the tab "接收记录"
+  sleep 1.5
+else
+  fail "no main window of the program"
+fi
+shot 7-records
+
+# --- checks from outside ---------------------------------------------------
+day=$(date +%F)
+files=$WINEPREFIX/drive_c/接收文件/$day
+batch=(效果图A.jpg 效果图B.jpg '合同 草稿.docx' 清单.xlsx 说明.txt)
+sizes=(2048 3072 4096 512 100)
+check_file() {  # check_file PATH BYTES
+  if [ ! -f "$1" ]; then
+    fail "no file at ${1#"$WINEPREFIX"/}"
+  elif [ "$(stat -c %s "$1")" != "$2" ]; then
+    fail "${1#"$WINEPREFIX"/} has $(stat -c %s "$1") bytes, not $2"
+  fi
+}
+check_file "$files/张三/10001/报价单.txt" 1200
+for i in "${!batch[@]}"; do check_file "$files/李四/10001/${batch[$i]}" "${sizes[$i]}"; done
+
+# The rows, read with the program's own database password (its default).
+password=qmtv
+rows=$(sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" \
+  "SELECT State, Succed, QQ, Nick, Name, Path, File FROM RevFile ORDER BY ID;" 2>&1 | grep -v '^ok$' || true)
+expected_rows=$(
+  folder="C:\\接收文件\\$day\\张三\\10001"
+  echo "1|1|10001|张三|报价单.txt|$folder|$folder\\报价单.txt"
+  folder="C:\\接收文件\\$day\\李四\\10001"
+  for n in "${batch[@]}"; do echo "1|1|10001|李四|$n|$folder|$folder\\$n"; done
+)
+[ "$rows" = "$expected_rows" ] || fail "database rows:"$'\n'"$rows"$'\n'"expected:"$'\n'"$expected_rows"
+
+# What QQ sent: exactly what stood in the input box at Alt+S.
+crlf=$'\r\n'
+start_text="您好，现在是Fetchora，请在文件名上标明规格要求${crlf}如有接收失败或中断，请重新发送！${crlf}接收文件开始:"
+check_sent() {  # check_sent CHAT N EXPECTED
+  local f=$out/sent-$1-$2.txt
+  if [ ! -f "$f" ]; then
+    fail "no message $2 sent in chat $1"
+  elif [ "$(cat "$f")" != "$3" ]; then
+    fail "message $2 of chat $1:"$'\n'"$(cat -A "$f")"$'\n'"expected:"$'\n'"$(printf '%s' "$3" | cat -A)"
+  fi
+}
+names=${batch[0]}
+for n in "${batch[@]:1}"; do names+="$crlf$n"; done
+check_sent alice 1 "${start_text}报价单.txt${crlf}${signature}"
+check_sent alice 2 "成功接收（1）文件(文件夹):${crlf}报价单.txt${crlf}${signature}"
+check_sent bob 1 "${start_text}${names}${crlf}${signature}"
+check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
+for chat in alice bob; do
+  [ -e "$out/sent-$chat-3.txt" ] && fail "chat $chat: more than two messages sent"
+  grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
+done
+grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
+for s in dialog-filled-alice-1 dialog-filled-bob-all1 7-records; do
+  [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
+done
+
+if ((failures)); then
+  echo "--- the client's journal" >&2
+  cat "$log" >&2
+  echo "roundtrip: $failures failure(s) after $(elapsed) s" >&2
+  exit 1
+fi
+echo "roundtrip passed in $(elapsed) s; screenshots in $WINE_SHOTS"
