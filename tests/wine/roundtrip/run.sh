@@ -39,7 +39,7 @@ data=$WINE_APPDATA/Morvane
 mkdir -p "$data"
 signature=某某设计工作室
 base='C:\接收文件\'
-printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=0 CkStart=1 ckEnd=1 ckFail=1 CkFinishFile=2 \
+printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=7 CkStart=1 ckEnd=1 ckFail=1 CkFinishFile=2 \
   "GlobalPath=$base" 'GlobalStyle=<日期>\<昵称>\<QQ>' 'GlobalFile=<文件名>' "GlobalUser=$signature" |
   iconv -f UTF-8 -t GBK >"$data/Setting.ini"
 export APPDATA=$WINE_APPDATA_WIN
@@ -80,6 +80,7 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   shot_on 4-bob-offers '^[0-9]+ bob offer 说明'
   shot_on 5-bob-receiving '^[0-9]+ bob dialog path '
   shot_on 6-bob-finished-message '^[0-9]+ bob sent 2$'
+  shot_on 7-alice-failed-message '^[0-9]+ alice sent 2$'
   if [ -n "${ROUNDTRIP_TRACE:-}" ]; then
     { date +%T.%N; wine "$WINE_WORK/qq/QQ.exe" --windows 2>/dev/null; } >>"$out/windows.txt"
   fi
@@ -88,7 +89,8 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   fi
   sleep 0.2
 done
-echo "round trip over after $(elapsed) s"
+echo "round trip over after $(elapsed) s; the client's journal (milliseconds since it started):"
+cat "$log"
 
 # --- the records grid afterwards -------------------------------------------
 probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -101,7 +103,7 @@ if [ -n "${mw:-}" ]; then
 else
   fail "no main window of the program"
 fi
-shot 7-records
+shot 8-records
 
 # --- checks from outside ---------------------------------------------------
 day=$(date +%F)
@@ -116,6 +118,7 @@ check_file() {  # check_file PATH BYTES
   fi
 }
 check_file "$files/张三/10001/报价单.txt" 1200
+[ -e "$files/张三/10001/失败的文件.zip" ] && fail "the failed transfer left a file"
 for i in "${!batch[@]}"; do check_file "$files/李四/10001/${batch[$i]}" "${sizes[$i]}"; done
 
 # The rows, read with the program's own database password (its default).
@@ -125,6 +128,7 @@ rows=$(sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" \
 expected_rows=$(
   folder="C:\\接收文件\\$day\\张三\\10001"
   echo "1|1|10001|张三|报价单.txt|$folder|$folder\\报价单.txt"
+  echo "1|2|10001|张三|失败的文件.zip|$folder|$folder\\失败的文件.zip"
   folder="C:\\接收文件\\$day\\李四\\10001"
   for n in "${batch[@]}"; do echo "1|1|10001|李四|$n|$folder|$folder\\$n"; done
 )
@@ -143,22 +147,22 @@ check_sent() {  # check_sent CHAT N EXPECTED
 }
 names=${batch[0]}
 for n in "${batch[@]:1}"; do names+="$crlf$n"; done
-check_sent alice 1 "${start_text}报价单.txt${crlf}${signature}"
-check_sent alice 2 "成功接收（1）文件(文件夹):${crlf}报价单.txt${crlf}${signature}"
+check_sent alice 1 "${start_text}报价单.txt${crlf}失败的文件.zip${crlf}${signature}"
+check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signature}"
+check_sent alice 3 "成功接收（1）文件(文件夹):${crlf}报价单.txt${crlf}${signature}"
 check_sent bob 1 "${start_text}${names}${crlf}${signature}"
 check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
+declare -A last_sent=([alice]=3 [bob]=2)
 for chat in alice bob; do
-  [ -e "$out/sent-$chat-3.txt" ] && fail "chat $chat: more than two messages sent"
+  [ -e "$out/sent-$chat-$((last_sent[$chat] + 1)).txt" ] && fail "chat $chat: more messages sent than expected"
   grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
-for s in dialog-filled-alice-1 dialog-filled-bob-all1 7-records; do
+for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-bob-all1 8-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
 
 if ((failures)); then
-  echo "--- the client's journal" >&2
-  cat "$log" >&2
   echo "roundtrip: $failures failure(s) after $(elapsed) s" >&2
   exit 1
 fi
