@@ -47,6 +47,23 @@ wine_run "$WINE_WORK/fetchora.log" "$WINE_WORK/app/Fetchora.exe"
 wait_for_file "$data/mvData.dll" 40 || fail "the program did not open its database"
 sleep 2
 echo "program up after $(elapsed) s"
+probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# The diagnostics window keeps the log lines written while it is open:
+# Shift+F9 over the main window, then the access code. Without a window
+# manager the keyboard follows the pointer.
+read -r ml mt mw mh <<<"$(probe --rect TFetchora)" || true
+if [ -n "${mh:-}" ]; then
+  click $((ml + mw / 2)) $((mt + 10))
+  pointer $((ml + mw / 2)) $((mt + mh / 2))
+  pointer keys Shift+F9
+  sleep 1
+  pointer 512 384
+  pointer keys 8 8 3 0 4 1 7 Return
+  sleep 1.5
+  pointer 1000 740
+fi
+probe --rect TLogForm >/dev/null || fail "the diagnostics window did not open"
 
 # --- the QQ side -----------------------------------------------------------
 out=$WINE_WORK/out
@@ -93,7 +110,6 @@ echo "round trip over after $(elapsed) s; the client's journal (milliseconds sin
 cat "$log"
 
 # --- the records grid afterwards -------------------------------------------
-probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
 read -r ml mt mw _ <<<"$(probe --rect TFetchora)" || true
 if [ -n "${mw:-}" ]; then
   click $((ml + mw / 2)) $((mt + 10))  # the caption brings the window to the front
@@ -160,6 +176,17 @@ done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
 for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-bob-all1 8-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
+done
+
+# The program's own account: its diagnostics panes, channels 0 to 3.
+probe --texts TLogForm >"$out/diagnostics.txt" || true
+echo "--- the program's diagnostics log"
+cat "$out/diagnostics.txt"
+# "Acc Error" is the version check's AccessibleObjectFromPoint over the bare
+# desktop, which fails under Wine (wine-differences.md); any other is a fault.
+grep -nE 'Error|Fial|not QQ' "$out/diagnostics.txt" | grep -v ':Acc Error$' && fail "error lines in the diagnostics log"
+for nick in 张三 李四; do
+  grep -q "AppMsg:CHeckFile:$nick" "$out/diagnostics.txt" || fail "chat $nick was never handed to the worker"
 done
 
 if ((failures)); then

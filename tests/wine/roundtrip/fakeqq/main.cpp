@@ -6,6 +6,8 @@
 //   fakeqq.exe --rect CLASS [CHILD_CLASS]
 // and a list of the visible top-level windows, for a look at a failed run:
 //   fakeqq.exe --windows
+// and the texts of a window's children (the program's diagnostics panes):
+//   fakeqq.exe --texts CLASS
 #include <windows.h>
 // After windows.h:
 #include <ole2.h>
@@ -68,6 +70,28 @@ int listWindows() {
   return 0;
 }
 
+BOOL CALLBACK printChildText(HWND h, LPARAM) {
+  wchar_t cls[256] = {};
+  GetClassNameW(h, cls, 256);
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+  std::vector<wchar_t> text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      2000, &copied);
+  std::printf("== %s\n%s\n", fetchora::win32::toUtf8(cls).c_str(),
+              fetchora::win32::toUtf8(std::wstring_view(text.data(), copied)).c_str());
+  return TRUE;
+}
+
+// The text of every child window of the first window of a class.
+int printTexts(const std::wstring& cls) {
+  HWND h = FindWindowW(cls.c_str(), nullptr);
+  if (!h) return 1;
+  EnumChildWindows(h, &printChildText, 0);
+  return 0;
+}
+
 class OleSession {
  public:
   OleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
@@ -112,6 +136,7 @@ int runClient(const std::vector<std::wstring>& args) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv, argv + argc);
   if (args.size() == 2 && args[1] == L"--windows") return listWindows();
+  if (args.size() == 3 && args[1] == L"--texts") return printTexts(args[2]);
   if (args.size() >= 3 && args[1] == L"--rect") return printRect(args[2], args.size() > 3 ? args[3] : L"");
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: fakeqq SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR]\n");
