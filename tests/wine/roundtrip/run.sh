@@ -38,6 +38,9 @@ cp "$here/roundtrip.script" "$WINE_WORK/qq/"
 data=$WINE_APPDATA/Morvane
 mkdir -p "$data"
 signature=某某设计工作室
+# A task at start; the listen timer every 100 s (entry 7), so the hook library
+# alone reports the chats within the run; all three messages; chats closed
+# after receiving (entry 2); files under <日期>\<昵称>\<QQ> in a Chinese folder.
 base='C:\接收文件\'
 printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=7 CkStart=1 ckEnd=1 ckFail=1 CkFinishFile=2 \
   "GlobalPath=$base" 'GlobalStyle=<日期>\<昵称>\<QQ>' 'GlobalFile=<文件名>' "GlobalUser=$signature" |
@@ -69,7 +72,7 @@ probe --rect TLogForm >/dev/null || fail "the diagnostics window did not open"
 out=$WINE_WORK/out
 log=$out/fakeqq.log
 wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/roundtrip.script")" \
-  --out "$(winpath "$out")" --hold-ms 4000 --receive-folder 'C:\QQFiles'
+  --out "$(winpath "$out")" --hold-ms 2000 --receive-folder 'C:\QQFiles'
 
 # Screenshots of the moments that matter, taken when the client's journal
 # reaches them; a dialog that was confirmed waits (hold) until its shot is
@@ -109,6 +112,24 @@ done
 echo "round trip over after $(elapsed) s; the client's journal (milliseconds since it started):"
 cat "$log"
 
+# --- the program's own account: its diagnostics panes, channels 0 to 3 --------
+probe --texts TLogForm >"$out/diagnostics.txt" || true
+shot 8-diagnostics
+echo "--- the program's diagnostics log"
+cat "$out/diagnostics.txt"
+# "Acc Error" is the version check's AccessibleObjectFromPoint over the bare
+# desktop, which fails under Wine (wine-differences.md); any other is a fault.
+grep -nE 'Error|Fial|not QQ' "$out/diagnostics.txt" | grep -v ':Acc Error$' && fail "error lines in the diagnostics log"
+for nick in 张三 李四; do
+  # The listen timer runs every 100 s: within the run only the hook library reports the chats.
+  grep -q "AppMsg:CHeckFile:$nick" "$out/diagnostics.txt" ||
+    fail "chat $nick was never handed to the worker (did daZurazo.dll report it?)"
+done
+
+read -r ll lt lw _ <<<"$(probe --rect TLogForm)" || true
+[ -n "${lw:-}" ] && click $((ll + lw - 12)) $((lt + 11))  # its close box
+sleep 0.5
+
 # --- the records grid afterwards -------------------------------------------
 read -r ml mt mw _ <<<"$(probe --rect TFetchora)" || true
 if [ -n "${mw:-}" ]; then
@@ -119,7 +140,7 @@ if [ -n "${mw:-}" ]; then
 else
   fail "no main window of the program"
 fi
-shot 8-records
+shot 9-records
 
 # --- checks from outside ---------------------------------------------------
 day=$(date +%F)
@@ -174,19 +195,8 @@ for chat in alice bob; do
   grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
-for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-bob-all1 8-records; do
+for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-bob-all1 9-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
-done
-
-# The program's own account: its diagnostics panes, channels 0 to 3.
-probe --texts TLogForm >"$out/diagnostics.txt" || true
-echo "--- the program's diagnostics log"
-cat "$out/diagnostics.txt"
-# "Acc Error" is the version check's AccessibleObjectFromPoint over the bare
-# desktop, which fails under Wine (wine-differences.md); any other is a fault.
-grep -nE 'Error|Fial|not QQ' "$out/diagnostics.txt" | grep -v ':Acc Error$' && fail "error lines in the diagnostics log"
-for nick in 张三 李四; do
-  grep -q "AppMsg:CHeckFile:$nick" "$out/diagnostics.txt" || fail "chat $nick was never handed to the worker"
 done
 
 if ((failures)); then
