@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A receive round trip under Wine (zh_CN, Xvfb, a fresh prefix): fakeqq.exe,
-# started as QQ.exe, offers one file in one chat and five in another;
-# Fetchora.exe (with daZurazo.dll) runs a task that starts by itself. Checked
-# from outside: the files at their templated paths, the database rows read
-# with the program's password, the messages QQ sent, the chat windows closed
-# after receiving. Screenshots go to build/wine-shots/roundtrip/.
+# started as QQ.exe, offers two files and a folder in one chat (one file
+# never arrives) and five files at once in another; Fetchora.exe (with
+# daZurazo.dll) runs a task that starts by itself. Checked from outside: the
+# files at their templated paths, the database rows read with the program's
+# password, the messages QQ sent, the chat windows closed after receiving,
+# the program's diagnostics log. Screenshots go to build/wine-shots/roundtrip/.
 #
 #   tests/wine/roundtrip/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -155,6 +156,7 @@ check_file() {  # check_file PATH BYTES
   fi
 }
 check_file "$files/张三/10001/报价单.txt" 1200
+check_file "$files/张三/10001/设计稿/content.bin" 640  # a folder offer
 [ -e "$files/张三/10001/失败的文件.zip" ] && fail "the failed transfer left a file"
 for i in "${!batch[@]}"; do check_file "$files/李四/10001/${batch[$i]}" "${sizes[$i]}"; done
 
@@ -165,6 +167,7 @@ rows=$(sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" \
 expected_rows=$(
   folder="C:\\接收文件\\$day\\张三\\10001"
   echo "1|1|10001|张三|报价单.txt|$folder|$folder\\报价单.txt"
+  echo "1|1|10001|张三|设计稿|$folder|$folder\\设计稿"
   echo "1|2|10001|张三|失败的文件.zip|$folder|$folder\\失败的文件.zip"
   folder="C:\\接收文件\\$day\\李四\\10001"
   for n in "${batch[@]}"; do echo "1|1|10001|李四|$n|$folder|$folder\\$n"; done
@@ -184,9 +187,9 @@ check_sent() {  # check_sent CHAT N EXPECTED
 }
 names=${batch[0]}
 for n in "${batch[@]:1}"; do names+="$crlf$n"; done
-check_sent alice 1 "${start_text}报价单.txt${crlf}失败的文件.zip${crlf}${signature}"
+check_sent alice 1 "${start_text}报价单.txt${crlf}设计稿${crlf}失败的文件.zip${crlf}${signature}"
 check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signature}"
-check_sent alice 3 "成功接收（1）文件(文件夹):${crlf}报价单.txt${crlf}${signature}"
+check_sent alice 3 "成功接收（2）文件(文件夹):${crlf}报价单.txt${crlf}设计稿${crlf}${signature}"
 check_sent bob 1 "${start_text}${names}${crlf}${signature}"
 check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
 declare -A last_sent=([alice]=3 [bob]=2)
@@ -195,7 +198,7 @@ for chat in alice bob; do
   grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
-for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-bob-all1 9-records; do
+for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-alice-3 dialog-filled-bob-all1 9-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
 
