@@ -56,15 +56,26 @@ probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
 # The diagnostics window keeps the log lines written while it is open:
 # Shift+F9 over the main window, then the access code. Without a window
 # manager the keyboard follows the pointer.
+wait_for_window() {  # wait_for_window CLASS SECONDS: prints "left top width height"
+  local i r
+  for i in $(seq 1 "$2"); do
+    r=$(probe --rect "$1") && { echo "$r"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
 read -r ml mt mw mh <<<"$(probe --rect TFetchora)" || true
 if [ -n "${mh:-}" ]; then
   click $((ml + mw / 2)) $((mt + 10))
   pointer $((ml + mw / 2)) $((mt + mh / 2))
   pointer keys Shift+F9
-  sleep 1
-  pointer 512 384
-  pointer keys 8 8 3 0 4 1 7 Return
-  sleep 1.5
+  # The access code box is a dialog of its own.
+  if box=$(wait_for_window '#32770' 10); then
+    read -r bl bt bw bh <<<"$box"
+    pointer $((bl + bw / 2)) $((bt + bh / 2))
+    pointer keys 8 8 3 0 4 1 7 Return
+    wait_for_window TLogForm 10 >/dev/null || true
+  fi
   pointer 1000 740
 fi
 probe --rect TLogForm >/dev/null || fail "the diagnostics window did not open"
