@@ -79,6 +79,7 @@ if [ -n "${mh:-}" ]; then
   pointer 1000 740
 fi
 probe --rect TLogForm >/dev/null || fail "the diagnostics window did not open"
+probe --show TLogForm minimise || true  # it keeps collecting lines
 
 # --- the QQ side -----------------------------------------------------------
 out=$WINE_WORK/out
@@ -113,20 +114,32 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   shot_on 5-bob-receiving '^[0-9]+ bob dialog path '
   shot_on 6-bob-finished-message '^[0-9]+ bob sent 2$'
   shot_on 7-alice-failed-message '^[0-9]+ alice sent 2$'
+  shot_on 8-resumed '^[0-9]+ alice2 resume '
   if [ -n "${ROUNDTRIP_TRACE:-}" ]; then
     { date +%T.%N; wine "$WINE_WORK/qq/QQ.exe" --windows 2>/dev/null; } >>"$out/windows.txt"
   fi
-  if grep -q '^[0-9]* alice closed' "$log" 2>/dev/null && grep -q '^[0-9]* bob closed' "$log" 2>/dev/null; then
+  if grep -q '^[0-9]* alice closed' "$log" 2>/dev/null && grep -q '^[0-9]* bob closed' "$log" 2>/dev/null &&
+    grep -q '^[0-9]* alice2 received' "$log" 2>/dev/null; then
     break
   fi
   sleep 0.2
+done
+# The program's password for its database (the setting's default).
+password=qmtv
+db() { sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" "$1" 2>&1 | grep -v '^ok$' || true; }
+# The resumed file's row closes a watcher cycle or two after the file came.
+for _ in $(seq 1 40); do
+  [ "$(db "SELECT State || '|' || Succed FROM RevFile WHERE Name = '失败的文件.zip';")" = "1|1" ] && break
+  sleep 0.5
 done
 echo "round trip over after $(elapsed) s; the client's journal (milliseconds since it started):"
 cat "$log"
 
 # --- the program's own account: its diagnostics panes, channels 0 to 3 --------
 probe --texts TLogForm >"$out/diagnostics.txt" || true
-shot 8-diagnostics
+probe --show TLogForm restore || true
+sleep 1
+shot 9a-diagnostics
 echo "--- the program's diagnostics log"
 cat "$out/diagnostics.txt"
 # "Acc Error" is the version check's AccessibleObjectFromPoint over the bare
@@ -152,7 +165,7 @@ if [ -n "${mw:-}" ]; then
 else
   fail "no main window of the program"
 fi
-shot 9-records
+shot 9b-records
 
 # --- checks from outside ---------------------------------------------------
 day=$(date +%F)
@@ -168,18 +181,16 @@ check_file() {  # check_file PATH BYTES
 }
 check_file "$files/张三/10001/报价单.txt" 1200
 check_file "$files/张三/10001/设计稿/content.bin" 640  # a folder offer
-[ -e "$files/张三/10001/失败的文件.zip" ] && fail "the failed transfer left a file"
+check_file "$files/张三/10001/失败的文件.zip" 800  # failed at first, then resumed
 for i in "${!batch[@]}"; do check_file "$files/李四/10001/${batch[$i]}" "${sizes[$i]}"; done
 
-# The rows, read with the program's own database password (its default).
-password=qmtv
-rows=$(sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" \
-  "SELECT State, Succed, QQ, Nick, Name, Path, File FROM RevFile ORDER BY ID;" 2>&1 | grep -v '^ok$' || true)
+# The rows, read with the program's own database password.
+rows=$(db "SELECT State, Succed, QQ, Nick, Name, Path, File FROM RevFile ORDER BY ID;")
 expected_rows=$(
   folder="C:\\接收文件\\$day\\张三\\10001"
   echo "1|1|10001|张三|报价单.txt|$folder|$folder\\报价单.txt"
   echo "1|1|10001|张三|设计稿|$folder|$folder\\设计稿"
-  echo "1|2|10001|张三|失败的文件.zip|$folder|$folder\\失败的文件.zip"
+  echo "1|1|10001|张三|失败的文件.zip|$folder|$folder\\失败的文件.zip"
   folder="C:\\接收文件\\$day\\李四\\10001"
   for n in "${batch[@]}"; do echo "1|1|10001|李四|$n|$folder|$folder\\$n"; done
 )
@@ -203,13 +214,17 @@ check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signat
 check_sent alice 3 "成功接收（2）文件(文件夹):${crlf}报价单.txt${crlf}设计稿${crlf}${signature}"
 check_sent bob 1 "${start_text}${names}${crlf}${signature}"
 check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
-declare -A last_sent=([alice]=3 [bob]=2)
-for chat in alice bob; do
+# The resumed file's row is the failed one reopened: it keeps the handle of
+# the first chat, which is gone, so its finished message goes nowhere and
+# the second chat stays open.
+check_sent alice2 1 "${start_text}失败的文件.zip${crlf}${signature}"
+declare -A last_sent=([alice]=3 [bob]=2 [alice2]=1)
+for chat in alice bob alice2; do
   [ -e "$out/sent-$chat-$((last_sent[$chat] + 1)).txt" ] && fail "chat $chat: more messages sent than expected"
-  grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
+  [ "$chat" = alice2 ] || grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
-for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-alice-3 dialog-filled-bob-all1 9-records; do
+for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-alice-3 dialog-filled-bob-all1 8-resumed 9b-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
 

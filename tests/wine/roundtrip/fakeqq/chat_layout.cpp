@@ -3,7 +3,14 @@
 namespace fakeqq {
 
 std::wstring actionNameOf(const Offer& offer) {
-  return offer.state == Offer::State::Transferring ? L"取消" : L"另存为";
+  switch (offer.state) {
+    case Offer::State::Resume:
+      return L"继续接收";
+    case Offer::State::Transferring:
+      return L"取消";
+    default:
+      return L"另存为";
+  }
 }
 
 std::wstring sizeText(long bytes) {
@@ -39,7 +46,7 @@ ChatLayout layoutChat(int w, int h, const std::vector<Offer>& offers) {
     s.actionName = actionNameOf(o);
     l.slots.push_back(s);
     top += 48;
-    if (o.state == Offer::State::Pending) ++waiting;
+    if (o.state != Offer::State::Transferring) ++waiting;
   }
   if (waiting >= 5) l.saveAll = RECT{w - 170, h - 30, w - 110, h - 10};
   return l;

@@ -12,13 +12,14 @@
 namespace fakeqq {
 
 struct Offer {
-  enum class State { Pending, Transferring };
+  // Pending shows "另存为", Resume "继续接收" (a transfer to go on), Transferring "取消".
+  enum class State { Pending, Resume, Transferring };
   int id = 0;
   std::wstring name;
   bool folder = false;
   long bytes = 0;
   DWORD transferMs = 1000;
-  bool fails = false;  // the transfer ends without the file
+  bool fails = false;  // the transfer ends without the file (and can be resumed later)
   State state = State::Pending;
   std::wstring target;
 };
@@ -26,7 +27,7 @@ struct Offer {
 struct OfferSlot {
   int offerId = 0;
   RECT item{}, info{}, action{};
-  std::wstring actionName;  // "另存为" or "取消"
+  std::wstring actionName;  // "另存为", "继续接收" or "取消"
 };
 
 struct ChatLayout {

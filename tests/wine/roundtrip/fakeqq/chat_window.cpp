@@ -44,7 +44,8 @@ void registerChatClass() {
   RegisterClassExW(&wc);
 }
 
-ChatWindow::ChatWindow(Journal& journal, ChatSetup setup) : journal_(journal), setup_(std::move(setup)) {}
+ChatWindow::ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished)
+    : journal_(journal), setup_(std::move(setup)), unfinished_(unfinished) {}
 
 ChatWindow::~ChatWindow() {
   if (hwnd_) {
@@ -80,6 +81,16 @@ void ChatWindow::offer(Offer o) {
   }
   panelOpen_ = true;
   refresh();
+}
+
+void ChatWindow::resume(Offer o) {
+  o.state = Offer::State::Resume;
+  const auto it = unfinished_.find(setup_.account + L"|" + o.name);
+  if (it != unfinished_.end()) {
+    o.target = it->second;
+    unfinished_.erase(it);
+  }
+  offer(std::move(o));
 }
 
 LRESULT CALLBACK ChatWindow::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -232,6 +243,10 @@ void ChatWindow::click(const Hit& hit) {
     refresh();
     return;
   }
+  if (o->state == Offer::State::Resume) {
+    resumeTransfer(*o);
+    return;
+  }
   dialogBusy_ = true;
   PostMessageW(hwnd_, kOpenOfferDialog, static_cast<WPARAM>(o->id), 0);
 }
@@ -269,8 +284,22 @@ void ChatWindow::runSaveAllDialog() {
   journal_.event(setup_.id, L"dialog path " + *path);
   std::vector<int> waiting;
   for (const Offer& o : offers_)
-    if (o.state == Offer::State::Pending) waiting.push_back(o.id);
-  for (int id : waiting) startTransfer(id, withoutTrailingSlash(*path) + L"\\" + find(id)->name, true);
+    if (o.state != Offer::State::Transferring) waiting.push_back(o.id);
+  for (int id : waiting) {
+    Offer* o = find(id);
+    if (o->state == Offer::State::Resume)
+      resumeTransfer(*o);  // goes on where it was going
+    else
+      startTransfer(id, withoutTrailingSlash(*path) + L"\\" + o->name, true);
+  }
+}
+
+void ChatWindow::resumeTransfer(Offer& o) {
+  // Never given a path: QQ goes on in its own receive folder.
+  const std::wstring target = o.target.empty() ? setup_.receiveFolder + L"\\" + o.name : o.target;
+  o.fails = false;
+  journal_.event(setup_.id, L"resume " + target);
+  startTransfer(o.id, target, true);
 }
 
 void ChatWindow::startTransfer(int offerId, const std::wstring& target, bool makeFolders) {
@@ -289,6 +318,7 @@ void ChatWindow::finishTransfer(int offerId) {
   if (!o || o->state != Offer::State::Transferring) return;
   if (o->fails) {
     journal_.event(setup_.id, L"failed " + o->target);
+    unfinished_[setup_.account + L"|" + o->name] = o->target;
   } else {
     std::filesystem::path target(o->target);
     std::error_code ec;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct ChatSetup {
   std::wstring receiveFolder;  // where the dialogs start
 };
 
+// Where the client's failed transfers were going, by account and file name:
+// a later "继续接收" of the same name goes on there.
+using UnfinishedTargets = std::map<std::wstring, std::wstring>;
+
 // The client's window class "TXGuiFoundation", registered once.
 void registerChatClass();
 
@@ -33,13 +38,15 @@ class ChatWindow {
   // How much wider the window gets when its transfer panel first opens.
   static constexpr int kPanelWidth = 180;
 
-  ChatWindow(Journal& journal, ChatSetup setup);
+  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished);
   ~ChatWindow();
   ChatWindow(const ChatWindow&) = delete;
   ChatWindow& operator=(const ChatWindow&) = delete;
 
   void open();
   void offer(Offer o);
+  // QQ shows a "继续接收" offer for that name.
+  void resume(Offer o);
   HWND handle() const { return hwnd_; }
   const std::wstring& id() const { return setup_.id; }
 
@@ -66,6 +73,7 @@ class ChatWindow {
   void runOfferDialog(int offerId);
   void runSaveAllDialog();
   void startTransfer(int offerId, const std::wstring& target, bool makeFolders);
+  void resumeTransfer(Offer& o);
   void finishTransfer(int offerId);
 
   AccSpec tree() const;      // chat_tree.cpp
@@ -74,6 +82,7 @@ class ChatWindow {
 
   Journal& journal_;
   ChatSetup setup_;
+  UnfinishedTargets& unfinished_;
   HWND hwnd_ = nullptr;
   std::vector<Offer> offers_;
   int nextOfferId_ = 1;

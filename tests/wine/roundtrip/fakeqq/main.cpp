@@ -8,6 +8,8 @@
 //   fakeqq.exe --windows
 // and the texts of a window's children (the program's diagnostics panes):
 //   fakeqq.exe --texts CLASS
+// and, to keep that window out of the screenshots while it collects lines:
+//   fakeqq.exe --show CLASS minimise|restore
 #include <windows.h>
 // After windows.h:
 #include <ole2.h>
@@ -92,6 +94,14 @@ int printTexts(const std::wstring& cls) {
   return 0;
 }
 
+// Minimises or restores the first window of a class (another program's too).
+int showWindow(const std::wstring& cls, const std::wstring& how) {
+  HWND h = FindWindowW(cls.c_str(), nullptr);
+  if (!h) return 1;
+  ShowWindowAsync(h, how == L"minimise" ? SW_MINIMIZE : SW_RESTORE);
+  return 0;
+}
+
 class OleSession {
  public:
   OleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
@@ -136,6 +146,7 @@ int runClient(const std::vector<std::wstring>& args) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv, argv + argc);
   if (args.size() == 2 && args[1] == L"--windows") return listWindows();
+  if (args.size() == 4 && args[1] == L"--show") return showWindow(args[2], args[3]);
   if (args.size() == 3 && args[1] == L"--texts") return printTexts(args[2]);
   if (args.size() >= 3 && args[1] == L"--rect") return printRect(args[2], args.size() > 3 ? args[3] : L"");
   if (args.size() < 2) {

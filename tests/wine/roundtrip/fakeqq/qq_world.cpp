@@ -58,7 +58,7 @@ void QqWorld::runDue() {
   const DWORD now = GetTickCount() - start_;
   // A step may open a modal dialog whose loop runs this timer again: each
   // step is taken off the list before it runs.
-  while (next_ < steps_.size() && steps_[next_].at <= now) {
+  while (next_ < steps_.size() && steps_[next_].at <= now && !waiting(steps_[next_])) {
     const Step& s = steps_[next_++];
     try {
       run(s);
@@ -66,6 +66,23 @@ void QqWorld::runDue() {
       journal_.event(L"", L"script error: " + fetchora::win32::toWide(e.what()));
     }
   }
+}
+
+Offer QqWorld::offerOf(const Step& s) const {
+  Offer o;
+  o.name = s.text(L"name");
+  o.folder = s.text(L"kind", L"file") == L"folder";
+  o.bytes = s.number(L"bytes", 1024);
+  o.transferMs = static_cast<DWORD>(s.number(L"transfer_ms", 1000));
+  o.fails = s.text(L"result", L"ok") == L"fail";
+  return o;
+}
+
+bool QqWorld::waiting(const Step& s) {
+  const std::wstring closed = s.text(L"after_closed", L"");
+  if (closed.empty()) return false;
+  const auto it = chats_.find(closed);
+  return it != chats_.end() && it->second->handle() && IsWindow(it->second->handle());
 }
 
 ChatWindow& QqWorld::chat(const Step& s) {
@@ -85,17 +102,13 @@ void QqWorld::run(const Step& s) {
     ChatSetup setup{s.text(L"chat"), s.text(L"account"), s.text(L"title"), s.rect(L"rect"),
                     receiveFolder_ + L"\\" + s.text(L"account") + L"\\FileRecv"};
     SHCreateDirectoryExW(nullptr, setup.receiveFolder.c_str(), nullptr);
-    auto window = std::make_unique<ChatWindow>(journal_, setup);
+    auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_);
     window->open();
     chats_[setup.id] = std::move(window);
   } else if (s.action == L"chat.offer") {
-    Offer o;
-    o.name = s.text(L"name");
-    o.folder = s.text(L"kind", L"file") == L"folder";
-    o.bytes = s.number(L"bytes", 1024);
-    o.transferMs = static_cast<DWORD>(s.number(L"transfer_ms", 1000));
-    o.fails = s.text(L"result", L"ok") == L"fail";
-    chat(s).offer(o);
+    chat(s).offer(offerOf(s));
+  } else if (s.action == L"chat.resume") {
+    chat(s).resume(offerOf(s));
   } else if (s.action == L"chat.minimise") {
     ShowWindow(chat(s).handle(), SW_MINIMIZE);
   } else if (s.action == L"chat.close") {

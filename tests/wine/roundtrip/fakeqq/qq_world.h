@@ -31,6 +31,9 @@ class QqWorld {
   void runDue();
   void run(const Step& s);
   ChatWindow& chat(const Step& s);
+  Offer offerOf(const Step& s) const;
+  // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone.
+  bool waiting(const Step& s);
 
   Journal& journal_;
   std::vector<Step> steps_;
@@ -40,6 +43,7 @@ class QqWorld {
   HWND ticker_ = nullptr;  // a message-only window whose timer runs the steps
   std::map<std::wstring, HWND> exchange_;
   std::map<std::wstring, std::unique_ptr<ChatWindow>> chats_;
+  UnfinishedTargets unfinished_;
 };
 
 }  // namespace fakeqq

@@ -4,6 +4,8 @@
 //   at=0    do=chat.open  chat=alice account=10001 title=张三 rect=20,20,640,572
 //   at=300  do=chat.offer chat=alice name=报价单.txt bytes=1200 transfer_ms=2000
 // A value with blanks is written in double quotes; "#" starts a comment line.
+// A step with after_closed=CHAT (and every step after it) waits until that
+// chat's window is gone.
 #pragma once
 
 #include <windows.h>
