@@ -51,6 +51,8 @@ class ChatWindow {
   const std::wstring& id() const { return setup_.id; }
 
  private:
+  static constexpr UINT_PTR kTransferTimer = 1000;  // + the offer's id
+
   struct Hit {
     enum class Kind { None, Action, SaveAll };
     Kind kind = Kind::None;
@@ -70,6 +72,7 @@ class ChatWindow {
   void click(const Hit& hit);
   Offer* find(int offerId);
 
+  // chat_transfers.cpp
   void runOfferDialog(int offerId);
   void runSaveAllDialog();
   void startTransfer(int offerId, const std::wstring& target, bool makeFolders);

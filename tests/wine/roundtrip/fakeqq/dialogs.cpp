@@ -14,6 +14,7 @@ namespace {
 // The folder dialog's path box (BIF_EDITBOX).
 constexpr int kFolderEditId = 0x3745;
 constexpr const wchar_t* kOldProcProp = L"FakeQQOldProc";
+constexpr const wchar_t* kStateProp = L"FakeQQState";
 
 struct DialogState {
   Journal& journal;
@@ -43,7 +44,7 @@ UINT_PTR CALLBACK saveHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
 LRESULT CALLBACK folderDialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto old = reinterpret_cast<WNDPROC>(GetPropW(h, kOldProcProp));
   if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-    auto* state = reinterpret_cast<DialogState*>(GetPropW(h, L"FakeQQState"));
+    auto* state = reinterpret_cast<DialogState*>(GetPropW(h, kStateProp));
     if (state) {
       wchar_t text[MAX_PATH * 2] = {};
       GetDlgItemTextW(h, kFolderEditId, text, MAX_PATH * 2);
@@ -53,7 +54,7 @@ LRESULT CALLBACK folderDialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lP
   }
   if (message == WM_NCDESTROY) {
     RemovePropW(h, kOldProcProp);
-    RemovePropW(h, L"FakeQQState");
+    RemovePropW(h, kStateProp);
     SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
   }
   return CallWindowProcW(old, h, message, wParam, lParam);
@@ -73,7 +74,7 @@ int CALLBACK folderCallback(HWND h, UINT message, LPARAM, LPARAM data) {
   }
   if (!state->request.startFolder.empty())
     SendMessageW(h, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(state->request.startFolder.c_str()));
-  SetPropW(h, L"FakeQQState", state);
+  SetPropW(h, kStateProp, state);
   SetPropW(h, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(h, GWLP_WNDPROC)));
   SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&folderDialogProc));
   return 0;
