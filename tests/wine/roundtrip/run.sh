@@ -168,7 +168,9 @@ fi
 shot 9b-records
 
 # --- checks from outside ---------------------------------------------------
-day=$(date +%F)
+# The day the program stamped (<日期>), should the run pass midnight.
+day=$(db "SELECT substr(iDate, 1, 10) FROM RevFile ORDER BY ID LIMIT 1;")
+[ -n "$day" ] || day=$(date +%F)
 files=$WINEPREFIX/drive_c/接收文件/$day
 batch=(效果图A.jpg 效果图B.jpg '合同 草稿.docx' 清单.xlsx 说明.txt)
 sizes=(2048 3072 4096 512 100)
