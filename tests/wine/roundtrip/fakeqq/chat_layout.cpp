@@ -48,7 +48,7 @@ ChatLayout layoutChat(int w, int h, const std::vector<Offer>& offers) {
     top += 48;
     if (o.state != Offer::State::Transferring) ++waiting;
   }
-  if (waiting >= 5) l.saveAll = RECT{w - 170, h - 30, w - 110, h - 10};
+  if (waiting >= 5) l.saveAll = RECT{w - 180, h - 30, w - 100, h - 10};
   return l;
 }
 
