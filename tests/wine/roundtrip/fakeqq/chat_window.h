@@ -1,0 +1,100 @@
+// One conversation of the fake client: a frameless top-level window of class
+// "TXGuiFoundation" titled with the contact's name, that draws its own
+// parts, answers WM_GETOBJECT with its accessibility tree, takes posted
+// clicks on its offers' actions, opens the system's Save and folder dialogs,
+// receives the files after a delay, takes typed text and sends it on Alt+S.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakeqq/acc_node.h"
+#include "fakeqq/chat_layout.h"
+#include "fakeqq/journal.h"
+
+namespace fakeqq {
+
+struct ChatSetup {
+  std::wstring id;  // the script's name for the chat
+  std::wstring account;
+  std::wstring title;
+  RECT rect{};
+  std::wstring receiveFolder;  // where the dialogs start
+};
+
+// Where the client's failed transfers were going, by account and file name:
+// a later "继续接收" of the same name goes on there.
+using UnfinishedTargets = std::map<std::wstring, std::wstring>;
+
+// The client's window class "TXGuiFoundation", registered once.
+void registerChatClass();
+
+class ChatWindow {
+ public:
+  // How much wider the window gets when its transfer panel first opens.
+  static constexpr int kPanelWidth = 180;
+
+  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished);
+  ~ChatWindow();
+  ChatWindow(const ChatWindow&) = delete;
+  ChatWindow& operator=(const ChatWindow&) = delete;
+
+  void open();
+  void offer(Offer o);
+  // QQ shows a "继续接收" offer for that name.
+  void resume(Offer o);
+  HWND handle() const { return hwnd_; }
+  const std::wstring& id() const { return setup_.id; }
+
+ private:
+  static constexpr UINT_PTR kTransferTimer = 1000;  // + the offer's id
+
+  struct Hit {
+    enum class Kind { None, Action, SaveAll };
+    Kind kind = Kind::None;
+    int offerId = 0;
+    std::wstring action;
+    bool operator==(const Hit&) const = default;
+  };
+
+  static LRESULT CALLBACK windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool onSysCommand(WPARAM command);
+  void onKeyDown(WPARAM vk);
+  void send();
+
+  ChatLayout layout() const;
+  Hit hitAt(POINT p) const;
+  void click(const Hit& hit);
+  Offer* find(int offerId);
+
+  // chat_transfers.cpp
+  void runOfferDialog(int offerId);
+  void runSaveAllDialog();
+  void startTransfer(int offerId, const std::wstring& target, bool makeFolders);
+  void resumeTransfer(Offer& o);
+  void finishTransfer(int offerId);
+
+  AccSpec tree() const;      // chat_tree.cpp
+  void paint(HDC dc) const;  // chat_paint.cpp
+  void refresh() const;
+
+  Journal& journal_;
+  ChatSetup setup_;
+  UnfinishedTargets& unfinished_;
+  HWND hwnd_ = nullptr;
+  std::vector<Offer> offers_;
+  int nextOfferId_ = 1;
+  bool panelOpen_ = false;
+  std::wstring input_;
+  std::vector<std::wstring> sent_;
+  std::optional<Hit> pressed_;
+  bool dialogBusy_ = false;  // a dialog is open or on its way: clicks are ignored
+  int saveAllCount_ = 0;
+};
+
+}  // namespace fakeqq

@@ -1,0 +1,49 @@
+// The fake client's windows and the script that drives them: each account's
+// hidden "qqexchangewnd_shortcut_prefix_<account>" window and the chats.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakeqq/chat_window.h"
+#include "fakeqq/journal.h"
+#include "fakeqq/script.h"
+
+namespace fakeqq {
+
+class QqWorld {
+ public:
+  QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder);
+  ~QqWorld();
+  QqWorld(const QqWorld&) = delete;
+  QqWorld& operator=(const QqWorld&) = delete;
+
+  // Runs the steps on a timer of the calling thread, which must serve its
+  // message queue. The thread's loop ends after "qq.quit".
+  void start();
+
+ private:
+  static LRESULT CALLBACK tickerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+  void runDue();
+  void run(const Step& s);
+  ChatWindow& chat(const Step& s);
+  Offer offerOf(const Step& s) const;
+  // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone.
+  bool waiting(const Step& s);
+
+  Journal& journal_;
+  std::vector<Step> steps_;
+  std::wstring receiveFolder_;
+  std::size_t next_ = 0;
+  DWORD start_ = 0;
+  HWND ticker_ = nullptr;  // a message-only window whose timer runs the steps
+  std::map<std::wstring, HWND> exchange_;
+  std::map<std::wstring, std::unique_ptr<ChatWindow>> chats_;
+  UnfinishedTargets unfinished_;
+};
+
+}  // namespace fakeqq
