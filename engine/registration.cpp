@@ -60,7 +60,7 @@ std::int32_t reopenFailed(store::RecordStore& db, core::TSaveFile& item) {
   const std::optional<store::RevRow> earlier = db.FindFailedResume(item.QQ, item.RevFile);
   if (!earlier) return db.ReopenFailed(std::nullopt);
   item.SaveFile = earlier->File;
-  return db.ReopenFailed(earlier->ID);
+  return db.ReopenFailed(earlier->ID, item.txHwd);
 }
 
 }  // namespace

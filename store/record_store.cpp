@@ -250,7 +250,7 @@ std::optional<RevRow> RecordStore::FindFailedResume(const std::string& qq, const
   return readRow(q);
 }
 
-std::int32_t RecordStore::ReopenFailed(std::optional<std::int32_t> id) {
+std::int32_t RecordStore::ReopenFailed(std::optional<std::int32_t> id, std::optional<platform::Hwnd> window) {
   Guard g(*lock_);
   if (!db_) return 0;
   if (!id) {
@@ -258,7 +258,11 @@ std::int32_t RecordStore::ReopenFailed(std::optional<std::int32_t> id) {
     return readId(none);
   }
   Transaction unit(*db_);
-  Statement(*db_, sql::kReopenFailed).bind(1, *id).run();
+  if (window) {
+    Statement(*db_, sql::kReopenFailedIn).bind(1, static_cast<std::int64_t>(*window)).bind(2, *id).run();
+  } else {
+    Statement(*db_, sql::kReopenFailed).bind(1, *id).run();
+  }
   Statement echo(*db_, sql::kSelectId);
   echo.bind(1, *id);
   std::int32_t result = readId(echo);

@@ -126,7 +126,8 @@ class RecordStore {
   // 7: the newest closed, failed, saved row of this account and name.
   std::optional<RevRow> FindFailedResume(const std::string& qq, const std::string& name);
   // 8 / 8a: reopens that row (State 2, Succed 0) and gives its ID; 0 for none.
-  std::int32_t ReopenFailed(std::optional<std::int32_t> id);
+  // `window`: the chat window that offers the resume, when known.
+  std::int32_t ReopenFailed(std::optional<std::int32_t> id, std::optional<platform::Hwnd> window = {});
   // 9: State 2 with the target.
   void MarkSaving(std::int32_t id, const std::string& path, const std::string& file);
   // 10: the rows of a save-all batch, in order; stops at the first error.

@@ -51,6 +51,10 @@ inline constexpr const char* kSelectFailedResume =
     "1";
 // 8 (id), then its id; 8a
 inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=2 WHERE ID=?";
+// The same for a resume offered in another chat window than the failed
+// attempt (the first one was closed): the row follows the offer's window, so
+// that the watcher sees the running transfer and the messages reach it.
+inline constexpr const char* kReopenFailedIn = "UPDATE RevFile SET Succed=0,State=2,Handle=? WHERE ID=?";
 inline constexpr const char* kSelectId = "SELECT ? AS id";
 inline constexpr const char* kSelectNoId = "SELECT 0 AS id";
 // 9 (path, file, id); 10 adds the State-only form (id)

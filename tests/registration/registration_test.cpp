@@ -232,6 +232,8 @@ TEST_F(RegistrationTest, ResumeReopensTheNewestFailedRowOfTheAccountAndName) {
   EXPECT_EQ(WtFile[0].Action, "继续接收");
   EXPECT_EQ(rowById(newer)->state, kSaving);
   EXPECT_EQ(rowById(newer)->succed, kUndecided);
+  EXPECT_EQ(rowById(newer)->handle, static_cast<std::int64_t>(kChat))
+      << "follows the window that offers the resume";
   EXPECT_EQ(rowById(older)->state, kClosed);
   EXPECT_EQ(rowById(older)->succed, kFailed);
   EXPECT_EQ(channel0().back(), "  /续传");
