@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/view/grid_find.h"
 #include "store/grid_columns.h"
 
 namespace fetchora::win32::view {
@@ -39,7 +40,8 @@ void setCell(HWND list, int row, int column, const std::string& text) {
 }  // namespace
 
 RecordsGrid::RecordsGrid(shell::TFetchora& main, HWND list, int dpi) : main_(main), list_(list) {
-  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+  // Whole rows selected; columns the user can move.
+  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   addColumns(dpi);
   SetTimer(list_, kPollTimer, 300, nullptr);
@@ -81,6 +83,10 @@ void RecordsGrid::fill() {
   }
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, TRUE);
+}
+
+void RecordsGrid::find(HWND owner) {
+  RunGridFind(owner, list_, shown_);
 }
 
 bool RecordsGrid::onNotify(const NMHDR& hdr, LRESULT& result) {
