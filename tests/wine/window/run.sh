@@ -17,6 +17,10 @@ for f in app/Fetchora.exe app/daZurazo.dll tests/wine/window/window-probe.exe; d
 done
 started=$(date +%s)
 wine_begin window
+shot() {
+  import -window root "$WINE_SHOTS/$1.png"
+  echo "$(($(date +%s) - started)) s: $1"
+}
 cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$build/tests/wine/window/window-probe.exe" "$WINE_WORK/"
 data=$WINE_APPDATA/Morvane
 settings=$data/Setting.ini
@@ -55,9 +59,11 @@ click_close_box() {  # the close box of a window's Wine-drawn caption
   IFS='|' read -r _ _ _ _ _ _ l t w _ <<<"$1"
   click $((l + w - 12)) $((t + 11))
 }
-tab_at() {  # the centre of the page control's tab INDEX
+tabs_line=
+tab_at() {  # the centre of the page control's tab INDEX (the window never moves)
   local l t
-  IFS='|' read -r _ _ _ _ _ _ l t _ <<<"$(awk -F'|' '$2 == "SysTabControl32" { print; exit }' <<<"$(main_dump)")"
+  [ -n "$tabs_line" ] || tabs_line=$(awk -F'|' '$2 == "SysTabControl32" { print; exit }' <<<"$(main_dump)")
+  IFS='|' read -r _ _ _ _ _ _ l t _ <<<"$tabs_line"
   echo "$((l + 2 + $1 * 100 + 50)) $((t + 12))"
 }
 show_tab() {
@@ -288,52 +294,61 @@ tray_menu_choose 4
 sleep 1
 check "button after the stop" "开始自动接收" "$(caption_of_plan)"
 check "tray icon after the stop" "idle" "$(tray_state)"
-probe dump TLogForm ViewLog | grep -q '^1|RICHEDIT50W|[^|]*停止任务' || fail "'停止任务' not in the diagnostics window"
+panes=$(probe dump TLogForm ViewLog | awk -F'|' 'tolower($2) == "richedit50w"')
+grep -qF '停止任务' <<<"$panes" || fail "'停止任务' not in the diagnostics window: $panes"
 shot 13-viewlog
 click_close_box "$(probe dump TLogForm ViewLog | head -1)"
 probe gone TLogForm ViewLog 5 || fail "the diagnostics window stayed open"
 
-echo "$(($(date +%s) - started)) s"
-# === the close question with each answer ===================================
-# No task, close box, "否": a task starts and the window goes to the tray.
+# === "退出" in the tray menu ================================================
+# The short question; "否" keeps the program running.
+# The icon's right click arrives as the tray's message 0x0402 with
+# WM_RBUTTONDOWN; posted here with the pointer over the window, since under
+# Wine without a window manager a pointer over the tray takes the keyboard
+# focus from the window and that closes a menu opened meanwhile.
+click_line "$(line_of "$(main_dump)" Button 开始自动接收)"
+sleep 0.5
+probe post TFetchora - 0x0402 1 0x0204
+sleep 0.8
+shot 14-tray-menu-exit
+tray_menu_choose 6
+answer_box "-----------确定要关闭软件?-----------" "否(&N)" 15-exit-question
+probe wait TFetchora - 1 || fail "the program ended after No"
+check "task after No to the exit question" "停止自动接收" "$(caption_of_plan)"
+# The exit mark stays: the close box asks the same; "是" stops the task and ends.
 click_close_box "$(main_dump | head -1)"
-answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "否(&N)" 14-close-question
-check "window after No" "0" "$(main_visible)"
-check "task after No" "停止自动接收" "$(caption_of_plan)"
-check "tray icon after No" "running" "$(tray_state)"
-[ -f "$settings" ] || fail "no Setting.ini after the close request"
+answer_box "-----------确定要关闭软件?-----------" "是(&Y)"
+probe gone TFetchora - 20 || fail "the program did not end after Yes"
+[ -f "$settings" ] || fail "no Setting.ini after the close"
 check "Setting.ini ckEnableExt" "1" "$(setting ckEnableExt)"
 check "Setting.ini ckEnd" "1" "$(setting ckEnd)"
 check "Setting.ini ckAutoShutDown" "1" "$(setting ckAutoShutDown)"
 
-# A click on the tray icon brings it back; close box during the task, "否".
+# === second start: the settings are back; the close box's questions =========
+start_program 2
+show_tab 2
+dump=$(main_dump)
+check "ckEnableExt after the restart" "1" "$(field 6 "$(line_of "$dump" Button 仅接收文件类型)")"
+check "button after the restart" "开始自动接收" "$(caption_of_plan)"
+# No task, "否": a task starts and the window goes to the tray.
+click_close_box "$(head -1 <<<"$dump")"
+answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "否(&N)" 16-close-question
+check "window after No" "0" "$(main_visible)"
+check "task after No" "停止自动接收" "$(caption_of_plan)"
+check "tray icon after No" "running" "$(tray_state)"
+# A click on the tray icon brings the window back; during the task, "否".
 tray_click
 check "window after the tray click" "1" "$(main_visible)"
 click_close_box "$(main_dump | head -1)"
 answer_box "正在自动接收文件，确定要关闭软件？" "否(&N)"
 check "window after No during the task" "0" "$(main_visible)"
 check "task goes on" "停止自动接收" "$(caption_of_plan)"
-
-# "退出" in the tray menu asks the short question; "否" keeps the program.
+# Back again, the task stopped with the button; "是" ends the program.
 tray_click
-tray_click right
-shot 15-tray-menu-exit
-tray_menu_choose 6
-answer_box "-----------确定要关闭软件?-----------" "否(&N)" 16-exit-question
-probe wait TFetchora - 1 || fail "the program ended after No"
-# The exit mark stays: the close box asks the same; "是" stops the task and ends.
+click_line "$(line_of "$(main_dump)" Button 停止自动接收)"
+sleep 0.5
+check "button after the stop" "开始自动接收" "$(caption_of_plan)"
 click_close_box "$(main_dump | head -1)"
-answer_box "-----------确定要关闭软件?-----------" "是(&Y)"
-probe gone TFetchora - 20 || fail "the program did not end after Yes"
-
-echo "$(($(date +%s) - started)) s"
-# === second start: the settings came back; close box, "是" ends ============
-start_program 2
-show_tab 2
-dump=$(main_dump)
-check "ckEnableExt after the restart" "1" "$(field 6 "$(line_of "$dump" Button 仅接收文件类型)")"
-check "button after the restart" "开始自动接收" "$(caption_of_plan)"
-click_close_box "$(head -1 <<<"$dump")"
 answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "是(&Y)"
 probe gone TFetchora - 20 || fail "the program did not end after Yes"
 

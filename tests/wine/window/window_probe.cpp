@@ -6,6 +6,7 @@
 //   window-probe press CLASS TITLE BUTTON     clicks a button of the window
 //   window-probe settext CLASS TITLE ID TEXT  sets a child's text (by id)
 //   window-probe list - -                     every visible top-level window
+//   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
 //
 // CLASS or TITLE "-" matches any. A dump prints one line per window:
 //   depth|class|text|enabled|visible|checked|left|top|width|height|extra
@@ -160,6 +161,13 @@ int run(int argc, wchar_t** argv) {
     dumpOne(top, 0);
     dumpTree(top, 1);
     return 0;
+  }
+  if (command == L"post" && argc > 6) {
+    const auto number = [](const wchar_t* text) { return std::wcstoull(text, nullptr, 0); };
+    return PostMessageW(top, static_cast<UINT>(number(argv[4])), static_cast<WPARAM>(number(argv[5])),
+                        static_cast<LPARAM>(number(argv[6])))
+               ? 0
+               : 1;
   }
   if (command == L"press" && argc > 4) {
     ButtonMatch m{argv[4]};
