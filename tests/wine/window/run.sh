@@ -87,17 +87,22 @@ answer_box() {  # answer_box EXPECTED_TEXT BUTTON [SHOT]
   sleep 0.5
 }
 setting() { iconv -f GBK -t UTF-8 "$settings" 2>/dev/null | tr -d '\r' | awk -F= -v k="$1" '$1 == k { print $2 }'; }
-caption_of_plan() {
-  awk -F'|' '$2 == "Button" && ($3 == "开始自动接收" || $3 == "停止自动接收") { print $3; exit }' <<<"$(main_dump)"
+caption_of_plan() {  # [DUMP]
+  awk -F'|' '$2 == "Button" && ($3 == "开始自动接收" || $3 == "停止自动接收") { print $3; exit }' \
+    <<<"${1:-$(main_dump)}"
 }
 main_visible() { field 5 "$(main_dump | head -1)"; }
 
 # --- the tray: Wine shows the icon in a small window of its own -----------
 tray_line() { probe list - - | awk -F'|' '$3 == "Wine System Tray" { print; exit }'; }
-tray_icon_xy() {
+tray_xy=
+tray_icon_xy() {  # the tray window never moves
   local l t
-  IFS='|' read -r _ _ _ _ _ _ l t _ <<<"$(tray_line)"
-  echo "$((l + 13)) $((t + 31))"
+  if [ -z "$tray_xy" ]; then
+    IFS='|' read -r _ _ _ _ _ _ l t _ <<<"$(tray_line)"
+    tray_xy="$((l + 13)) $((t + 31))"
+  fi
+  echo "$tray_xy"
 }
 tray_state() {  # the icon shown: "running" (the blue one) or "idle" (the grey one)
   local xy blue
@@ -154,7 +159,7 @@ yesterday=$(date -d yesterday +%Y-%m-%d)
 start_program() {
   wine_run "$WINE_WORK/run$1.log" "$WINE_WORK/Fetchora.exe"
   probe wait TFetchora - 40 || { echo "the main window did not appear" >&2; exit 1; }
-  sleep 2
+  sleep 1
   pointer 1000 740
 }
 
@@ -165,7 +170,7 @@ dump=$(main_dump)
 top=$(head -1 <<<"$dump")
 check "main window caption" "Fetchora v15.11.20" "$(field 3 "$top")"
 check "main window size" "650x420" "$(field 9 "$top")x$(field 10 "$top")"
-check "start button" "开始自动接收" "$(caption_of_plan)"
+check "start button" "开始自动接收" "$(caption_of_plan "$dump")"
 check "today's count" "9" "$(awk -F'|' 'found { print $3; exit } $3 == "今日接收数量" { found = 1 }' <<<"$dump")"
 check "tray icon at the start" "idle" "$(tray_state)"
 
@@ -269,7 +274,7 @@ echo "$(($(date +%s) - started)) s"
 click_line "$(line_of "$(main_dump)" Button 开始自动接收)"
 sleep 1
 dump=$(main_dump)
-check "button while running" "停止自动接收" "$(caption_of_plan)"
+check "button while running" "停止自动接收" "$(caption_of_plan "$dump")"
 check "weekday list locked" "0" "$(field 4 "$(line_of "$dump" ComboBox 每天)")"
 check "shutdown box locked" "0" "$(field 4 "$(line_of "$dump" Button "$group_box")")"
 check "tray icon during the task" "running" "$(tray_state)"
@@ -296,8 +301,11 @@ check "button after the stop" "开始自动接收" "$(caption_of_plan)"
 check "tray icon after the stop" "idle" "$(tray_state)"
 panes=$(probe dump TLogForm ViewLog | awk -F'|' 'tolower($2) == "richedit50w"')
 grep -qF '停止任务' <<<"$panes" || fail "'停止任务' not in the diagnostics window: $panes"
+# A click on its caption brings it in front of the main window.
+log_top=$(probe dump TLogForm ViewLog | head -1)
+click $(($(field 7 "$log_top") + 200)) $(($(field 8 "$log_top") + 10))
 shot 13-viewlog
-click_close_box "$(probe dump TLogForm ViewLog | head -1)"
+click_close_box "$log_top"
 probe gone TLogForm ViewLog 5 || fail "the diagnostics window stayed open"
 
 # === "退出" in the tray menu ================================================
@@ -329,7 +337,7 @@ start_program 2
 show_tab 2
 dump=$(main_dump)
 check "ckEnableExt after the restart" "1" "$(field 6 "$(line_of "$dump" Button 仅接收文件类型)")"
-check "button after the restart" "开始自动接收" "$(caption_of_plan)"
+check "button after the restart" "开始自动接收" "$(caption_of_plan "$dump")"
 # No task, "否": a task starts and the window goes to the tray.
 click_close_box "$(head -1 <<<"$dump")"
 answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "否(&N)" 16-close-question
