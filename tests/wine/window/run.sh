@@ -233,6 +233,21 @@ else
 fi
 
 echo "$(($(date +%s) - started)) s"
+# === the storage folder's button: the folder dialog =======================
+click_line "$(line_of "$(main_dump)" Button ...)"
+if probe wait '#32770' '选择文件夹' 8; then
+  shot 10-folder-dialog
+  # It opens at the field's folder (the desktop); 确定 takes that folder,
+  # which comes back without its backslash and gets exactly one.
+  probe press '#32770' '选择文件夹' '确定'
+  probe gone '#32770' '选择文件夹' 5 || fail "the folder dialog stayed open"
+  sleep 0.5
+  check "storage folder chosen" "C:\\users\\$(whoami)\\Desktop\\" \
+    "$(awk -F'|' '$2 == "Edit" && $3 ~ /^C:.users/ { print $3; exit }' <<<"$(main_dump)")"
+else
+  fail "no folder dialog from the storage folder's button"
+fi
+
 # === ticking boxes; the message editors ====================================
 show_tab 1
 click_line "$(line_of "$(main_dump)" Button 接收完成消息)"
@@ -244,7 +259,7 @@ check "its editor enabled" "1" "$(field 4 "$end_editor")"
 tab_top=$(field 8 "$(sed -n 1p <<<"$editors")")  # the start editor sits 25 below the sheet's top
 click_line "$end_editor"
 sleep 0.4
-shot 10-editor-expanded
+shot 11-editor-expanded
 expanded=$(awk -F'|' -v l="$(field 7 "$end_editor")" '$2 == "Edit" && $5 == 1 && $7 == l && $10 > 100 { print; exit }' \
   <<<"$(main_dump)")
 check "expanded editor: top, height" "$tab_top 121" "$(field 8 "$expanded") $(field 10 "$expanded")"
@@ -278,7 +293,7 @@ check "button while running" "停止自动接收" "$(caption_of_plan "$dump")"
 check "weekday list locked" "0" "$(field 4 "$(line_of "$dump" ComboBox 每天)")"
 check "shutdown box locked" "0" "$(field 4 "$(line_of "$dump" Button "$group_box")")"
 check "tray icon during the task" "running" "$(tray_state)"
-shot 11-running
+shot 12-running
 
 # The diagnostics window: Shift+F9 and the access code, over the window.
 xy=$(centre_of "$(line_of "$dump" Button 开机自动启动)")
@@ -294,7 +309,7 @@ else
 fi
 # Stop the task from the tray menu: its line lands in the open window.
 tray_click right
-shot 12-tray-menu
+shot 13-tray-menu
 tray_menu_choose 4
 sleep 1
 check "button after the stop" "开始自动接收" "$(caption_of_plan)"
@@ -304,7 +319,7 @@ grep -qF '停止任务' <<<"$panes" || fail "'停止任务' not in the diagnosti
 # A click on its caption brings it in front of the main window.
 log_top=$(probe dump TLogForm ViewLog | head -1)
 click $(($(field 7 "$log_top") + 200)) $(($(field 8 "$log_top") + 10))
-shot 13-viewlog
+shot 14-viewlog
 click_close_box "$log_top"
 probe gone TLogForm ViewLog 5 || fail "the diagnostics window stayed open"
 
@@ -318,9 +333,9 @@ click_line "$(line_of "$(main_dump)" Button 开始自动接收)"
 sleep 0.5
 probe post TFetchora - 0x0402 1 0x0204
 sleep 0.8
-shot 14-tray-menu-exit
+shot 15-tray-menu-exit
 tray_menu_choose 6
-answer_box "-----------确定要关闭软件?-----------" "否(&N)" 15-exit-question
+answer_box "-----------确定要关闭软件?-----------" "否(&N)" 16-exit-question
 probe wait TFetchora - 1 || fail "the program ended after No"
 check "task after No to the exit question" "停止自动接收" "$(caption_of_plan)"
 # The exit mark stays: the close box asks the same; "是" stops the task and ends.
@@ -340,7 +355,7 @@ check "ckEnableExt after the restart" "1" "$(field 6 "$(line_of "$dump" Button �
 check "button after the restart" "开始自动接收" "$(caption_of_plan "$dump")"
 # No task, "否": a task starts and the window goes to the tray.
 click_close_box "$(head -1 <<<"$dump")"
-answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "否(&N)" 16-close-question
+answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "否(&N)" 17-close-question
 check "window after No" "0" "$(main_visible)"
 check "task after No" "停止自动接收" "$(caption_of_plan)"
 check "tray icon after No" "running" "$(tray_state)"
