@@ -10,7 +10,28 @@ fail() {
 check() {  # check WHAT EXPECTED ACTUAL
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
-probe() { wine "$WINE_WORK/window-probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# window-probe.exe runs once for the whole stage ("serve"): a command a line
+# on fd 7, its answer on fd 8 up to "@@end CODE".
+probe_start() {
+  coproc PROBE { wine "$WINE_WORK/window-probe.exe" serve 2>/dev/null; }
+  WINE_PIDS+=("$PROBE_PID")
+  exec 7>&"${PROBE[1]}" 8<&"${PROBE[0]}"
+}
+probe() {  # the whole answer is read before any of it is printed: a reader
+  # that stops early (head, awk's exit) must not leave lines for the next one
+  local IFS=$'\t' line out= code=1
+  printf '%s\n' "$*" >&7
+  while IFS= read -r line <&8; do
+    line=${line%$'\r'}
+    if [[ $line == '@@end '* ]]; then
+      code=${line#@@end }
+      break
+    fi
+    out+=$line$'\n'
+  done
+  printf '%s' "$out"
+  return "$code"
+}
 
 # --- reading a dump: one window a line, fields split by "|" ---------------
 # depth|class|text|enabled|visible|checked|left|top|width|height|extra

@@ -27,6 +27,7 @@ settings=$data/Setting.ini
 export APPDATA=$WINE_APPDATA_WIN
 
 . "$root/tests/wine/window/helpers.sh"
+probe_start
 
 # --- records in the database before the start ------------------------------
 mkdir -p "$data"

@@ -7,6 +7,10 @@
 //   window-probe settext CLASS TITLE ID TEXT  sets a child's text (by id)
 //   window-probe list - -                     every visible top-level window
 //   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
+//   window-probe serve                        the commands above, one a line
+//                                             on stdin (arguments split by
+//                                             tabs), each answered by its
+//                                             output and "@@end CODE"
 //
 // CLASS or TITLE "-" matches any. A dump prints one line per window:
 //   depth|class|text|enabled|visible|checked|left|top|width|height|extra
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -199,11 +204,40 @@ int run(int argc, wchar_t** argv) {
   return 2;
 }
 
+std::wstring fromUtf8(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+// One program for the whole stage: starting a Windows program under Wine
+// costs more than most commands take.
+int serve() {
+  char buffer[8192];
+  while (std::fgets(buffer, sizeof buffer, stdin)) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::vector<std::wstring> args{L"window-probe"};
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      args.push_back(fromUtf8(line.substr(from, tab - from)));
+    args.push_back(fromUtf8(line.substr(from)));
+    std::vector<wchar_t*> argv;
+    for (std::wstring& a : args) argv.push_back(a.data());
+    const int code = run(static_cast<int>(argv.size()), argv.data());
+    std::printf("@@end %d\n", code);
+    fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
-  const int code = run(argc, argv);
+  _setmode(_fileno(stdin), _O_BINARY);
+  const int code = argc == 2 && std::wcscmp(argv[1], L"serve") == 0 ? serve() : run(argc, argv);
   fflush(stdout);
   return code;
 }
