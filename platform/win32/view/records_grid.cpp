@@ -11,6 +11,23 @@ namespace fetchora::win32::view {
 namespace {
 
 constexpr int kIndicatorWidth = 36;
+constexpr int kTitleHeight = 22;
+constexpr UINT_PTR kHeaderSubclass = 0x4844;
+
+// The title row keeps its height (22 pixels at 96 dpi; the reference data
+// is the height in pixels) whatever the font asks for.
+LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR height) {
+  if (msg == HDM_LAYOUT) {
+    const LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    auto* layout = reinterpret_cast<HDLAYOUT*>(lp);
+    const int cy = static_cast<int>(height);
+    layout->pwpos->cy = cy;
+    layout->prc->top = layout->pwpos->y + cy;
+    return r;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, &headerProc, kHeaderSubclass);
+  return DefSubclassProc(h, msg, wp, lp);
+}
 
 void insertColumn(HWND list, int index, const std::wstring& title, int width, int format) {
   LVCOLUMNW col{};
@@ -44,6 +61,10 @@ RecordsGrid::RecordsGrid(shell::TFetchora& main, HWND list, int dpi) : main_(mai
   const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   addColumns(dpi);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  SetWindowSubclass(header, &headerProc, kHeaderSubclass,
+                    static_cast<DWORD_PTR>(MulDiv(kTitleHeight, dpi, 96)));
+  SetWindowPos(list_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   SetTimer(list_, kPollTimer, 300, nullptr);
 }
 

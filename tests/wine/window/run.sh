@@ -85,6 +85,8 @@ done
 show_tab 3
 grid=$(awk -F'|' '$2 == "SysListView32" { print; exit }' <<<"$(main_dump)")
 check "grid rows (received only, newest first)" "rows=11 selected=-1" "$(field 11 "$grid")"
+check "grid title row height" "22" \
+  "$(field 10 "$(awk -F'|' '$2 == "SysHeader32" && $5 == 1 { print; exit }' <<<"$(main_dump)")")"
 # Ctrl+F in the grid: the find dialog; "Bob" is the 2nd newest row.
 click_line "$grid"
 xy=$(centre_of "$grid")
