@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 
 #include "shell/control_table.h"
+#include "shell/message_editors.h"
+#include "shell/storage_folder.h"
 
 namespace fetchora::shell {
 
@@ -15,7 +17,20 @@ TFetchora::TFetchora(core::Runtime& rt, ProgramConfig config)
       config_(std::move(config)),
       form_(std::make_unique<Form>(MainFormControls())),
       intake_(rt, *this),
-      hook_(rt) {}
+      hook_(rt) {
+  attachOwnHandlers();
+}
+
+// The handlers of the shell's own controls.
+void TFetchora::attachOwnHandlers() {
+  AttachMessageEditors(*form_);
+  if (Control* path = form_->find("GlobalPath")) {
+    path->setHandler(ControlEvent::Click,
+                     [this](Control& sender) { GlobalPathButtonClick(rt_.os, hwnd_, sender); });
+    path->setHandler(ControlEvent::DblClick,
+                     [this](Control& sender) { GlobalPathDblClick(rt_.os, hwnd_, sender); });
+  }
+}
 
 store::RecordStore& TFetchora::records() {
   if (!records_) throw std::logic_error("the record database has not been created yet");

@@ -116,6 +116,7 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   // The close request; true when the window may close.
   bool onClose();
   void runQueued();
+  void attachOwnHandlers();
 
   core::Runtime& rt_;
   ProgramConfig config_;

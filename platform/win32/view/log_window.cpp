@@ -45,9 +45,23 @@ LogWindow::LogWindow(shell::TFetchora& main, shell::TLogForm& panes, int dpi)
   AdjustWindowRectEx(&r, style, FALSE, 0);
   hwnd_ = CreateWindowExW(0, kClassName, L"ViewLog", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                           r.bottom - r.top, toHwnd(main.handle()), nullptr, GetModuleHandleW(nullptr), this);
+  placeOverOwner();
   createPanes();
   layout();
   main_.runtime().log.attach(this);
+}
+
+// Centred over the main window, inside the work area.
+void LogWindow::placeOverOwner() {
+  RECT own{}, owner{}, area{};
+  GetWindowRect(hwnd_, &own);
+  GetWindowRect(toHwnd(main_.handle()), &owner);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const int w = own.right - own.left, h = own.bottom - own.top;
+  const int x =
+      std::clamp((owner.left + owner.right - w) / 2, area.left, std::max(area.left, area.right - w));
+  const int y = std::clamp((owner.top + owner.bottom - h) / 2, area.top, std::max(area.top, area.bottom - h));
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LogWindow::~LogWindow() {

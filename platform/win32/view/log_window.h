@@ -28,6 +28,7 @@ class LogWindow : public core::ILogPanes {
 
  private:
   LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void placeOverOwner();
   void createPanes();
   void layout();
   int focusedChannel();

@@ -397,12 +397,21 @@ void MainFormView::setTime(ViewItem& item) {
   SendMessageW(item.hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 
+// A control inside a disabled container looks disabled too (a disabled
+// parent window would only block its input), so a container passes its
+// state on to everything inside it.
 void MainFormView::setEnabled(ViewItem& item) {
   shell::Control& c = *item.control;
   if (c.kind() == K::Form) return;
-  EnableWindow(item.hwnd, c.enabled());
-  if (item.extra) EnableWindow(item.extra, c.enabled());
+  const bool enabled = c.enabledInTree();
+  EnableWindow(item.hwnd, enabled);
+  if (item.extra) EnableWindow(item.extra, enabled);
   InvalidateRect(item.hwnd, nullptr, TRUE);
+  if (!IsContainer(c.kind())) return;
+  for (shell::Control* child : form_.children(c)) {
+    auto it = items_.find(child);
+    if (it != items_.end() && it->second.hwnd) setEnabled(it->second);
+  }
 }
 
 }  // namespace fetchora::win32::view

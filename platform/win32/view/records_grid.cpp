@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/view/grid_find.h"
 #include "store/grid_columns.h"
 
 namespace fetchora::win32::view {
@@ -10,6 +11,23 @@ namespace fetchora::win32::view {
 namespace {
 
 constexpr int kIndicatorWidth = 36;
+constexpr int kTitleHeight = 22;
+constexpr UINT_PTR kHeaderSubclass = 0x4844;
+
+// The title row keeps its height (22 pixels at 96 dpi; the reference data
+// is the height in pixels) whatever the font asks for.
+LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR height) {
+  if (msg == HDM_LAYOUT) {
+    const LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    auto* layout = reinterpret_cast<HDLAYOUT*>(lp);
+    const int cy = static_cast<int>(height);
+    layout->pwpos->cy = cy;
+    layout->prc->top = layout->pwpos->y + cy;
+    return r;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, &headerProc, kHeaderSubclass);
+  return DefSubclassProc(h, msg, wp, lp);
+}
 
 void insertColumn(HWND list, int index, const std::wstring& title, int width, int format) {
   LVCOLUMNW col{};
@@ -39,9 +57,14 @@ void setCell(HWND list, int row, int column, const std::string& text) {
 }  // namespace
 
 RecordsGrid::RecordsGrid(shell::TFetchora& main, HWND list, int dpi) : main_(main), list_(list) {
-  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+  // Whole rows selected; columns the user can move.
+  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   addColumns(dpi);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  SetWindowSubclass(header, &headerProc, kHeaderSubclass,
+                    static_cast<DWORD_PTR>(MulDiv(kTitleHeight, dpi, 96)));
+  SetWindowPos(list_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   SetTimer(list_, kPollTimer, 300, nullptr);
 }
 
@@ -81,6 +104,10 @@ void RecordsGrid::fill() {
   }
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, TRUE);
+}
+
+void RecordsGrid::find(HWND owner) {
+  RunGridFind(owner, list_, shown_);
 }
 
 bool RecordsGrid::onNotify(const NMHDR& hdr, LRESULT& result) {

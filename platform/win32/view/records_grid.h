@@ -25,6 +25,8 @@ class RecordsGrid {
   // Shows the panel's rows when they changed since the last look.
   void poll();
   bool onNotify(const NMHDR& hdr, LRESULT& result);
+  // The find dialog over the rows shown.
+  void find(HWND owner);
 
  private:
   void addColumns(int dpi);

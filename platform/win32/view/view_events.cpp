@@ -10,6 +10,7 @@
 
 #include "core/runtime.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/view/export_window.h"
 #include "platform/win32/view/log_window.h"
 #include "platform/win32/view/main_form_view.h"
 #include "platform/win32/view/painting.h"
@@ -91,8 +92,19 @@ LRESULT MainFormView::onChild(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ViewItem* item = itemOf(h);
   switch (msg) {
     case WM_KEYDOWN:
+      if (grid_ && h == grid_->hwnd() && wp == 'F' && GetKeyState(VK_CONTROL) < 0) {
+        grid_->find(mainHwnd_);
+        return 0;
+      }
+      if (postShortcut(wp)) return 0;
+      break;
     case WM_SYSKEYDOWN:
       if (postShortcut(wp)) return 0;
+      break;
+    case WM_KILLFOCUS:
+      // Focus gone elsewhere in the window: a message editor's exit.
+      if (item && item->control->kind() == K::Memo && IsChild(mainHwnd_, reinterpret_cast<HWND>(wp)))
+        item->control->fire(shell::ControlEvent::Exit);
       break;
     case WM_TIMER:
       if (grid_ && h == grid_->hwnd() && wp == RecordsGrid::kPollTimer) {
@@ -333,7 +345,10 @@ HBRUSH MainFormView::ctlColor(HDC dc, HWND child) {
   shell::Control& c = *item->control;
   const shell::Font font = EffectiveFont(c);
   if (font.Color) SetTextColor(dc, toColorRef(*font.Color));
-  const bool greyEdit = IsTextEdit(c.kind()) && c.kind() != K::FolderEdit && (c.readOnly() || !c.enabled());
+  // Disabled and read-only fields and lists share one colour; the lists ask
+  // for it with WM_CTLCOLORSTATIC while they are disabled.
+  const bool field = IsTextEdit(c.kind()) || c.kind() == K::ComboBox || c.kind() == K::TimePicker;
+  const bool greyEdit = field && (!c.enabledInTree() || (c.readOnly() && c.kind() != K::FolderEdit));
   if (greyEdit) {
     SetBkColor(dc, RGB(247, 247, 247));
     return readOnly_.get();
@@ -379,7 +394,8 @@ void MainFormView::runMenuItem(shell::Control& item) {
   } else if (item.name() == "BtnClearDB") {
     main_.recordsAction("clear");
   } else if (item.name() == "BtnExportGrid") {
-    main_.recordsAction("export");
+    ExportWindow window(mainHwnd_);
+    if (store::RecordsView* view = main_.recordsView()) view->BtnExportGridClick(window);
   } else if (item.hint().starts_with("http")) {
     openAddress(mainHwnd_, item.hint());
   }
