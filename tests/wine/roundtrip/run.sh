@@ -119,7 +119,7 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
     { date +%T.%N; wine "$WINE_WORK/qq/QQ.exe" --windows 2>/dev/null; } >>"$out/windows.txt"
   fi
   if grep -q '^[0-9]* alice closed' "$log" 2>/dev/null && grep -q '^[0-9]* bob closed' "$log" 2>/dev/null &&
-    grep -q '^[0-9]* alice2 received' "$log" 2>/dev/null; then
+    grep -q '^[0-9]* alice2 closed' "$log" 2>/dev/null; then
     break
   fi
   sleep 0.2
@@ -216,14 +216,14 @@ check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signat
 check_sent alice 3 "成功接收（2）文件(文件夹):${crlf}报价单.txt${crlf}设计稿${crlf}${signature}"
 check_sent bob 1 "${start_text}${names}${crlf}${signature}"
 check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
-# The resumed file's row is the failed one reopened: it keeps the handle of
-# the first chat, which is gone, so its finished message goes nowhere and
-# the second chat stays open.
+# The resumed file's row is the failed one reopened; it follows the chat that
+# offered the resume, so the finished message reaches that chat and closes it.
 check_sent alice2 1 "${start_text}失败的文件.zip${crlf}${signature}"
-declare -A last_sent=([alice]=3 [bob]=2 [alice2]=1)
+check_sent alice2 2 "成功接收（1）文件(文件夹):${crlf}失败的文件.zip${crlf}${signature}"
+declare -A last_sent=([alice]=3 [bob]=2 [alice2]=2)
 for chat in alice bob alice2; do
   [ -e "$out/sent-$chat-$((last_sent[$chat] + 1)).txt" ] && fail "chat $chat: more messages sent than expected"
-  [ "$chat" = alice2 ] || grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
+  grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
 grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
 for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-alice-3 dialog-filled-bob-all1 8-resumed 9b-records; do
