@@ -74,6 +74,42 @@ bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc, st
   return result;
 }
 
+namespace {
+
+std::int32_t CountListItems(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc,
+                            const std::string& name) {
+  IAccessibility& accessibility = rt.os.accessibility();
+  std::shared_ptr<IAccEnum> enumerator = acc->enumerator();
+  if (enumerator) enumerator->reset();
+  std::int32_t count = 0;
+  if (acc->childCount(count) != hr::kOk) count = 0;
+  std::int32_t found = 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const Node node = ChildNode(acc, enumerator.get(), i);
+    const std::string nm = core::Trim(core::GetAccNameText(accessibility, node.owner, node.childId));
+    if (nm != core::kAccNoValue && !nm.empty() && !Excluded(nm)) {
+      if (NumericRole(node) == acc::kRoleListItem && core::SameText(nm, name)) ++found;
+      if (core::GetAccRoleText(accessibility, node.owner, node.childId) == kLinkRoleText) return found;
+    }
+    if (node.object && !Excluded(nm)) found += CountListItems(rt, node.object, name);
+  }
+  return found;
+}
+
+std::shared_ptr<IAccObject> ClientObject(core::Runtime& rt, Hwnd hwnd) {
+  if (!rt.os.windows().isWindow(hwnd)) return nullptr;
+  std::shared_ptr<IAccObject> client;
+  if (rt.os.accessibility().objectFromWindow(hwnd, acc::kObjIdClient, client) != hr::kOk) return nullptr;
+  return client;
+}
+
+}  // namespace
+
+std::int32_t CountAccItems(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
+  const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd);
+  return client ? CountListItems(rt, client, name) : 0;
+}
+
 bool HasAccItem(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
   if (!rt.os.windows().isWindow(hwnd)) return false;
   std::shared_ptr<IAccObject> client;

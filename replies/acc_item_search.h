@@ -21,6 +21,12 @@ constexpr std::int32_t kScopeListItem = 34;
 // core::AccRoleError for a node whose role is no number.
 bool HasAccItem(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
 
+// How many list items of the window's client tree are named `name` (ASCII
+// case ignored), with the same nodes skipped as HasAccItem skips: QQ lists
+// one item for each offer of that name still in its transfer list. 0 for a
+// window that is gone or gives no accessible object.
+std::int32_t CountAccItems(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
+
 // The walk behind HasAccItem over the children of `acc`. It skips the
 // message view and search nodes and stops a level at a link.
 bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<platform::IAccObject>& acc, std::int32_t scope,

@@ -1,5 +1,6 @@
 #include "replies/wath_file_cycle.h"
 
+#include "core/text.h"
 #include "platform/codes.h"
 #include "replies/acc_item_search.h"
 #include "replies/reply_messaging.h"
@@ -75,13 +76,28 @@ bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
     // A row whose offer QQ still lists (an interrupted transfer waiting to
     // be resumed) does not keep the other rows of its window undecided.
     if (row.Succed.value_or(store::succed::kUndecided) != store::succed::kUndecided) continue;
-    if (HasAccItem(rt_, ChatWindow(row), row.Name)) {
+    if (HasAccItem(rt_, ChatWindow(row), row.Name) && !arrivedBesideListedTwin(row, rows)) {
       allClear = false;
       continue;
     }
     decideRow(row);
+    decided_.insert(row.ID);
   }
   return allClear;
+}
+
+// Two offers of one name in one chat window: QQ lists the name once for each
+// of them still in transfer or not saved yet. A row beyond that count whose
+// target is there belongs to an offer that has arrived.
+bool WathFileCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+  std::int32_t open = static_cast<std::int32_t>(records_.FindPendingOffer(ChatWindow(row), row.Name).size());
+  for (const RevRow& r : rows) {
+    if (decided_.count(r.ID) == 0 && core::SameText(r.Name, row.Name) &&
+        r.Succed.value_or(store::succed::kUndecided) == store::succed::kUndecided)
+      ++open;
+  }
+  if (open < 2 || !PathExists(rt_, row.File)) return false;
+  return CountAccItems(rt_, ChatWindow(row), row.Name) < open;
 }
 
 void WathFileCycle::decideRow(const RevRow& row) {

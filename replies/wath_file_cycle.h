@@ -56,6 +56,7 @@ class WathFileCycle {
   // lists one of them.
   bool decideRows(const std::vector<store::RevRow>& rows);
   void decideRow(const store::RevRow& row);
+  bool arrivedBesideListedTwin(const store::RevRow& row, const std::vector<store::RevRow>& rows);
   bool waitForTarget(const std::string& path);
   void closeRows(const std::vector<store::RevRow>& rows);
 
@@ -65,6 +66,8 @@ class WathFileCycle {
   PassedOverWindows& passedOver_;
   // The window of this cycle when another than the preferred one was taken.
   std::optional<std::int64_t> turn_;
+  // Rows decided in this cycle.
+  std::set<std::int32_t> decided_;
 };
 
 }  // namespace fetchora::replies

@@ -166,6 +166,10 @@ class Gen:
             name = self.rng.choice(names) if names and self.rng.random() < 0.6 else file_name(self.rng, "file")
             self.at(t, "chat.resume", chat=cid, name=name)
 
+    def ev_db(self, t):
+        # Another program holds the record database for a while.
+        self.at(t, "db.lock", ms=self.rng.choice([300, 1000, 2500, 4000]))
+
     def ev_qq(self, t):
         r = self.rng
         what = r.choice(["start", "start", "popup", "other", "quit"])
@@ -241,8 +245,8 @@ class Gen:
         if not opts["auto_start"]:
             self.at(300, "ui.click", control="BtnPlan")
 
-        kinds = ["chat_open", "offer", "burst", "window", "resume", "qq"] + (["user"] if opts["user_actions"] else [])
-        weights = [18, 40, 4, 18, 5, 5] + ([10] if opts["user_actions"] else [])
+        kinds = ["chat_open", "offer", "burst", "window", "resume", "qq", "db"] + (["user"] if opts["user_actions"] else [])
+        weights = [18, 40, 4, 18, 5, 5, 3] + ([10] if opts["user_actions"] else [])
         self.ev_chat_open(1000)
         times = sorted(r.randint(1200, opts["busy_ms"]) for _ in range(opts["events"]))
         for t in times:

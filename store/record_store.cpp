@@ -10,6 +10,10 @@
 namespace fetchora::store {
 namespace {
 
+// How long a statement waits for a database file another program holds.
+constexpr int kBusyStepMs = 50;
+constexpr int kBusyLimitMs = 5000;
+
 using Guard = std::lock_guard<platform::ILock>;
 
 // The Windows folder that holds `path` (everything before the last "\").
@@ -130,6 +134,14 @@ void RecordStore::openConnection() {
   Guard g(*lock_);
   db_.reset();
   db_ = std::make_unique<Connection>(native, settings_.password);
+  // Another program holding the file for a moment (a backup, a virus
+  // scanner, a second look at the records) is waited for, not failed on.
+  platform::IClock& clock = os_.clock();
+  db_->setBusyWait([&clock](int count) {
+    if (count * kBusyStepMs >= kBusyLimitMs) return false;
+    clock.sleep(kBusyStepMs);
+    return true;
+  });
 }
 
 void RecordStore::OpenDatabase(bool retry) {

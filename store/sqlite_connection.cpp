@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstring>
+#include <utility>
 
 #include "store/record_store.h"
 
@@ -49,7 +50,25 @@ Connection::~Connection() {
 
 void Connection::check(int rc, const std::string& during) {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+  if (fromBusyWait_) std::rethrow_exception(std::exchange(fromBusyWait_, nullptr));
   throw StoreError(during + ": " + sqlite3_errmsg(db_), rc);
+}
+
+void Connection::setBusyWait(std::function<bool(int)> wait) {
+  busyWait_ = std::move(wait);
+  sqlite3_busy_handler(db_, busyWait_ ? &Connection::onBusy : nullptr, this);
+}
+
+// Called from inside the library: nothing may unwind through it, so an
+// exception of the wait is kept and thrown again once the statement is back.
+int Connection::onBusy(void* self, int count) {
+  auto* c = static_cast<Connection*>(self);
+  try {
+    return c->busyWait_(count) ? 1 : 0;
+  } catch (...) {
+    c->fromBusyWait_ = std::current_exception();
+    return 0;
+  }
 }
 
 void Connection::runScript(const std::string& text) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -60,8 +62,18 @@ class Connection {
   void check(int rc, const std::string& during);
   sqlite3* handle() { return db_; }
 
+  // While another connection (another program, a backup tool) holds the
+  // file locked, `wait` is called with the number of earlier calls; the
+  // statement is tried again as long as it returns true. An exception it
+  // throws comes out of the statement that was waiting.
+  void setBusyWait(std::function<bool(int)> wait);
+
  private:
+  static int onBusy(void* self, int count);
+
   sqlite3* db_ = nullptr;
+  std::function<bool(int)> busyWait_;
+  std::exception_ptr fromBusyWait_;
 };
 
 }  // namespace fetchora::store

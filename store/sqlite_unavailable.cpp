@@ -19,6 +19,7 @@ Connection::Connection(const std::string&, const std::string&) {
   unavailable();
 }
 Connection::~Connection() = default;
+void Connection::setBusyWait(std::function<bool(int)>) {}
 void Connection::check(int, const std::string&) {
   unavailable();
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/sim/db_lock.h"
 #include "app/sim/qq_actions.h"
 #include "app/sim/report.h"
 #include "app/sim/run_state.h"
@@ -169,6 +170,16 @@ class Runner {
   }
 
   // The running first copy of the program, if any.
+  // The database of the running program, or of the default data folder.
+  void lockDatabase(std::uint32_t ms) {
+    intake::Program* p = live();
+    const auto& env = desk_.options().environment;
+    const std::string folder =
+        p ? p->runtime().GCF.AppData : (env.count("APPDATA") ? env.at("APPDATA") : "") + "\\Morvane\\";
+    if (!HoldDatabaseLocked(desk_, folder + "mvData.dll", shell::ProgramConfig{}.store.password, ms))
+      throw std::runtime_error("the database could not be locked");
+  }
+
   intake::Program* live() {
     for (auto& s : state_.programs)
       if (s->program) return s->program;
@@ -241,6 +252,7 @@ class Runner {
       state_.pendingInput = a["code"].get<std::string>();
       return onUi([](intake::Program& p) { p.main().ShowLogExecute(); });
     }
+    if (act == "db.lock") return lockDatabase(a["ms"].get<std::uint32_t>());
     if (act == "ui.clear_records" || act == "ui.export")
       return onUi(
           [act](intake::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });

@@ -66,6 +66,7 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
         {"exe", Kind::String, false}}},
       {"qq.start", {{"account", Kind::String, true}, {"exe", Kind::String, false}}},
       {"qq.quit", {{"account", Kind::String, true}}},
+      {"db.lock", {{"ms", Kind::Number, true}}},
   };
   return table;
 }

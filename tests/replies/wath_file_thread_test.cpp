@@ -226,6 +226,28 @@ TEST_F(WatcherTest, AFailedRowOfAConversationHeldOpenIsReportedOnce) {
                                                          Signed("成功接收（1）文件(文件夹):\r\nb.txt")}));
 }
 
+// Two offers of one name: while QQ lists one of them, the other one's file is
+// there, so its row is decided; the listed one keeps the conversation open.
+TEST_F(WatcherTest, OfTwoOffersOfOneNameTheOneThatArrivedIsDecided) {
+  Chat chat = openChat("Alice");
+  chat.window->transferring = {"a.txt"};
+  desk().putFile("D:\\Recv\\a(1).txt", "x");
+  std::pair<int, int> listed, arrived;
+  runTask([&](core::Runtime&, Task& task) {
+    const std::int32_t first = task.store.RecordOffer({chat.hwnd, kQQ, "Alice", "a.txt"});
+    task.store.MarkSaving(first, "D:\\Recv", "D:\\Recv\\a.txt");
+    const std::int32_t second = task.store.RecordOffer({chat.hwnd, kQQ, "Alice", "a.txt"}, {first});
+    task.store.MarkSaving(second, "D:\\Recv", "D:\\Recv\\a(1).txt");
+    task.start();
+    task.wait(5000);
+    listed = task.row(first, "a.txt");
+    arrived = task.row(second, "a.txt");
+  });
+  EXPECT_EQ(listed, kSaving);
+  EXPECT_EQ(arrived, kReceivedOpen);
+  EXPECT_TRUE(chat.window->sent.empty());
+}
+
 TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
   Chat first = openChat("Alice");
   Chat second = openChat("Bob");

@@ -86,6 +86,28 @@ TEST_F(CatalogueTest, TargetOfAnOpenRowNotYetReceivedCountsAsTaken) {
   EXPECT_FALSE(store->TargetInTransfer("D:\\in\\closed.txt"));
 }
 
+// Another program holding the file: a statement waits for it in steps of the
+// platform's clock and goes on once the file is free; one that stays locked
+// fails after the limit.
+TEST_F(CatalogueTest, ALockedFileIsWaitedForThenFailsAfterTheLimit) {
+  raw().runScript("BEGIN EXCLUSIVE");
+  int sleeps = 0;
+  os.clock_.onSleep = [&](std::uint32_t ms) {
+    EXPECT_EQ(ms, 50u);
+    if (++sleeps == 3) raw().runScript("COMMIT");
+  };
+  EXPECT_GT(store->RecordOffer({7, "1", "n", "a.txt"}), 0);
+  EXPECT_EQ(sleeps, 3);
+
+  raw().runScript("BEGIN EXCLUSIVE");
+  sleeps = 0;
+  os.clock_.onSleep = [&](std::uint32_t) { ++sleeps; };
+  EXPECT_THROW(store->RecordOffer({7, "1", "n", "b.txt"}), StoreError);
+  EXPECT_EQ(sleeps, 100);
+  raw().runScript("COMMIT");
+  os.clock_.onSleep = nullptr;
+}
+
 TEST_F(CatalogueTest, FailedTransferIsFoundAndReopenedForItsAccountOnly) {
   std::int32_t older = addRow(state::kClosed, succed::kFailed, "big.zip", 5, "10001");
   std::int32_t newer = addRow(state::kClosed, succed::kFailed, "big.zip", 6, "10001");

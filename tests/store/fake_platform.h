@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -46,7 +47,11 @@ class TempFiles : public platform::IFileSystem {
 class FakeClock : public platform::IClock {
  public:
   std::uint32_t tickCount() override { return 0; }
-  void sleep(std::uint32_t) override {}
+  void sleep(std::uint32_t ms) override {
+    if (onSleep) onSleep(ms);
+  }
+  // Called for each sleep (the store waiting for a locked file).
+  std::function<void(std::uint32_t)> onSleep;
   platform::LocalTime localTime() override;
   void set(int y, int mo, int d, int h, int mi, int s);
 
