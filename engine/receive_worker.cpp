@@ -49,7 +49,30 @@ ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEven
             RegistrationContext ctx{rt_, GCF_, db_, scan_.WtFile, scan_.HasFile};
             AddRevArray(ctx, doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
           },
-          *this) {}
+          *this) {
+  dialogs_.countOffersWith([this](Hwnd chat) { return countNewOffers(chat); });
+}
+
+// The walk of a scan once more, registering nothing: how many new offers the
+// chat window lists now. A walk that fails counts nothing.
+std::size_t ReceiveWorker::countNewOffers(Hwnd chat) {
+  std::size_t count = 0;
+  ScanState quiet;
+  ChatWalk walk(rt_, GCF_, quiet,
+                [&count](const core::TWinInfo&, const std::shared_ptr<IAccObject>&, const AccVariant&,
+                         const std::string&, const std::string&, int isXuchuan) {
+                  if (isXuchuan == 0) ++count;
+                });
+  std::shared_ptr<IAccObject> root;
+  if (!hr::succeeded(rt_.os.accessibility().objectFromWindow(chat, acc::kObjIdClient, root)) || !root)
+    return 0;
+  try {
+    walk.GetChildTree(intake::GetWinInfo(rt_, chat), root, AccVariant::integer(acc::kChildIdSelf), 1, 0, "");
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return count;
+}
 
 ReceiveWorker::~ReceiveWorker() {
   AddLog(rt_, "SniffFile:Destroy", 0);

@@ -31,6 +31,7 @@ class ReceiveWorker : private IOfferSaving {
   // False when the loop ends.
   bool takeNext();
   void handleRequest(platform::Hwnd chatWindow);
+  std::size_t countNewOffers(platform::Hwnd chat);
 
   // IOfferSaving
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;

@@ -1,5 +1,6 @@
 #include "engine/save_dialogs.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/naming_expand.h"
@@ -200,6 +201,10 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
     dialog = findOwnedDialog(kFolderTitle, chat);
   }
   if (!w.isWindow(dialog)) return 0;
+  if (listsMoreOffers(chat, svFile)) {
+    CloseIfThere(rt_, dialog);
+    return 0;
+  }
 
   try {
     first.SavePath = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
@@ -221,6 +226,15 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
   CloseIfThere(rt_, dialog);
   if (w.isWindow(before)) w.setForegroundWindow(before);
   return 0;
+}
+
+bool SaveDialogs::listsMoreOffers(Hwnd chat, const std::vector<core::TSaveFile>& svFile) {
+  if (!offersNow_) return false;
+  const auto ours =
+      static_cast<std::size_t>(std::count_if(svFile.begin(), svFile.end(), [](const core::TSaveFile& o) {
+        return !core::Contains(o.Action, "继续");
+      }));
+  return offersNow_(chat) > ours;
 }
 
 bool SaveDialogs::FitInOneFolder(const std::vector<core::TSaveFile>& svFile) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ class SaveDialogs {
   // its own in the all-offers folder: nothing there yet, no open row's
   // target, no other offer of the list with the same name.
   bool FitInOneFolder(const std::vector<core::TSaveFile>& svFile);
+  // Counts the new offers ("另存为") a chat window lists now. QQ's all-offers
+  // folder dialog saves every offer listed when it is confirmed: when more
+  // are listed than the list holds (one came after the scan), the dialog is
+  // left unconfirmed and the next scan records them all first.
+  void countOffersWith(std::function<std::size_t(platform::Hwnd)> counter) {
+    offersNow_ = std::move(counter);
+  }
 
  private:
   // A "#32770" dialog of this title owned by `owner`, or 0.
@@ -62,11 +70,13 @@ class SaveDialogs {
   // Sets SavePath and SaveFile of the copy to the expanded target.
   void buildTarget(core::TSaveFile& TSv, bool isFile);
   void markAllSaving(std::vector<core::TSaveFile>& svFile);
+  bool listsMoreOffers(platform::Hwnd chat, const std::vector<core::TSaveFile>& svFile);
   std::uint32_t elapsedSince(std::uint32_t start);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
   store::RecordStore& db_;
+  std::function<std::size_t(platform::Hwnd)> offersNow_;
 };
 
 }  // namespace fetchora::engine

@@ -252,6 +252,31 @@ TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
   });
 }
 
+// An offer that came after the scan would be saved by QQ's all-offers dialog
+// without a row: the dialog is closed unconfirmed and nothing is recorded.
+TEST_F(SaveDialogsTest, AllOffersDialogIsLeftWhenTheChatListsMoreOffersThanTheList) {
+  for (std::size_t listed : {5u, 6u}) {
+    SCOPED_TRACE(listed);
+    std::shared_ptr<DialogStub> dialog;
+    const platform::Rect r = desk().windows().windowRect(chat.hwnd);
+    chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      std::vector<core::TSaveFile> offers;
+      const std::string run = std::to_string(listed);
+      for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        offers.push_back(offerOf(db, run + name));
+      SaveDialogs dialogs(rt, rt.GCF, db);
+      dialogs.countOffersWith([listed](platform::Hwnd) { return listed; });
+      dialogs.SaveAllFolder(offers);
+      EXPECT_EQ(rowOf(db, run + "a.txt").State,
+                listed == 5u ? store::state::kSaving : store::state::kRecorded);
+    });
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(dialog->confirmedTexts.has_value(), listed == 5u);
+  }
+}
+
 TEST_F(SaveDialogsTest, AllOffersDialogThatNeverOpensChangesNothing) {
   std::uint64_t spent = 0;
   run([&](core::Runtime& rt, store::RecordStore& db) {
