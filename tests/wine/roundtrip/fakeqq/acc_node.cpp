@@ -13,8 +13,8 @@ using fetchora::win32::kIidEnumVariant;
 
 class AccNode final : public IAccessible, public IEnumVARIANT {
  public:
-  explicit AccNode(const AccSpec& spec) : spec_(spec) {
-    for (const AccSpec& c : spec.children) objects_.push_back(c.object ? new AccNode(c) : nullptr);
+  explicit AccNode(const AccSpec& node) : node_(node) {
+    for (const AccSpec& c : node.children) objects_.push_back(c.object ? new AccNode(c) : nullptr);
   }
 
   // --- IUnknown ---------------------------------------------------------
@@ -57,7 +57,7 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
     if (!count) return E_POINTER;
-    *count = static_cast<LONG>(spec_.children.size());
+    *count = static_cast<LONG>(node_.children.size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT id, IDispatch** child) override {
@@ -158,7 +158,7 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   }
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
     if (!out) return E_POINTER;
-    auto* copy = new AccNode(spec_);
+    auto* copy = new AccNode(node_);
     copy->next_ = next_;
     *out = copy;
     return S_OK;
@@ -181,17 +181,17 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
 
   // 0-based index of a child id, or -1.
   int childIndex(const VARIANT& id) const {
-    if (id.vt != VT_I4 || id.lVal < 1 || static_cast<std::size_t>(id.lVal) > spec_.children.size()) return -1;
+    if (id.vt != VT_I4 || id.lVal < 1 || static_cast<std::size_t>(id.lVal) > node_.children.size()) return -1;
     return static_cast<int>(id.lVal - 1);
   }
   const AccSpec* target(const VARIANT& id) const {
-    if (id.vt == VT_EMPTY || (id.vt == VT_I4 && id.lVal == CHILDID_SELF)) return &spec_;
+    if (id.vt == VT_EMPTY || (id.vt == VT_I4 && id.lVal == CHILDID_SELF)) return &node_;
     const int index = childIndex(id);
-    return index < 0 ? nullptr : &spec_.children[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : &node_.children[static_cast<std::size_t>(index)];
   }
 
   LONG refs_ = 1;
-  AccSpec spec_;
+  AccSpec node_;
   std::vector<AccNode*> objects_;  // null for simple elements
   std::size_t next_ = 0;
 };
