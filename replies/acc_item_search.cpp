@@ -111,10 +111,8 @@ std::int32_t CountAccItems(core::Runtime& rt, Hwnd hwnd, const std::string& name
 }
 
 bool HasAccItem(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
-  if (!rt.os.windows().isWindow(hwnd)) return false;
-  std::shared_ptr<IAccObject> client;
-  if (rt.os.accessibility().objectFromWindow(hwnd, acc::kObjIdClient, client) != hr::kOk || !client)
-    return false;
+  const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd);
+  if (!client) return false;
   AccVariant unused;
   client->role(AccVariant::empty(), unused);
   return SearchAccTree(rt, client, kScopeAny, name);
