@@ -11,7 +11,6 @@
 namespace fetchora::engine {
 
 using namespace platform;
-using core::AddLog;
 using core::Contains;
 
 namespace {
@@ -73,9 +72,13 @@ void ChatWalk::GetChildTree(const core::TWinInfo& doHwd, const std::shared_ptr<I
   }
 }
 
+void ChatWalk::log(const std::string& text, int channel) {
+  if (!quiet_) core::AddLog(rt_, text, channel);
+}
+
 void ChatWalk::logChildCount(std::int32_t count) {
-  AddLog(rt_, "  RevFile:GetChildTree NUM :" + std::to_string(count), 0);
-  if (count != 0) return;
+  log("  RevFile:GetChildTree NUM :" + std::to_string(count), 0);
+  if (count != 0 || quiet_) return;
   // An empty client object says nothing about the window: it never goes on
   // the no-offer list.
   core::CheckAccVersion(rt_);
@@ -90,7 +93,7 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
     child.name = core::Trim(child.untrimmedName);
     level.lastName = child.name;
   } catch (const std::exception&) {
-    AddLog(rt_, "    GetChildTree Error NameStr :" + level.lastName, 0);
+    log("    GetChildTree Error NameStr :" + level.lastName, 0);
     return true;
   }
   const bool named = !child.name.empty() && child.name != core::kAccNoValue;
@@ -100,7 +103,7 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
       child.roleText = role.text;
       child.role = role.number;
     } catch (const std::exception&) {
-      AddLog(rt_, "    GetChildTree Error iNull", 0);
+      log("    GetChildTree Error iNull", 0);
       return true;
     }
     if (!classify(level, child)) return false;
@@ -128,7 +131,7 @@ bool ChatWalk::classify(Level& level, Child& child) {
   if (descend && child.roleText == "链接") descend = false;
   scan_.iMsgBox = !IsStopMarker(name);
   if (!descend && !scan_.iMsgBox) {
-    AddLog(rt_, name + "   -  " + child.roleText + "   -   " + std::to_string(child.role), 2);
+    log(name + "   -  " + child.roleText + "   -   " + std::to_string(child.role), 2);
   }
   return scan_.iMsgBox;
 }
@@ -152,12 +155,14 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
         if (scan_.WtFile.size() > before) scan_.WtFile.back().OfferedName = level.offeredName;
         return false;
       }
-      if (child.name == "取消") level.descend = false;
+      if (child.name == "取消") {
+        if (listRunning_) addRevArray_(level.doHwd, child.obj, child.id, level.fName, child.name, 0);
+        level.descend = false;
+      }
     }
   } catch (const std::exception&) {
     IThreads& threads = rt_.os.threads();
-    AddLog(rt_, "GetChildTree Error iGetNext 可能数据库访问错误:" + threads.errorText(threads.lastError()),
-           0);
+    log("GetChildTree Error iGetNext 可能数据库访问错误:" + threads.errorText(threads.lastError()), 0);
   }
   return true;
 }
@@ -166,7 +171,7 @@ bool ChatWalk::acceptsExtension(const std::string& name) {
   if (!GCF_.iAllowExt || GCF_.AllowExt.empty()) return true;
   const std::string ext = ExtensionOf(name);
   if (intake::InArray(GCF_.AllowExt, ext)) return true;
-  AddLog(rt_, "  " + ext + "不在可接受后缀列!", 2);
+  log("  " + ext + "不在可接受后缀列!", 2);
   return false;
 }
 

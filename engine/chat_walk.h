@@ -42,10 +42,17 @@ class ChatWalk {
                     const platform::AccVariant& varAcc, int levl, int iRole, std::string fName,
                     std::string offeredName = {});
 
+  // A quiet walk writes nothing to the diagnostics and leaves the
+  // version check alone; it only lists what it finds.
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+  // Hands the running transfers ("取消") to the registrar too.
+  void setListRunning(bool listRunning) { listRunning_ = listRunning; }
+
  private:
   struct Level;
   struct Child;
 
+  void log(const std::string& text, int channel);
   void logChildCount(std::int32_t count);
   // False when the level ends at this child.
   bool visitChild(Level& level, std::int32_t position);
@@ -57,6 +64,8 @@ class ChatWalk {
   const core::TGlobalConfig& GCF_;
   ScanState& scan_;
   OfferRegistrar addRevArray_;
+  bool quiet_ = false;
+  bool listRunning_ = false;
 };
 
 }  // namespace fetchora::engine

@@ -3,6 +3,7 @@
 #include "core/ignore_list.h"
 #include "core/text.h"
 #include "engine/dialog_input.h"
+#include "engine/offer_locator.h"
 #include "platform/codes.h"
 
 namespace fetchora::engine {
@@ -17,6 +18,12 @@ constexpr std::int32_t kMinPanelWidth = 400;
 // More offers than this go through one folder dialog.
 constexpr std::size_t kOneByOneLimit = 4;
 
+// The dialog check of one offer ends with its click.
+struct DialogCheckReset {
+  IOfferSaving& saving;
+  ~DialogCheckReset() { saving.checkDialogsWith({}); }
+};
+
 }  // namespace
 
 ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
@@ -30,7 +37,7 @@ void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   scan_.WtFile.clear();
   if (!walk(doHwd)) return;
   if (!scan_.HasFile) checkNoOffer(doHwd);
-  if (!scan_.WtFile.empty()) saveStage();
+  if (!scan_.WtFile.empty()) saveStage(doHwd);
   AddLog(rt_, "WaitRevFile:END", 0);
 }
 
@@ -72,7 +79,7 @@ void ChatWindowScan::checkNoOffer(const core::TWinInfo& doHwd) {
   rt_.NotHasFileList.addUnique(core::IgnoreKey(doHwd.H, width));
 }
 
-void ChatWindowScan::saveStage() {
+void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
   try {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
@@ -82,7 +89,7 @@ void ChatWindowScan::saveStage() {
     if (scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
-      saveOneByOne();
+      saveOneByOne(doHwd);
     }
     scan_.WtFile.clear();
     AddLog(rt_, "SaveFile END", 1);
@@ -93,12 +100,35 @@ void ChatWindowScan::saveStage() {
 
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
 // its "另存为" clicked and its dialog filled. An offer whose dialog never
-// came leaves the rest for a later scan.
-void ChatWindowScan::saveOneByOne() {
-  for (core::TSaveFile& offer : scan_.WtFile) {
+// came leaves the rest for a later scan. Time passes between the clicks:
+// with several offers each one is looked up again before its click, and
+// one that QQ no longer lists is left alone.
+void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
+  std::vector<core::TSaveFile>& offers = scan_.WtFile;
+  std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
+  std::optional<OfferTracker> tracker;
+  if (!listed.empty()) tracker.emplace(listed, offers);
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    core::TSaveFile& offer = offers[i];
+    if (tracker) {
+      if (i > 0) listed = ListOffers(rt_, GCF_, doHwd);
+      const std::optional<platform::Point> now = tracker->find(listed, i);
+      if (!now) continue;
+      offer.ActPoint = *now;
+      // An offer above that leaves the list between the walk and the click
+      // puts the next one under the click: its dialog is not this offer's.
+      saving_.checkDialogsWith([this, &doHwd, &tracker, i, at = *now] {
+        return tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
+      });
+    }
+    const DialogCheckReset reset{saving_};
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
-    if (core::Contains(offer.Action, "继续")) continue;
+    if (core::Contains(offer.Action, "继续")) {
+      if (tracker) tracker->handled(i);
+      continue;
+    }
     if (saving_.SaveFilePro(offer) == 0) break;
+    if (tracker) tracker->handled(i);
   }
 }
 

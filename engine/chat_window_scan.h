@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/runtime.h"
@@ -20,6 +21,10 @@ class IOfferSaving {
   virtual void StartReply(const std::vector<core::TSaveFile>& WtFile) = 0;
   // Non-zero when a save dialog of the offer's chat window opened in time.
   virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
+  // Asked once a dialog came: false when it is not the clicked offer's
+  // dialog (the click hit a neighbour), which is then closed unfilled and
+  // counts as no dialog. Empty: every dialog is taken.
+  virtual void checkDialogsWith(std::function<bool()> meant) {}
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
@@ -39,8 +44,8 @@ class ChatWindowScan {
   // False when the walk failed as a whole.
   bool walk(const core::TWinInfo& doHwd);
   void checkNoOffer(const core::TWinInfo& doHwd);
-  void saveStage();
-  void saveOneByOne();
+  void saveStage(const core::TWinInfo& doHwd);
+  void saveOneByOne(const core::TWinInfo& doHwd);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;

@@ -1,7 +1,9 @@
 #include "engine/receive_worker.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "engine/offer_locator.h"
 #include "engine/registration.h"
 #include "intake/win_helpers.h"
 #include "platform/codes.h"
@@ -56,22 +58,9 @@ ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEven
 // The walk of a scan once more, registering nothing: how many new offers the
 // chat window lists now. A walk that fails counts nothing.
 std::size_t ReceiveWorker::countNewOffers(Hwnd chat) {
-  std::size_t count = 0;
-  ScanState quiet;
-  ChatWalk walk(rt_, GCF_, quiet,
-                [&count](const core::TWinInfo&, const std::shared_ptr<IAccObject>&, const AccVariant&,
-                         const std::string&, const std::string&, int isXuchuan) {
-                  if (isXuchuan == 0) ++count;
-                });
-  std::shared_ptr<IAccObject> root;
-  if (!hr::succeeded(rt_.os.accessibility().objectFromWindow(chat, acc::kObjIdClient, root)) || !root)
-    return 0;
-  try {
-    walk.GetChildTree(intake::GetWinInfo(rt_, chat), root, AccVariant::integer(acc::kChildIdSelf), 1, 0, "");
-  } catch (const std::exception&) {
-    return 0;
-  }
-  return count;
+  const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, intake::GetWinInfo(rt_, chat));
+  return static_cast<std::size_t>(
+      std::count_if(listed.begin(), listed.end(), [](const ListedOffer& o) { return o.action == "另存为"; }));
 }
 
 ReceiveWorker::~ReceiveWorker() {
@@ -122,6 +111,10 @@ void ReceiveWorker::StartReply(const std::vector<core::TSaveFile>& WtFile) {
 
 std::uint64_t ReceiveWorker::SaveFilePro(core::TSaveFile& TSv) {
   return dialogs_.SaveFilePro(TSv);
+}
+
+void ReceiveWorker::checkDialogsWith(std::function<bool()> meant) {
+  dialogs_.checkDialogsWith(std::move(meant));
 }
 
 void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {

@@ -3,6 +3,7 @@
 // each inside the work lock, until the task's stop event is signalled.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/runtime.h"
@@ -36,6 +37,7 @@ class ReceiveWorker : private IOfferSaving {
   // IOfferSaving
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;
   std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
+  void checkDialogsWith(std::function<bool()> meant) override;
   void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
 

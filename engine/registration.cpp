@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "engine/offer_locator.h"
 #include "engine/registration_nick.h"
 #include "intake/win_helpers.h"
 #include "platform/codes.h"
@@ -11,21 +12,6 @@
 namespace fetchora::engine {
 
 namespace {
-
-// Top-left corner of the action node relative to the window's outer
-// rectangle, as a posted click wants it.
-platform::Point actionPoint(core::Runtime& rt, platform::Hwnd window,
-                            const std::shared_ptr<platform::IAccObject>& node,
-                            const platform::AccVariant& child) {
-  if (!node) throw std::runtime_error("RevFile: no action node");
-  platform::AccLocation at;
-  const platform::HResult hr = node->location(child, at);
-  if (!platform::hr::succeeded(hr)) {
-    throw std::runtime_error("RevFile: accLocation failed " + std::to_string(hr));
-  }
-  const platform::Rect r = rt.os.windows().windowRect(window);
-  return {at.left - r.Left, at.top - r.Top};
-}
 
 core::TSaveFile describeOffer(RegistrationContext& ctx, const core::TWinInfo& doHwd,
                               const std::shared_ptr<platform::IAccObject>& ChIAcc,
@@ -36,7 +22,7 @@ core::TSaveFile describeOffer(RegistrationContext& ctx, const core::TWinInfo& do
   item.QQ = intake::GetWindowQQ(ctx.rt, doHwd.H);
   item.RevFile = FileName;
   item.Action = ActName;
-  item.ActPoint = actionPoint(ctx.rt, doHwd.H, ChIAcc, ChIVar);
+  item.ActPoint = ActionPoint(ctx.rt, doHwd.H, ChIAcc, ChIVar);
   item.Nick = TitleToNick(doHwd.N);
   item.SavePath = ctx.GCF.SavePath;
   return item;

@@ -104,6 +104,12 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
+  if ((folder != 0 || saveAs != 0) && meant_ && !meant_()) {
+    AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
+    CloseIfThere(rt_, folder);
+    CloseIfThere(rt_, saveAs);
+    return 0;
+  }
   try {
     if (folder != 0) SaveFolder(TSv, folder);
     if (saveAs != 0) SaveAsFile(TSv, saveAs);

@@ -58,6 +58,9 @@ class SaveDialogs {
   void countOffersWith(std::function<std::size_t(platform::Hwnd)> counter) {
     offersNow_ = std::move(counter);
   }
+  // Asked by SaveFilePro once a dialog came: false when the dialog belongs
+  // to another offer than the one clicked.
+  void checkDialogsWith(std::function<bool()> meant) { meant_ = std::move(meant); }
 
  private:
   // A "#32770" dialog of this title owned by `owner`, or 0.
@@ -77,6 +80,7 @@ class SaveDialogs {
   const core::TGlobalConfig& GCF_;
   store::RecordStore& db_;
   std::function<std::size_t(platform::Hwnd)> offersNow_;
+  std::function<bool()> meant_;
 };
 
 }  // namespace fetchora::engine

@@ -11,6 +11,7 @@ class MockSaving : public IOfferSaving {
   MOCK_METHOD(void, StartReply, (const std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(std::uint64_t, SaveFilePro, (core::TSaveFile&), (override));
   MOCK_METHOD(void, SaveAllFolder, (std::vector<core::TSaveFile>&), (override));
+  MOCK_METHOD(void, checkDialogsWith, (std::function<bool()>), (override));
 };
 
 }  // namespace fetchora::engine::testing

@@ -107,6 +107,23 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   }
 }
 
+TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) {
+  auto saveDialog = openDialog(saveAs({{"Edit", "a.txt"}}));
+  auto folder = openDialog(folderDialog());
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    core::TSaveFile offer = offerOf(db, "a.txt");
+    SaveDialogs dialogs(rt, rt.GCF, db);
+    dialogs.checkDialogsWith([] { return false; });
+    EXPECT_EQ(dialogs.SaveFilePro(offer), 0u);
+    EXPECT_EQ(rowOf(db, "a.txt").State, store::state::kRecorded);
+  });
+  EXPECT_TRUE(logged(1, "  SaveFile:a.txt||另一文件的对话框"));
+  for (const auto& d : {saveDialog, folder}) {
+    EXPECT_FALSE(d->isOpen());
+    EXPECT_FALSE(d->confirmedTexts);
+  }
+}
+
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
   auto dialog = openDialog(saveAs({{"Edit", "a.txt"}}, "另存新檔"));
   run([&](core::Runtime& rt, store::RecordStore& db) {

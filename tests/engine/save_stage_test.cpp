@@ -28,13 +28,15 @@ struct Offered {
 class SaveStageTest : public EngineFixture {
  protected:
   // A chat window listing the offers, the n-th action at (200, 100 + 30 n).
-  Chat openChatWith(const std::vector<Offered>& offers) {
+  Chat openChatWith(const std::vector<Offered>& offers) { return openChat("Alice", treeOf(offers)); }
+
+  static sim::AccNodePtr treeOf(const std::vector<Offered>& offers) {
     std::vector<AccNodePtr> items;
     for (std::size_t i = 0; i < offers.size(); ++i) {
       items.push_back(
           offer(offers[i].file, {button(offers[i].action, {200, 100 + 30 * static_cast<int>(i)})}));
     }
-    return openChat("Alice", chatWindow(std::move(items)));
+    return chatWindow(std::move(items));
   }
 
   // Scans the window with the real registration and the mocked dialogs.
@@ -97,6 +99,94 @@ TEST_F(SaveStageTest, ClicksLandOnTheActionsInOrder) {
   ON_CALL(saving, SaveFilePro(_)).WillByDefault(Return(7));
   scan(chat, saving);
   EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}, {200, 130}}));
+}
+
+// QQ drops finished or cancelled offers from its list and the ones below
+// move up while the dialogs are handled: each click goes where the offer is
+// now, and an offer no longer listed is skipped.
+TEST_F(SaveStageTest, ClicksFollowOffersThatMoved) {
+  struct MoveCase {
+    const char* what;
+    std::vector<Offered> before;
+    std::function<void(std::vector<Offered>&)> meanwhile;  // while the first dialog is handled
+    std::vector<std::string> handed;
+    std::vector<platform::Point> clicks;
+  };
+  auto drop = [](const std::string& name) {
+    return [name](std::vector<Offered>& l) {
+      std::erase_if(l, [&](const Offered& o) { return o.file == name; });
+    };
+  };
+  const std::vector<MoveCase> cases = {
+      {"nothing moved",
+       {{"a"}, {"b"}, {"c"}},
+       [](auto&) {},
+       {"a", "b", "c"},
+       {{200, 100}, {200, 130}, {200, 160}}},
+      {"a transfer above ended",
+       {{"r", "取消"}, {"a"}, {"b"}},
+       drop("r"),
+       {"a", "b"},
+       {{200, 130}, {200, 130}}},
+      {"the second offer was cancelled",
+       {{"a"}, {"b"}, {"c"}},
+       drop("b"),
+       {"a", "c"},
+       {{200, 100}, {200, 130}}},
+      {"twins below an ended transfer",
+       {{"r", "取消"}, {"x"}, {"x"}},
+       drop("r"),
+       {"x", "x"},
+       {{200, 130}, {200, 130}}},
+      {"a new twin at the end",
+       {{"x"}, {"x"}},
+       [](auto& l) { l.push_back({"x"}); },
+       {"x", "x"},
+       {{200, 100}, {200, 130}}},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Offered> list = c.before;
+    const Chat chat = openChatWith(list);
+    NiceMock<MockSaving> saving;
+    std::vector<std::string> handed;
+    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
+      auto running = std::find_if(list.begin(), list.end(), [&](const Offered& o) {
+        return o.file == offer.RevFile && o.action == "另存为";
+      });
+      if (running != list.end()) running->action = "取消";
+      if (handed.empty()) c.meanwhile(list);
+      chat.stub->tree = treeOf(list);
+      handed.push_back(offer.RevFile);
+      return 7;
+    }));
+    scan(chat, saving);
+    EXPECT_EQ(handed, c.handed);
+    EXPECT_EQ(chat.stub->clicks, c.clicks);
+  }
+}
+
+// An offer above that leaves the list between the walk and the click puts
+// the neighbour under the click: the dialog that comes is not the clicked
+// offer's, and the check handed to the dialogs says so.
+TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "stayed");
+    std::vector<Offered> list{{"r", "取消"}, {"a"}};
+    const Chat chat = openChatWith(list);
+    NiceMock<MockSaving> saving;
+    std::function<bool()> check;
+    std::vector<bool> answers;
+    ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](std::function<bool()> f) { check = f; }));
+    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile&) -> std::uint64_t {
+      if (moved) chat.stub->tree = treeOf({{"a"}});
+      answers.push_back(check && check());
+      return 7;
+    }));
+    scan(chat, saving);
+    EXPECT_EQ(answers, std::vector<bool>{!moved});
+    EXPECT_FALSE(check) << "the check ends with the offer";
+  }
 }
 
 TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {

@@ -1,0 +1,95 @@
+#include "engine/offer_locator.h"
+
+#include <stdexcept>
+
+#include "engine/chat_walk.h"
+#include "platform/codes.h"
+
+namespace fetchora::engine {
+
+using namespace platform;
+
+Point ActionPoint(core::Runtime& rt, Hwnd window, const std::shared_ptr<IAccObject>& node,
+                  const AccVariant& child) {
+  if (!node) throw std::runtime_error("RevFile: no action node");
+  AccLocation at;
+  const HResult hr = node->location(child, at);
+  if (!hr::succeeded(hr)) throw std::runtime_error("RevFile: accLocation failed " + std::to_string(hr));
+  const Rect r = rt.os.windows().windowRect(window);
+  return {at.left - r.Left, at.top - r.Top};
+}
+
+std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig& GCF,
+                                    const core::TWinInfo& chat) {
+  std::vector<ListedOffer> listed;
+  std::shared_ptr<IAccObject> root;
+  const HResult h = rt.os.accessibility().objectFromWindow(chat.H, acc::kObjIdClient, root);
+  if (!hr::succeeded(h) || !root) return listed;
+  ScanState scratch;
+  auto collect = [&](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& node,
+                     const AccVariant& child, const std::string& name, const std::string& action, int) {
+    try {
+      listed.push_back({name, action, ActionPoint(rt, doHwd.H, node, child)});
+    } catch (const std::exception&) {
+      // An element without a place cannot be clicked; it is left out.
+    }
+  };
+  ChatWalk walk(rt, GCF, scratch, collect);
+  walk.setQuiet(true);
+  walk.setListRunning(true);
+  try {
+    walk.GetChildTree(chat, root, AccVariant::integer(acc::kChildIdSelf), 1, 0, "");
+  } catch (const std::exception&) {
+    listed.clear();
+  }
+  return listed;
+}
+
+// The k-th offer of a name and action in the stage is the k-th listed one
+// of that name and action at the start.
+OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {
+  for (ListedOffer& l : start) start_.push_back({std::move(l), false});
+  std::vector<bool> taken(start_.size(), false);
+  for (const core::TSaveFile& offer : offers) {
+    std::optional<std::size_t> entry;
+    for (std::size_t i = 0; i < start_.size() && !entry; ++i) {
+      const ListedOffer& l = start_[i].listed;
+      if (!taken[i] && l.name == offer.RevFile && l.action == offer.Action) entry = i;
+    }
+    if (entry) taken[*entry] = true;
+    entryOf_.push_back(entry);
+  }
+}
+
+void OfferTracker::handled(std::size_t index) {
+  if (index < entryOf_.size() && entryOf_[index]) start_[*entryOf_[index]].handled = true;
+}
+
+bool OfferTracker::stillThere(const Entry& was, const ListedOffer& now) const {
+  if (now.name != was.listed.name || now.at.Y > was.listed.at.Y) return false;
+  // A handled offer may show any action (its dialog may have been closed
+  // unfilled); when a handled one is gone, taking its neighbour for it makes
+  // the offers after it look gone too: they wait for the next scan, which
+  // is safe, where a wrong click is not.
+  if (was.handled) return true;
+  // A running transfer may end up waiting to be resumed; an untouched offer
+  // waits as it did.
+  if (was.listed.action == "取消") return now.action != "另存为";
+  return now.action == was.listed.action;
+}
+
+std::optional<Point> OfferTracker::find(const std::vector<ListedOffer>& now, std::size_t index) const {
+  if (index >= entryOf_.size() || !entryOf_[index]) return std::nullopt;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < start_.size(); ++i) {
+    const bool kept = next < now.size() && stillThere(start_[i], now[next]);
+    if (i == *entryOf_[index]) {
+      if (!kept || start_[i].handled) return std::nullopt;
+      return now[next].at;
+    }
+    if (kept) ++next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace fetchora::engine

@@ -1,0 +1,63 @@
+// Where an offer's action sits now. QQ drops an offer from its list when
+// its transfer ends or the sender cancels it, and the offers below move up;
+// a click at the place the scan saw would then hit a neighbour and open
+// that one's dialog. So between the clicks of one save stage the chat
+// window is walked again (quietly) and each offer is found in the fresh
+// list by its place in the order of the list.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/runtime.h"
+#include "core/udf_windows.h"
+#include "core/unit_define.h"
+#include "platform/accessibility.h"
+
+namespace fetchora::engine {
+
+// Top-left corner of an action node relative to the window's outer
+// rectangle, as a posted click wants it. Throws when the node has no place.
+platform::Point ActionPoint(core::Runtime& rt, platform::Hwnd window,
+                            const std::shared_ptr<platform::IAccObject>& node,
+                            const platform::AccVariant& child);
+
+struct ListedOffer {
+  std::string name;    // trimmed, as the scan records it
+  std::string action;  // "另存为", "继续接收" or "取消"
+  platform::Point at;
+};
+
+// Every offer the chat window lists now, running transfers included, in
+// list order; empty when its tree cannot be read.
+std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig& GCF,
+                                    const core::TWinInfo& chat);
+
+// Follows the offers of one save stage through later walks of their chat
+// window. Between two walks QQ only drops offers, changes their actions
+// and adds new ones at the end, so the list at the start and a later one
+// are matched in order: an offer keeps its action until it is handled.
+class OfferTracker {
+ public:
+  OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers);
+
+  // Where `offers[index]` is in `now`, when it is still listed with its
+  // action; none when it is gone or nobody can tell.
+  std::optional<platform::Point> find(const std::vector<ListedOffer>& now, std::size_t index) const;
+  // The offer's action was clicked and its dialog came.
+  void handled(std::size_t index);
+
+ private:
+  struct Entry {
+    ListedOffer listed;
+    bool handled = false;
+  };
+  bool stillThere(const Entry& was, const ListedOffer& now) const;
+
+  std::vector<Entry> start_;
+  std::vector<std::optional<std::size_t>> entryOf_;  // per offer of the stage
+};
+
+}  // namespace fetchora::engine
