@@ -84,7 +84,9 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   IClock& clock = rt_.os.clock();
   TSv.isFile = isFile;
   TSv.SavePath = core::ExpandTemplate(clock, TSv.SavePath, TSv);
-  const std::string name = core::ExpandTemplate(clock, GCF_.SaveFile, TSv);
+  // QQ names a folder it receives after the offer, whatever the file-name
+  // rule says: the collision test looks where QQ is going to write.
+  const std::string name = isFile ? core::ExpandTemplate(clock, GCF_.SaveFile, TSv) : NameInChosenFolder(TSv);
   // Two offers of one name into one folder must not share a target while
   // the first transfer has not written its file yet.
   TSv.SaveFile = core::UniqueTarget(rt_.os.files(), TSv.SavePath, name, isFile,

@@ -148,6 +148,24 @@ TEST_F(SaveDialogsTest, FolderOfferRecordsTheFolderFollowedByItsName) {
   EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
 }
 
+// QQ names a received folder after the offer whatever the file-name rule
+// says: a second folder of one name, while the first is still coming in,
+// goes into a numbered folder.
+TEST_F(SaveDialogsTest, SecondFolderOfOneNameGetsAFolderOfItsOwnUnderAnyRule) {
+  gcf.SaveFile = "<昵称>-<文件名>";
+  std::vector<std::string> files;
+  run([&](core::Runtime& rt, store::RecordStore& db) {
+    for (int i = 0; i < 2; ++i) {
+      auto dialog = openDialog(folderDialog());
+      core::TSaveFile offer = offerOf(db, "photos");
+      SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+      files.push_back(db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)).back().File);
+    }
+  });
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"D:\\Recv\\Alice\\photos", "D:\\Recv\\Alice\\photos(1)\\photos"}));
+}
+
 struct AppearCase {
   const char* what;
   std::uint64_t opensAfter;  // ms after SaveFilePro started; 0 = never
