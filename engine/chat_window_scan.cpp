@@ -100,7 +100,8 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
 
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
 // its "另存为" clicked and its dialog filled. An offer whose dialog never
-// came leaves the rest for a later scan. Time passes between the clicks:
+// came leaves the other new offers for a later scan; resumes need no
+// dialog and are still clicked. Time passes between the clicks:
 // with several offers each one is looked up again before its click, and
 // one that QQ no longer lists is left alone.
 void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
@@ -108,8 +109,11 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
   std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
   std::optional<OfferTracker> tracker;
   if (!listed.empty()) tracker.emplace(listed, offers);
+  bool dialogsStopped = false;
   for (std::size_t i = 0; i < offers.size(); ++i) {
     core::TSaveFile& offer = offers[i];
+    const bool resume = core::Contains(offer.Action, "继续");
+    if (dialogsStopped && !resume) continue;
     if (tracker) {
       if (i > 0) listed = ListOffers(rt_, GCF_, doHwd);
       const std::optional<platform::Point> now = tracker->find(listed, i);
@@ -123,11 +127,11 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
     }
     const DialogCheckReset reset{saving_};
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
-    if (core::Contains(offer.Action, "继续")) {
+    if (resume) {
       if (tracker) tracker->handled(i);
       continue;
     }
-    if (saving_.SaveFilePro(offer) == 0) break;
+    if (saving_.SaveFilePro(offer) == 0) dialogsStopped = true;
     if (tracker) tracker->handled(i);
   }
 }

@@ -72,6 +72,12 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
       {"a resumed transfer is only clicked", {{"a", "继续接收"}, {"b"}}, {7}, {"b"}, 2, false},
       {"no dialog for the first of three stops the rest", {{"a"}, {"b"}, {"c"}}, {0}, {"a"}, 1, false},
       {"no dialog for the second of three", {{"a"}, {"b"}, {"c"}}, {7, 0}, {"a", "b"}, 2, false},
+      {"resumes after a missing dialog are still clicked",
+       {{"a"}, {"b"}, {"c", "继续接收"}},
+       {0},
+       {"a"},
+       2,
+       false},
   };
   for (const StageCase& c : cases) {
     SCOPED_TRACE(c.what);
