@@ -69,9 +69,12 @@ bool ProposesAnotherName(const std::string& className, const std::string& text,
   if (!IsPathClass(className)) return false;
   const std::string name = core::Trim(text);
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos || Contains(name, "(*.")) return false;
-  if (core::LowerAscii(name) == core::LowerAscii(core::Trim(offer.RevFile))) return false;
-  // A name with an extension is matched by its stem, as the path box is.
-  return ExtensionDot(offer.RevFile) == std::string::npos || !IsPathBox(text, offer);
+  const std::string offered = core::LowerAscii(core::Trim(offer.RevFile));
+  if (core::LowerAscii(name) == offered) return false;
+  // With known extensions hidden the box shows the name without its
+  // extension.
+  const std::size_t dot = ExtensionDot(offered);
+  return dot == std::string::npos || core::LowerAscii(name) != core::Trim(offered.substr(0, dot));
 }
 
 bool EnumSaveDialogChild(core::Runtime& rt, Hwnd control, core::TSaveFile& TSv) {

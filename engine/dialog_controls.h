@@ -22,7 +22,8 @@ bool IsPathBox(const std::string& text, const core::TSaveFile& offer);
 
 // True when a Save-as dialog's combo box or edit control proposes a file
 // name that is not the offer's: a bare name (no folder, no filter
-// description) that differs from the offered name. Such a dialog came late
+// description) that is neither the offered name nor, with extensions
+// hidden, the offered name without its extension. Such a dialog came late
 // for another offer and is not filled for this one.
 bool ProposesAnotherName(const std::string& className, const std::string& text, const core::TSaveFile& offer);
 

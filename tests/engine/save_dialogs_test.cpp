@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_tree.h"
+#include "core/text.h"
 #include "engine/dialog_input.h"
 #include "engine_fixture.h"
 
@@ -94,16 +95,26 @@ TEST_F(SaveDialogsTest, AFileWithoutExtensionFillsEveryBox) {
 // A Save-as dialog that came late for an earlier click proposes that
 // offer's name: it is closed unfilled, and neither offer is recorded as saving.
 TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
-  for (const char* offered : {"合同", "合同.rar"}) {
-    SCOPED_TRACE(offered);
-    auto dialog = openDialog(saveAs({{"ComboBox", "\"final\" copy.7z"}, {"ComboBox", "7Z 文件(*.7z)"}}));
+  struct Proposal {
+    const char* offered;
+    const char* proposed;
+    bool filled;
+  };
+  const std::vector<Proposal> cases = {
+      {"合同", "\"final\" copy.7z", false},        {"合同.rar", "\"final\" copy.7z", false},
+      {"IMG_2041 photo .rar", "photo.rar", false},  // its stem is part of the name, still another file
+      {" notes v2.png", " notes v2.png", true},
+  };
+  for (const Proposal& c : cases) {
+    SCOPED_TRACE(c.offered);
+    auto dialog = openDialog(saveAs({{"ComboBox", c.proposed}, {"ComboBox", "所有文件(*.*)"}}));
     run([&](core::Runtime& rt, store::RecordStore& db) {
-      core::TSaveFile offer = offerOf(db, offered);
+      core::TSaveFile offer = offerOf(db, core::Trim(c.offered));
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
-      EXPECT_EQ(rowOf(db, offered).State, store::state::kRecorded);
+      EXPECT_EQ(rowOf(db, offer.RevFile).State, c.filled ? store::state::kSaving : store::state::kRecorded);
     });
     EXPECT_FALSE(dialog->isOpen());
-    EXPECT_FALSE(dialog->confirmedTexts);
+    EXPECT_EQ(dialog->confirmedTexts.has_value(), c.filled);
   }
 }
 
