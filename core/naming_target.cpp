@@ -53,11 +53,13 @@ std::string uniqueFile(platform::IFileSystem& files, const std::string& folder, 
 std::string uniqueFolder(platform::IFileSystem& files, const std::string& folder, std::string_view name,
                          const std::function<bool(const std::string&)>& reserved) {
   const std::string path = folder + safeRelativePath(name);
-  if (!files.directoryExists(path) && !(reserved && reserved(path))) return folder;
+  // A file of the folder's name is in the way as much as a folder is.
+  auto there = [&](const std::string& p) { return files.directoryExists(p) || files.fileExists(p); };
+  if (!there(path) && !(reserved && reserved(path))) return folder;
   std::string candidate;
   for (int n = 1;; ++n) {
     candidate = numbered(path, n, "");
-    if (!files.directoryExists(candidate)) break;
+    if (!there(candidate)) break;
   }
   files.forceDirectories(candidate);
   return candidate + '\\';

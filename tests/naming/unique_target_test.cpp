@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UniqueFolderTest,
                                            FolderCase{{}, "..", ""}, FolderCase{{"..\\x"}, "..\\x", ""},
                                            FolderCase{{"_CON"}, "CON", "_CON(1)\\"}));
 
+// QQ cannot make a folder where a file of that name lies.
+TEST(UniqueTarget, AFileOfTheFoldersNameTakesTheFolderName) {
+  testing::MemoryFiles files;
+  files.addFolder(kFolder);
+  files.addFile(std::string(kFolder) + "report.docx");
+  files.addFile(std::string(kFolder) + "report.docx(1)");
+  EXPECT_EQ(UniqueTarget(files, kFolder, "report.docx", false), std::string(kFolder) + "report.docx(2)\\");
+}
+
 TEST(UniqueTarget, CollidingFolderOfferIsRecordedInsideTheNumberedFolder) {
   testing::MemoryFiles files;
   files.addFolder(std::string(kFolder) + "photos");
