@@ -31,7 +31,8 @@ int run() {
   using namespace fetchora;
   win32::Win32Platform os;
   // The banner's browser: the system's browser control when it works, else
-  // the program's own loading of pages (it outlives the program's banner).
+  // the program's own loading of pages. Made before the program, whose
+  // banner holds it to the end.
   std::unique_ptr<online::ChoosingBannerBrowser> bannerBrowser;
   intake::Program program(os, shell::ProgramConfig{}, nullptr);
   std::unique_ptr<win32::view::MainFormView> view;

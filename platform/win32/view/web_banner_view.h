@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +40,8 @@ class BannerView {
   online::ChoosingBannerBrowser& choice_;
   online::FetchingBannerBrowser& pages_;
   std::string site_;
-  // A control that failed stays, hidden, until the view goes: it may be
-  // inside its own event when the outcome is known.
+  // A control that failed stays, hidden, until the view goes: its outcome
+  // comes from a message of its own window.
   std::unique_ptr<WebBannerBrowser> web_;
   std::unique_ptr<BannerStrip> text_;
 };

@@ -114,7 +114,8 @@ class WebBrowserHost::Site final : public IOleClientSite,
     AddRef();
     *document = nullptr;
     const HWND window = owner_ ? owner_->hwnd_ : nullptr;
-    GetClientRect(window, position);
+    *position = RECT{};
+    if (window) GetClientRect(window, position);
     *clip = *position;
     info->fMDIApp = FALSE;
     info->hwndFrame = window ? GetAncestor(window, GA_ROOT) : nullptr;
