@@ -181,8 +181,9 @@ void Program::startOnline() {
       os_, w.handle(), shell::TFetchora::kBannerLoadedMessage, settings.BannerTimeoutMs);
   std::shared_ptr<online::ISignatureVerifier> verifier =
       makeVerifier ? makeVerifier(settings.TrustedPublisher) : nullptr;
-  online_ =
-      std::make_unique<online::OnlineServices>(*rt_, settings, *updateHost_, *browser_, std::move(verifier));
+  online::IBannerBrowser* wrapped = wrapBannerBrowser ? wrapBannerBrowser(*browser_) : nullptr;
+  online_ = std::make_unique<online::OnlineServices>(*rt_, settings, *updateHost_,
+                                                     wrapped ? *wrapped : *browser_, std::move(verifier));
   w.setMessageHandler(shell::TFetchora::kBannerLoadedMessage, [this] {
     if (browser_->takeLoaded()) online_->banner().MvWebBrowserDocumentComplete();
   });

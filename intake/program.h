@@ -38,6 +38,9 @@ class Program {
   // pop-up is headless and downloads get the build's own signature check.
   // Called once the banner's browser exists: a view shows its documents.
   std::function<void(shell::TFetchora&, online::FetchingBannerBrowser&)> onBannerCreated;
+  // A browser the view puts in front of the one that loads pages itself (it
+  // may fall back on that one); null or empty: that one is the banner's.
+  std::function<online::IBannerBrowser*(online::FetchingBannerBrowser&)> wrapBannerBrowser;
   // A window for one news pop-up.
   std::function<std::unique_ptr<online::INewsPopupWindow>(shell::TFetchora&)> makePopupWindow;
   // The check of a download for the publisher setting.

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "intake/program.h"
+#include "online/banner_browser_choice.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/banner_strip.h"
 #include "platform/win32/view/main_form_view.h"
 #include "platform/win32/view/news_popup_window.h"
+#include "platform/win32/view/web_banner_view.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_signature.h"
 
@@ -29,17 +30,29 @@ void initCommonControls() {
 int run() {
   using namespace fetchora;
   win32::Win32Platform os;
+  // The banner's browser: the system's browser control when it works, else
+  // the program's own loading of pages. Made before the program, whose
+  // banner holds it to the end.
+  std::unique_ptr<online::ChoosingBannerBrowser> bannerBrowser;
   intake::Program program(os, shell::ProgramConfig{}, nullptr);
   std::unique_ptr<win32::view::MainFormView> view;
   program.onWindowCreated = [&view](shell::TFetchora& main) {
     view = std::make_unique<win32::view::MainFormView>(main);
   };
-  std::unique_ptr<win32::view::BannerStrip> banner;
-  program.onBannerCreated = [&view, &banner, &program](shell::TFetchora&, online::FetchingBannerBrowser& b) {
+  program.wrapBannerBrowser =
+      [&bannerBrowser](online::FetchingBannerBrowser& pages) -> online::IBannerBrowser* {
+    bannerBrowser = std::make_unique<online::ChoosingBannerBrowser>(pages);
+    return bannerBrowser.get();
+  };
+  std::unique_ptr<win32::view::BannerView> banner;
+  program.onBannerCreated = [&view, &banner, &bannerBrowser, &program](shell::TFetchora&,
+                                                                       online::FetchingBannerBrowser& pages) {
     const std::string site =
         online::ServerUrl(program.online() ? program.online()->settings() : online::OnlineSettings{}, "/");
-    banner =
-        std::make_unique<win32::view::BannerStrip>(view ? view->windowOf("MvWebBrowser") : nullptr, b, site);
+    banner = std::make_unique<win32::view::BannerView>(
+        view ? view->windowOf("MvWebBrowser") : nullptr, *bannerBrowser, pages, site, [&program] {
+          if (program.online()) program.online()->banner().MvWebBrowserDocumentComplete();
+        });
   };
   program.makePopupWindow = [](shell::TFetchora& main) -> std::unique_ptr<online::INewsPopupWindow> {
     return std::make_unique<win32::view::NewsPopupWindow>(win32::toHwnd(main.handle()));

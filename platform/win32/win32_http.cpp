@@ -2,9 +2,11 @@
 
 #include <windows.h>
 // After windows.h:
+#include <shlwapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/utf.h"
@@ -65,20 +67,19 @@ int statusOf(HINTERNET request, const std::string& url) {
   return static_cast<int>(status);
 }
 
-// The name=value part of every Set-Cookie header, joined with "; ".
-std::string cookiesOf(HINTERNET request) {
-  std::string cookies;
+// Appends the name=value part of every Set-Cookie header, joined with "; ".
+void collectCookies(HINTERNET request, std::string& cookies) {
   for (DWORD index = 0;;) {
     DWORD size = 0;
     const DWORD asked = index;
     WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX,
                         WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return cookies;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
     std::wstring value(size / sizeof(wchar_t), L'\0');
     index = asked;
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
                              &size, &index))
-      return cookies;
+      return;
     value.resize(size / sizeof(wchar_t));
     std::string pair = toUtf8(value.substr(0, value.find(L';')));
     const std::size_t first = pair.find_first_not_of(' ');
@@ -100,36 +101,105 @@ std::string readBody(HINTERNET request, const std::string& url, DWORD started, s
   }
 }
 
+// One request and its answer's head.
+struct Answer {
+  UniqueInternet connection, request;
+};
+
+Answer ask(HINTERNET session, const std::string& url, DWORD limit) {
+  const UrlParts parts = splitUrl(url);
+  Answer a;
+  a.connection.reset(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
+  if (!a.connection) fail("cannot connect to", url);
+  a.request.reset(WinHttpOpenRequest(a.connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
+                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                     parts.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!a.request) fail("cannot open a request for", url);
+  DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof(noRedirects));
+  // The wait for the response head has its own limit (90 s by default).
+  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof(limit));
+  if (!WinHttpSendRequest(a.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                          0))
+    fail("cannot send to", url);
+  if (!WinHttpReceiveResponse(a.request.get(), nullptr)) fail("no answer from", url);
+  return a;
+}
+
+// As the libcurl client: at most this many redirects, to http and https
+// addresses only.
+constexpr int kMaxRedirects = 5;
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The Location header; empty when there is none.
+std::wstring locationOf(HINTERNET request) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                      &size, WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX))
+    return {};
+  value.resize(size / sizeof(wchar_t));
+  return value;
+}
+
+bool startsWithNoCase(const std::wstring& s, const wchar_t* prefix) {
+  const std::size_t n = std::wcslen(prefix);
+  return s.size() >= n && _wcsnicmp(s.c_str(), prefix, n) == 0;
+}
+
+// `location` (absolute or relative) against the address that answered.
+std::string resolve(const std::string& base, const std::wstring& location) {
+  const std::wstring wideBase = toWide(base);
+  std::wstring out(2048, L'\0');
+  DWORD size = static_cast<DWORD>(out.size());
+  HRESULT hr = UrlCombineW(wideBase.c_str(), location.c_str(), out.data(), &size, 0);
+  if (hr == E_POINTER) {
+    out.assign(size + 1, L'\0');
+    size = static_cast<DWORD>(out.size());
+    hr = UrlCombineW(wideBase.c_str(), location.c_str(), out.data(), &size, 0);
+  }
+  if (FAILED(hr)) throw platform::HttpError("bad redirect from " + base + ": " + toUtf8(location));
+  out.resize(size);
+  if (!startsWithNoCase(out, L"http://") && !startsWithNoCase(out, L"https://"))
+    throw platform::HttpError("redirect from " + base + " to a non-HTTP address: " + toUtf8(out));
+  return toUtf8(out);
+}
+
 }  // namespace
 
 platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t timeoutMs) {
   const DWORD started = GetTickCount();
-  const UrlParts parts = splitUrl(url);
   UniqueInternet session(WinHttpOpen(L"Fetchora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) fail("cannot open a session for", url);
   const int limit = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
   WinHttpSetTimeouts(session.get(), limit, limit, limit, limit);
-  UniqueInternet connection(WinHttpConnect(session.get(), parts.host.c_str(), parts.port, 0));
-  if (!connection) fail("cannot connect to", url);
-  UniqueInternet request(WinHttpOpenRequest(connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
-                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                            parts.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) fail("cannot open a request for", url);
-  // The wait for the response head has its own limit (90 s by default).
-  DWORD responseLimit = static_cast<DWORD>(limit);
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseLimit,
-                   sizeof(responseLimit));
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                          0)) {
-    fail("cannot send to", url);
-  }
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) fail("no answer from", url);
+  // Redirects are followed here, not by WinHTTP, which would drop the
+  // cookies that the redirecting answers set.
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
   platform::HttpResponse response;
-  response.status = statusOf(request.get(), url);
-  response.cookies = cookiesOf(request.get());
-  response.body = readBody(request.get(), url, started, timeoutMs);
-  return response;
+  std::string address = url;
+  for (int hop = 0;; ++hop) {
+    if (GetTickCount() - started > timeoutMs) throw platform::HttpError("no answer in time from " + url);
+    const Answer answer = ask(session.get(), address, static_cast<DWORD>(limit));
+    collectCookies(answer.request.get(), response.cookies);
+    const int status = statusOf(answer.request.get(), address);
+    const std::wstring location = isRedirect(status) ? locationOf(answer.request.get()) : std::wstring();
+    if (location.empty()) {
+      response.status = status;
+      response.body = readBody(answer.request.get(), address, started, timeoutMs);
+      return response;
+    }
+    if (hop == kMaxRedirects) throw platform::HttpError("too many redirects from " + url);
+    address = resolve(address, location);
+  }
 }
 
 }  // namespace fetchora::win32

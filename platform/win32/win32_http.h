@@ -10,7 +10,8 @@ class Win32Http : public platform::IHttp {
   // Connects, sends and reads within `timeoutMs` overall; throws HttpError
   // for a bad address, a failed transfer or a time-out. Any status that
   // came back (404 included) is an answer; its Set-Cookie values come
-  // with it.
+  // with it. Redirects to http and https addresses are followed (at most
+  // five); the cookies of every answer on the way are kept.
   platform::HttpResponse get(const std::string& url, std::uint32_t timeoutMs) override;
 };
 

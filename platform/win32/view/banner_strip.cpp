@@ -41,8 +41,11 @@ BannerStrip::BannerStrip(HWND parent, online::FetchingBannerBrowser& browser, st
   InflateRect(&r, -1, -1);
   hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
                           r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), this);
+  // The window's text is the page's text too, for screen readers.
   browser_.setOnDocument([this] {
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+    if (!hwnd_) return;
+    SetWindowTextW(hwnd_, toWide(browser_.visibleText()).c_str());
+    InvalidateRect(hwnd_, nullptr, TRUE);
   });
 }
 

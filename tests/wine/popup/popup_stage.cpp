@@ -1,6 +1,8 @@
 // popup_stage BASE_URL: shows one news pop-up from BASE_URL/Fetchora_Pop.htm
 // and reports, one "name=value" per line, what it showed and where; then
-// clicks its close button and reports whether it is still visible.
+// clicks its close button and reports whether it is still visible. Last,
+// what WinHTTP brings from a few redirecting addresses of the server:
+// "status|cookies|body", or "refused".
 #include <windows.h>
 // After windows.h:
 #include <objbase.h>
@@ -25,6 +27,19 @@ void Pump(DWORD ms) {
   while (GetTickCount() < end) {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     Sleep(10);
+  }
+}
+
+void ReportRedirects(fetchora::platform::IHttp& http, const std::string& base) {
+  for (const char* path : {"/hop1", "/loop", "/ftp", "/nowhere"}) {
+    std::string got;
+    try {
+      const fetchora::platform::HttpResponse r = http.get(base + path, 5000);
+      got = std::to_string(r.status) + "|" + r.cookies + "|" + r.body;
+    } catch (const fetchora::platform::HttpError&) {
+      got = "refused";
+    }
+    Report(path + 1, got);
   }
 }
 
@@ -66,6 +81,7 @@ int wmain(int argc, wchar_t** argv) {
   Pump(2500);
   SendMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(297, 20));
   Report("visible_after_close", IsWindowVisible(window.handle()) ? "1" : "0");
+  ReportRedirects(os.http(), settings.WebServer);
   DestroyWindow(application);
   return 0;
 }

@@ -2,14 +2,19 @@
 # The news pop-up under Wine: its page from a web server on 127.0.0.1, in
 # GBK with a JPEG picture; the pop-up slides in at the bottom right of the
 # work area, the program window loses its task-bar button, the close button
-# hides the pop-up.
+# hides the pop-up. WinHTTP follows redirects and keeps the cookies of every
+# answer on the way. Then the program itself: without the system's browser
+# engine (disabled in our prefix) its banner strip falls back to drawing
+# the pages it loads itself, here the built-in banner.
 #
 #   tests/wine/popup/run.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
 program=$build/tests/wine/popup/fetchora_popup_stage.exe
-[ -x "$program" ] || { echo "missing $program (build the windows preset)" >&2; exit 1; }
+for f in "$program" "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$build/tests/wine/window/window-probe.exe"; do
+  [ -f "$f" ] || { echo "missing $f (build the windows preset)" >&2; exit 1; }
+done
 cd "$root"
 . "$root/scripts/wine-lib.sh"
 wine_begin popup
@@ -21,7 +26,7 @@ pic=$(base64 -w0 "$site/pic.jpg")
 printf '<html><pic> %s </pic><title> 新品 A </title><content>正文 B</content><url>  http://127.0.0.1/a?b=c  </url></html>' \
   "$pic" | iconv -f UTF-8 -t GBK >"$site/Fetchora_Pop.htm"
 port=$((20000 + RANDOM % 20000))
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$WINE_WORK/server.log" 2>&1 &
+python3 "$root/tests/wine/popup/server.py" "$port" "$site" >"$WINE_WORK/server.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wine_end' EXIT
 for _ in $(seq 50); do
@@ -56,4 +61,37 @@ expect "bottom_gap=3"
 expect "size=336x217"
 expect "tool_window=1"
 expect "visible_after_close=0"
+expect "hop1=200|A=1; B=2; C=3; D=4; VER=15.12.01|WebMain"
+expect "loop=refused"
+expect "ftp=refused"
+expect "nowhere=302|N=1|"
+
+# The program, its web server here: the banner page is missing (404).
+cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$build/tests/wine/window/window-probe.exe" "$WINE_WORK/"
+mkdir -p "$WINE_APPDATA/Morvane"
+printf '[SETTING]\r\nWebServer=http://127.0.0.1:%s\r\n' "$port" >"$WINE_APPDATA/Morvane/Setting.ini"
+export APPDATA=$WINE_APPDATA_WIN
+wine_run "$WINE_WORK/program.log" "$WINE_WORK/Fetchora.exe"
+strip=
+if wine "$WINE_WORK/window-probe.exe" wait TFetchora - 40 >/dev/null 2>&1; then
+  for _ in $(seq 20); do
+    strip=$(wine "$WINE_WORK/window-probe.exe" dump TFetchora - 2>/dev/null | tr -d '\r' |
+      awk -F'|' '$2 == "FetchoraBannerStrip" { print; exit }')
+    [[ $strip == *Morvane* ]] && break
+    sleep 0.5
+  done
+  shot program
+else
+  echo "FAILED: the program's window did not appear" >&2
+  failed=1
+fi
+echo "strip: $strip"
+# The page's text has "|" in it: the visible flag is counted from the end.
+if [[ $strip == *"|FetchoraBannerStrip|Morvane软件 | Fetchora"* && $(awk -F'|' '{ print $(NF - 6) }' <<<"$strip") == 1 ]]; then
+  echo "ok: the strip shows the built-in banner"
+else
+  echo "FAILED: wanted the built-in banner in a visible strip" >&2
+  failed=1
+fi
+[ -f "$WINE_APPDATA/Morvane/EdtLog.dat" ] || { echo "FAILED: no EdtLog.dat" >&2; failed=1; }
 exit $failed
