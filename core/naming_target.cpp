@@ -45,7 +45,11 @@ std::string uniqueFile(platform::IFileSystem& files, const std::string& folder, 
       dot == std::string::npos ? std::string_view() : std::string_view(element).substr(dot);
   const std::string_view stem = std::string_view(element).substr(0, element.size() - ext.size());
   std::string candidate = folder + element;
-  auto taken = [&](const std::string& c) { return files.fileExists(c) || (reserved && reserved(c)); };
+  // A folder of that name is in the way too: given its path, the Save-as
+  // dialog opens the folder instead of saving.
+  auto taken = [&](const std::string& c) {
+    return files.fileExists(c) || files.directoryExists(c) || (reserved && reserved(c));
+  };
   for (int n = 1; taken(candidate); ++n) candidate = folder + numbered(stem, n, ext);
   return candidate;
 }

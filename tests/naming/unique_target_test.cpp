@@ -72,10 +72,11 @@ TEST(UniqueTarget, ATargetOfARunningTransferCountsAsTaken) {
   EXPECT_EQ(UniqueTarget(files, folder, "other", false, reservedFolder), folder);
 }
 
-TEST(UniqueTarget, AFolderOfTheSameNameDoesNotTakeAFileName) {
+// Given the path of a folder, the Save-as dialog opens it instead of saving.
+TEST(UniqueTarget, AFolderOfTheSameNameTakesAFileName) {
   testing::MemoryFiles files;
   files.addFolder(std::string(kFolder) + "a.txt");
-  EXPECT_EQ(UniqueTarget(files, kFolder, "a.txt", true), std::string(kFolder) + "a.txt");
+  EXPECT_EQ(UniqueTarget(files, kFolder, "a.txt", true), std::string(kFolder) + "a(1).txt");
 }
 
 struct FolderCase {
