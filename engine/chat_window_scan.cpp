@@ -1,5 +1,7 @@
 #include "engine/chat_window_scan.h"
 
+#include <algorithm>
+
 #include "core/ignore_list.h"
 #include "core/text.h"
 #include "engine/dialog_input.h"
@@ -83,13 +85,14 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
   try {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
+    const bool lateFirst = putLateOfferFirst(doHwd.H);
     // QQ names the files itself in the folder of its folder dialog; offers
     // whose names would meet an existing file or each other are saved one by
     // one, each under a name of its own.
-    if (scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
+    if (!lateFirst && scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
-      saveOneByOne(doHwd);
+      saveOneByOne(doHwd, lateFirst);
     }
     scan_.WtFile.clear();
     AddLog(rt_, "SaveFile END", 1);
@@ -98,13 +101,31 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
   }
 }
 
+// A dialog that came too late for its offer stays open, and the chat takes
+// no click while it is open: the next stage of that chat starts with that
+// offer, whose dialog is then waiting.
+bool ChatWindowScan::putLateOfferFirst(platform::Hwnd chat) {
+  const auto late = lateDialog_.find(chat);
+  if (late == lateDialog_.end() || !saving_.dialogOpenFor(chat)) return false;
+  std::vector<core::TSaveFile>& offers = scan_.WtFile;
+  const auto offer = std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
+    return o.RevFile == late->second && !core::Contains(o.Action, "继续");
+  });
+  if (offer == offers.end()) {
+    lateDialog_.erase(late);
+    return false;
+  }
+  std::rotate(offers.begin(), offer, offer + 1);
+  return true;
+}
+
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
 // its "另存为" clicked and its dialog filled. An offer whose dialog never
 // came leaves the other new offers for a later scan; resumes need no
 // dialog and are still clicked. Time passes between the clicks:
 // with several offers each one is looked up again before its click, and
 // one that QQ no longer lists is left alone.
-void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
+void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
   std::vector<core::TSaveFile>& offers = scan_.WtFile;
   std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
   std::optional<OfferTracker> tracker;
@@ -114,24 +135,32 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd) {
     core::TSaveFile& offer = offers[i];
     const bool resume = core::Contains(offer.Action, "继续");
     if (dialogsStopped && !resume) continue;
+    std::optional<platform::Point> at;
     if (tracker) {
       if (i > 0) listed = ListOffers(rt_, GCF_, doHwd);
-      const std::optional<platform::Point> now = tracker->find(listed, i);
-      if (!now) continue;
-      offer.ActPoint = *now;
-      // An offer above that leaves the list between the walk and the click
-      // puts the next one under the click: its dialog is not this offer's.
-      saving_.checkDialogsWith([this, &doHwd, &tracker, i, at = *now] {
-        return tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
-      });
+      at = tracker->find(listed, i);
+      if (!at) continue;
+      offer.ActPoint = *at;
     }
+    // A dialog open before the click came for an earlier click (but for the
+    // late offer put first); an offer above that leaves the list between the
+    // walk and the click puts the next one under the click.
+    const bool openBefore = !(lateFirst && i == 0) && saving_.dialogOpenFor(doHwd.H);
+    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore] {
+      return !openBefore && (!tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at);
+    });
     const DialogCheckReset reset{saving_};
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
     if (resume) {
       if (tracker) tracker->handled(i);
       continue;
     }
-    if (saving_.SaveFilePro(offer) == 0) dialogsStopped = true;
+    if (saving_.SaveFilePro(offer) == 0) {
+      dialogsStopped = true;
+      lateDialog_[doHwd.H] = offer.RevFile;
+    } else {
+      lateDialog_.erase(doHwd.H);
+    }
     if (tracker) tracker->handled(i);
   }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/runtime.h"
@@ -21,10 +23,13 @@ class IOfferSaving {
   virtual void StartReply(const std::vector<core::TSaveFile>& WtFile) = 0;
   // Non-zero when a save dialog of the offer's chat window opened in time.
   virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
-  // Asked once a dialog came: false when it is not the clicked offer's
-  // dialog (the click hit a neighbour), which is then closed unfilled and
-  // counts as no dialog. Empty: every dialog is taken.
+  // Asked once a folder dialog came: false when it is not the clicked
+  // offer's dialog (the click hit a neighbour, or the dialog was open
+  // before the click), which is then closed unfilled and counts as no
+  // dialog. Empty: every dialog is taken.
   virtual void checkDialogsWith(std::function<bool()> meant) {}
+  // True when a Save-as or folder dialog of the chat window is open.
+  virtual bool dialogOpenFor(platform::Hwnd chat) { return false; }
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
@@ -45,13 +50,16 @@ class ChatWindowScan {
   bool walk(const core::TWinInfo& doHwd);
   void checkNoOffer(const core::TWinInfo& doHwd);
   void saveStage(const core::TWinInfo& doHwd);
-  void saveOneByOne(const core::TWinInfo& doHwd);
+  bool putLateOfferFirst(platform::Hwnd chat);
+  void saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
   ScanState& scan_;
   ChatWalk walk_;
   IOfferSaving& saving_;
+  // Per chat window, the offer whose dialog did not come in time.
+  std::map<platform::Hwnd, std::string> lateDialog_;
 };
 
 }  // namespace fetchora::engine

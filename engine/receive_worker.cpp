@@ -117,6 +117,10 @@ void ReceiveWorker::checkDialogsWith(std::function<bool()> meant) {
   dialogs_.checkDialogsWith(std::move(meant));
 }
 
+bool ReceiveWorker::dialogOpenFor(Hwnd chat) {
+  return dialogs_.dialogOpenFor(chat);
+}
+
 void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   dialogs_.SaveAllFolder(WtFile);
 }

@@ -38,6 +38,7 @@ class ReceiveWorker : private IOfferSaving {
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;
   std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
   void checkDialogsWith(std::function<bool()> meant) override;
+  bool dialogOpenFor(platform::Hwnd chat) override;
   void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
 

@@ -93,6 +93,10 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
                                     [this](const std::string& file) { return db_.TargetInTransfer(file); });
 }
 
+bool SaveDialogs::dialogOpenFor(Hwnd chat) {
+  return findOwnedDialog(kFolderTitle, chat) != 0 || findSaveAsDialog(chat) != 0;
+}
+
 std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
   IWindows& w = rt_.os.windows();
   const Hwnd before = w.foregroundWindow();
@@ -106,11 +110,13 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
-  if ((folder != 0 || saveAs != 0) && meant_ && !meant_()) {
+  // A folder dialog names no offer: whether it is this offer's is asked.
+  // A Save-as dialog shows the name, which SaveAsFile compares.
+  if (folder != 0 && meant_ && !meant_()) {
     AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
     CloseIfThere(rt_, folder);
-    CloseIfThere(rt_, saveAs);
-    return 0;
+    folder = 0;
+    if (saveAs == 0) return 0;
   }
   try {
     if (folder != 0) SaveFolder(TSv, folder);

@@ -58,9 +58,11 @@ class SaveDialogs {
   void countOffersWith(std::function<std::size_t(platform::Hwnd)> counter) {
     offersNow_ = std::move(counter);
   }
-  // Asked by SaveFilePro once a dialog came: false when the dialog belongs
+  // Asked by SaveFilePro once a folder dialog came: false when it belongs
   // to another offer than the one clicked.
   void checkDialogsWith(std::function<bool()> meant) { meant_ = std::move(meant); }
+  // True when a Save-as or folder dialog owned by `chat` is open.
+  bool dialogOpenFor(platform::Hwnd chat);
 
  private:
   // A "#32770" dialog of this title owned by `owner`, or 0.

@@ -12,6 +12,7 @@ class MockSaving : public IOfferSaving {
   MOCK_METHOD(std::uint64_t, SaveFilePro, (core::TSaveFile&), (override));
   MOCK_METHOD(void, SaveAllFolder, (std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(void, checkDialogsWith, (std::function<bool()>), (override));
+  MOCK_METHOD(bool, dialogOpenFor, (platform::Hwnd), (override));
 };
 
 }  // namespace fetchora::engine::testing

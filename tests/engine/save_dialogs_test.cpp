@@ -101,7 +101,8 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
     bool filled;
   };
   const std::vector<Proposal> cases = {
-      {"合同", "\"final\" copy.7z", false},        {"合同.rar", "\"final\" copy.7z", false},
+      {"合同", "\"final\" copy.7z", false},
+      {"合同.rar", "\"final\" copy.7z", false},
       {"IMG_2041 photo .rar", "photo.rar", false},  // its stem is part of the name, still another file
       {" notes v2.png", " notes v2.png", true},
   };
@@ -118,21 +119,21 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   }
 }
 
-TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) {
-  auto saveDialog = openDialog(saveAs({{"Edit", "a.txt"}}));
+// A folder dialog names no offer: the stage is asked whether it is the
+// clicked offer's. A Save-as dialog is judged by the name it proposes.
+TEST_F(SaveDialogsTest, AFolderDialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) {
   auto folder = openDialog(folderDialog());
   run([&](core::Runtime& rt, store::RecordStore& db) {
-    core::TSaveFile offer = offerOf(db, "a.txt");
+    core::TSaveFile offer = offerOf(db, "photos");
     SaveDialogs dialogs(rt, rt.GCF, db);
+    EXPECT_TRUE(dialogs.dialogOpenFor(chat.hwnd));
     dialogs.checkDialogsWith([] { return false; });
     EXPECT_EQ(dialogs.SaveFilePro(offer), 0u);
-    EXPECT_EQ(rowOf(db, "a.txt").State, store::state::kRecorded);
+    EXPECT_EQ(rowOf(db, "photos").State, store::state::kRecorded);
   });
-  EXPECT_TRUE(logged(1, "  SaveFile:a.txt||另一文件的对话框"));
-  for (const auto& d : {saveDialog, folder}) {
-    EXPECT_FALSE(d->isOpen());
-    EXPECT_FALSE(d->confirmedTexts);
-  }
+  EXPECT_TRUE(logged(1, "  SaveFile:photos||另一文件的对话框"));
+  EXPECT_FALSE(folder->isOpen());
+  EXPECT_FALSE(folder->confirmedTexts);
 }
 
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {

@@ -39,8 +39,9 @@ class SaveStageTest : public EngineFixture {
     return chatWindow(std::move(items));
   }
 
-  // Scans the window with the real registration and the mocked dialogs.
-  void scan(const Chat& chat, MockSaving& saving) {
+  // Scans the window `times` times with one scanner, the real registration
+  // and the mocked dialogs; `between` runs before every scan after the first.
+  void scan(const Chat& chat, MockSaving& saving, int times = 1, const std::function<void()>& between = {}) {
     run([&](core::Runtime& rt, store::RecordStore& db) {
       ScanState state;
       auto registrar = [&](const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& obj,
@@ -50,7 +51,10 @@ class SaveStageTest : public EngineFixture {
         AddRevArray(ctx, doHwd, obj, id, file, action, isXuchuan);
       };
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
-      scanner.WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+      for (int i = 0; i < times; ++i) {
+        if (i > 0 && between) between();
+        scanner.WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+      }
       EXPECT_TRUE(state.WtFile.empty() || logged(1, "SaveFile Error"));
     });
   }
@@ -193,6 +197,35 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
     EXPECT_EQ(answers, std::vector<bool>{!moved});
     EXPECT_FALSE(check) << "the check ends with the offer";
   }
+}
+
+// A dialog that came too late for "b" is still open at the next scan of the
+// chat: "b" goes first then and its waiting dialog is taken, while for any
+// other offer a dialog open before its click is an earlier click's.
+TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
+  const Chat chat = openChatWith({{"a"}, {"b"}, {"c"}});
+  NiceMock<MockSaving> saving;
+  bool dialogWaiting = false;
+  std::function<bool()> check;
+  std::vector<std::string> handed;
+  std::vector<bool> answers;
+  ON_CALL(saving, dialogOpenFor(_)).WillByDefault(Invoke([&](platform::Hwnd) { return dialogWaiting; }));
+  ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](std::function<bool()> f) { check = f; }));
+  ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
+    handed.push_back(offer.RevFile);
+    answers.push_back(check && check());
+    return offer.RevFile == "b" && !dialogWaiting ? 0 : 7;
+  }));
+  std::vector<std::string> first;
+  scan(chat, saving, 2, [&] {
+    first = handed;
+    dialogWaiting = true;  // b's dialog came after the wait
+    handed.clear();
+    answers.clear();
+  });
+  EXPECT_EQ(first, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(handed, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
