@@ -149,9 +149,9 @@ class RecordStore {
   std::int64_t CountReceived(const std::string& from, const std::string& to);
   // 16: removes every row.
   void ClearAll();
-  // True when an open row not yet received has `file` as its target (its
-  // transfer may still write it, or its failure is looked at again), so a
-  // second offer must not be given the same target.
+  // True when an open row not yet received, or a failed row that a resume
+  // may reopen, has `file` as its target, so a second offer must not be
+  // given the same target.
   bool TargetInTransfer(const std::string& file);
 
  private:

@@ -27,11 +27,14 @@ inline constexpr const char* kCreateIndexes =
 // 4
 inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
 // 5 (handle, name)
-// A target already given to an offer whose row is still open: its transfer
-// may be running, or it failed and the closing pass looks for the file again
-// (another offer's file there would make it count as received).
+// A target already given to an offer whose row is still open (its transfer
+// may be running, or it failed and the closing pass looks for the file
+// again: another offer's file there would make it count as received), or
+// to an offer that failed: a resume of it reopens that row and goes on
+// writing there.
 inline constexpr const char* kCountTargetInTransfer =
-    "SELECT COUNT(*) AS TNum FROM RevFile WHERE State=2 AND Succed<>1 AND File=? COLLATE NOCASE";
+    "SELECT COUNT(*) AS TNum FROM RevFile WHERE ((State=2 AND Succed<>1) OR (State=1 AND Succed=2)) AND "
+    "File=? COLLATE NOCASE";
 // A row in State 2 already had its target accepted: its transfer may be
 // running, so a second offer of the same name never takes its place (the
 // watcher decides it); only a row that was recorded and not yet saved does.

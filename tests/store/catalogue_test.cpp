@@ -73,17 +73,20 @@ TEST_F(CatalogueTest, OfferFoundTwiceBeforeSavingLeavesOnlyTheNewerRowButKeepsSa
   EXPECT_EQ(stageOf(closed), std::make_pair(1, 1));
 }
 
-// A target stays taken while its row is open and not received: a running
-// transfer writes it, a failed row is looked for again before it closes.
-TEST_F(CatalogueTest, TargetOfAnOpenRowNotYetReceivedCountsAsTaken) {
+// A target stays taken while its row is open and not received (a running
+// transfer writes it, a failed row is looked for again before it closes),
+// and once its offer failed (a resume reopens the row and writes there).
+TEST_F(CatalogueTest, TargetOfARowNotReceivedCountsAsTaken) {
   addRow(state::kSaving, succed::kUndecided, "running.txt");
   addRow(state::kSaving, succed::kFailed, "failed.txt");
   addRow(state::kSaving, succed::kReceived, "arrived.txt");
   addRow(state::kClosed, succed::kFailed, "closed.txt");
+  addRow(state::kClosed, succed::kReceived, "done.txt");
   EXPECT_TRUE(store->TargetInTransfer("D:\\in\\running.txt"));
   EXPECT_TRUE(store->TargetInTransfer("d:\\IN\\Failed.txt"));
   EXPECT_FALSE(store->TargetInTransfer("D:\\in\\arrived.txt"));
-  EXPECT_FALSE(store->TargetInTransfer("D:\\in\\closed.txt"));
+  EXPECT_TRUE(store->TargetInTransfer("D:\\in\\closed.txt"));
+  EXPECT_FALSE(store->TargetInTransfer("D:\\in\\done.txt"));
 }
 
 // Another program holding the file: a statement waits for it in steps of the
