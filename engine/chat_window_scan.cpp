@@ -146,8 +146,10 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
     const bool openBefore = !(lateFirst && i == 0) && saving_.dialogOpenFor(doHwd.H);
-    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore] {
-      return !openBefore && (!tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at);
+    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore](bool folderDialog) {
+      if (openBefore) return false;
+      // A Save-as dialog shows the offer's name, which is compared instead.
+      return !folderDialog || !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
     });
     const DialogCheckReset reset{saving_};
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);

@@ -16,6 +16,10 @@
 
 namespace fetchora::engine {
 
+// Asked once a dialog came, with whether it is a folder dialog: false when
+// it is not the clicked offer's.
+using DialogCheck = std::function<bool(bool folderDialog)>;
+
 // What the save stage asks of the dialogs and of the reply messaging.
 class IOfferSaving {
  public:
@@ -23,11 +27,11 @@ class IOfferSaving {
   virtual void StartReply(const std::vector<core::TSaveFile>& WtFile) = 0;
   // Non-zero when a save dialog of the offer's chat window opened in time.
   virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
-  // Asked once a folder dialog came: false when it is not the clicked
-  // offer's dialog (the click hit a neighbour, or the dialog was open
-  // before the click), which is then closed unfilled and counts as no
-  // dialog. Empty: every dialog is taken.
-  virtual void checkDialogsWith(std::function<bool()> meant) {}
+  // Asked once a dialog came: false when it is not the clicked offer's
+  // (it was open before the click, or, for a folder dialog, the click hit
+  // a neighbour); it is then closed unfilled and counts as no dialog.
+  // Empty: every dialog is taken.
+  virtual void checkDialogsWith(DialogCheck meant) {}
   // True when a Save-as or folder dialog of the chat window is open.
   virtual bool dialogOpenFor(platform::Hwnd chat) { return false; }
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;

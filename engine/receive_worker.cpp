@@ -113,7 +113,7 @@ std::uint64_t ReceiveWorker::SaveFilePro(core::TSaveFile& TSv) {
   return dialogs_.SaveFilePro(TSv);
 }
 
-void ReceiveWorker::checkDialogsWith(std::function<bool()> meant) {
+void ReceiveWorker::checkDialogsWith(DialogCheck meant) {
   dialogs_.checkDialogsWith(std::move(meant));
 }
 

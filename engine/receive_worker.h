@@ -37,7 +37,7 @@ class ReceiveWorker : private IOfferSaving {
   // IOfferSaving
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;
   std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
-  void checkDialogsWith(std::function<bool()> meant) override;
+  void checkDialogsWith(DialogCheck meant) override;
   bool dialogOpenFor(platform::Hwnd chat) override;
   void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;

@@ -93,6 +93,16 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
                                     [this](const std::string& file) { return db_.TargetInTransfer(file); });
 }
 
+// A dialog found for an offer that is not the offer's is closed unfilled
+// and forgotten; 1 when that happened.
+int SaveDialogs::notMeant(Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv) {
+  if (dialog == 0 || !meant_ || meant_(folderDialog)) return 0;
+  AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
+  CloseIfThere(rt_, dialog);
+  dialog = 0;
+  return 1;
+}
+
 bool SaveDialogs::dialogOpenFor(Hwnd chat) {
   return findOwnedDialog(kFolderTitle, chat) != 0 || findSaveAsDialog(chat) != 0;
 }
@@ -110,14 +120,8 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
-  // A folder dialog names no offer: whether it is this offer's is asked.
-  // A Save-as dialog shows the name, which SaveAsFile compares.
-  if (folder != 0 && meant_ && !meant_()) {
-    AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
-    CloseIfThere(rt_, folder);
-    folder = 0;
-    if (saveAs == 0) return 0;
-  }
+  const int refused = notMeant(folder, true, TSv) + notMeant(saveAs, false, TSv);
+  if (refused > 0 && folder == 0 && saveAs == 0) return 0;
   try {
     if (folder != 0) SaveFolder(TSv, folder);
     if (saveAs != 0) SaveAsFile(TSv, saveAs);

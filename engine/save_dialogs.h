@@ -58,13 +58,14 @@ class SaveDialogs {
   void countOffersWith(std::function<std::size_t(platform::Hwnd)> counter) {
     offersNow_ = std::move(counter);
   }
-  // Asked by SaveFilePro once a folder dialog came: false when it belongs
-  // to another offer than the one clicked.
-  void checkDialogsWith(std::function<bool()> meant) { meant_ = std::move(meant); }
+  // Asked by SaveFilePro once a dialog came (with whether it is a folder
+  // dialog): false when it belongs to another offer than the one clicked.
+  void checkDialogsWith(std::function<bool(bool folderDialog)> meant) { meant_ = std::move(meant); }
   // True when a Save-as or folder dialog owned by `chat` is open.
   bool dialogOpenFor(platform::Hwnd chat);
 
  private:
+  int notMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
@@ -82,7 +83,7 @@ class SaveDialogs {
   const core::TGlobalConfig& GCF_;
   store::RecordStore& db_;
   std::function<std::size_t(platform::Hwnd)> offersNow_;
-  std::function<bool()> meant_;
+  std::function<bool(bool folderDialog)> meant_;
 };
 
 }  // namespace fetchora::engine

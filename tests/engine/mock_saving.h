@@ -11,7 +11,7 @@ class MockSaving : public IOfferSaving {
   MOCK_METHOD(void, StartReply, (const std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(std::uint64_t, SaveFilePro, (core::TSaveFile&), (override));
   MOCK_METHOD(void, SaveAllFolder, (std::vector<core::TSaveFile>&), (override));
-  MOCK_METHOD(void, checkDialogsWith, (std::function<bool()>), (override));
+  MOCK_METHOD(void, checkDialogsWith, (DialogCheck), (override));
   MOCK_METHOD(bool, dialogOpenFor, (platform::Hwnd), (override));
 };
 

@@ -119,21 +119,30 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   }
 }
 
-// A folder dialog names no offer: the stage is asked whether it is the
-// clicked offer's. A Save-as dialog is judged by the name it proposes.
-TEST_F(SaveDialogsTest, AFolderDialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) {
-  auto folder = openDialog(folderDialog());
-  run([&](core::Runtime& rt, store::RecordStore& db) {
-    core::TSaveFile offer = offerOf(db, "photos");
-    SaveDialogs dialogs(rt, rt.GCF, db);
-    EXPECT_TRUE(dialogs.dialogOpenFor(chat.hwnd));
-    dialogs.checkDialogsWith([] { return false; });
-    EXPECT_EQ(dialogs.SaveFilePro(offer), 0u);
-    EXPECT_EQ(rowOf(db, "photos").State, store::state::kRecorded);
-  });
-  EXPECT_TRUE(logged(1, "  SaveFile:photos||另一文件的对话框"));
-  EXPECT_FALSE(folder->isOpen());
-  EXPECT_FALSE(folder->confirmedTexts);
+// The stage is asked whether a dialog that came is the clicked offer's (it
+// may have been open before the click); one that is not is closed unfilled.
+TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) {
+  for (const bool isFolder : {true, false}) {
+    SCOPED_TRACE(isFolder ? "folder dialog" : "Save-as dialog");
+    panes.lines.clear();
+    auto dialog = openDialog(isFolder ? folderDialog() : saveAs({{"Edit", "photos"}}));
+    std::vector<bool> asked;
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      core::TSaveFile offer = offerOf(db, "photos");
+      SaveDialogs dialogs(rt, rt.GCF, db);
+      EXPECT_TRUE(dialogs.dialogOpenFor(chat.hwnd));
+      dialogs.checkDialogsWith([&](bool folder) {
+        asked.push_back(folder);
+        return false;
+      });
+      EXPECT_EQ(dialogs.SaveFilePro(offer), 0u);
+      EXPECT_EQ(rowOf(db, "photos").State, store::state::kRecorded);
+    });
+    EXPECT_EQ(asked, std::vector<bool>{isFolder});
+    EXPECT_TRUE(logged(1, "  SaveFile:photos||另一文件的对话框"));
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_FALSE(dialog->confirmedTexts);
+  }
 }
 
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {

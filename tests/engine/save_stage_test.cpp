@@ -185,12 +185,12 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
     std::vector<Offered> list{{"r", "取消"}, {"a"}};
     const Chat chat = openChatWith(list);
     NiceMock<MockSaving> saving;
-    std::function<bool()> check;
+    DialogCheck check;
     std::vector<bool> answers;
-    ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](std::function<bool()> f) { check = f; }));
+    ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](DialogCheck f) { check = f; }));
     ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile&) -> std::uint64_t {
       if (moved) chat.stub->tree = treeOf({{"a"}});
-      answers.push_back(check && check());
+      answers.push_back(check && check(true));
       return 7;
     }));
     scan(chat, saving);
@@ -206,14 +206,14 @@ TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
   const Chat chat = openChatWith({{"a"}, {"b"}, {"c"}});
   NiceMock<MockSaving> saving;
   bool dialogWaiting = false;
-  std::function<bool()> check;
+  DialogCheck check;
   std::vector<std::string> handed;
   std::vector<bool> answers;
   ON_CALL(saving, dialogOpenFor(_)).WillByDefault(Invoke([&](platform::Hwnd) { return dialogWaiting; }));
-  ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](std::function<bool()> f) { check = f; }));
+  ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](DialogCheck f) { check = f; }));
   ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
     handed.push_back(offer.RevFile);
-    answers.push_back(check && check());
+    answers.push_back(check && check(true));
     return offer.RevFile == "b" && !dialogWaiting ? 0 : 7;
   }));
   std::vector<std::string> first;
