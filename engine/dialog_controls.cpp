@@ -64,17 +64,18 @@ bool IsPathBox(const std::string& text, const core::TSaveFile& offer) {
   return !stem.empty() && Contains(offer.RevFile, stem);
 }
 
-bool ProposesAnotherName(const std::string& className, const std::string& text,
-                         const core::TSaveFile& offer) {
-  if (!IsPathClass(className)) return false;
-  const std::string name = core::Trim(text);
-  if (name.empty() || name.find_first_of("\\/:") != std::string::npos || Contains(name, "(*.")) return false;
+NameProposal ProposalOf(const std::string& className, const std::string& text, const core::TSaveFile& offer) {
+  if (!IsPathClass(className)) return NameProposal::None;
+  const std::string name = core::LowerAscii(core::Trim(text));
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos || Contains(name, "(*."))
+    return NameProposal::None;
   const std::string offered = core::LowerAscii(core::Trim(offer.RevFile));
-  if (core::LowerAscii(name) == offered) return false;
+  if (name == offered) return NameProposal::Ours;
   // With known extensions hidden the box shows the name without its
   // extension.
   const std::size_t dot = ExtensionDot(offered);
-  return dot == std::string::npos || core::LowerAscii(name) != core::Trim(offered.substr(0, dot));
+  if (dot != std::string::npos && name == core::Trim(offered.substr(0, dot))) return NameProposal::Ours;
+  return NameProposal::Other;
 }
 
 bool EnumSaveDialogChild(core::Runtime& rt, Hwnd control, core::TSaveFile& TSv) {

@@ -20,12 +20,13 @@ std::string ControlText(core::Runtime& rt, platform::Hwnd control);
 // folder dialog.
 bool IsPathBox(const std::string& text, const core::TSaveFile& offer);
 
-// True when a Save-as dialog's combo box or edit control proposes a file
-// name that is not the offer's: a bare name (no folder, no filter
-// description) that is neither the offered name nor, with extensions
-// hidden, the offered name without its extension. Such a dialog came late
-// for another offer and is not filled for this one.
-bool ProposesAnotherName(const std::string& className, const std::string& text, const core::TSaveFile& offer);
+// What a Save-as dialog's combo box or edit control shows: no bare name (a
+// folder path, a filter description, nothing, another class), the offer's
+// name (or, with extensions hidden, the name without its extension), or
+// another bare name (the name of another offer, or the folder the dialog
+// looks in).
+enum class NameProposal { None, Ours, Other };
+NameProposal ProposalOf(const std::string& className, const std::string& text, const core::TSaveFile& offer);
 
 // One descendant window of a Save-as or folder dialog. `TSv` carries the
 // target (SaveFile) and the handles found so far (EditHandle, SaveHandle).

@@ -70,14 +70,20 @@ void SaveDialogs::enumerate(Hwnd dialog, core::TSaveFile& TSv, bool allOffers) {
   });
 }
 
+// A dialog that came late for another offer proposes that offer's name. The
+// box of the folder the dialog looks in shows a bare name too, so the
+// dialog is this offer's as soon as any box shows its name.
 bool SaveDialogs::showsAnotherOffer(Hwnd dialog, const core::TSaveFile& TSv) {
-  bool another = false;
+  bool ours = false;
+  bool other = false;
   rt_.os.windows().enumChildWindows(dialog, [&](Hwnd control) {
     const std::string cls = rt_.os.windows().className(control, 259);
-    another = ProposesAnotherName(cls, ControlText(rt_, control), TSv);
-    return !another;
+    const NameProposal p = ProposalOf(cls, ControlText(rt_, control), TSv);
+    ours = ours || p == NameProposal::Ours;
+    other = other || p == NameProposal::Other;
+    return !ours;
   });
-  return another;
+  return other && !ours;
 }
 
 void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
@@ -160,7 +166,8 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
     }
     if (!w.isWindow(svHwd)) {
       result = 1;
-      if (!core::Trim(TSv.SaveFile).empty()) db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile);
+      if (!core::Trim(TSv.SaveFile).empty())
+        recordTarget([&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile); });
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -186,7 +193,8 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
     }
     // Recorded only when the path box got the target.
     if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
-      db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + NameInChosenFolder(TSv));
+      recordTarget(
+          [&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + NameInChosenFolder(TSv)); });
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -282,7 +290,24 @@ void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {
     offer.SaveFile = folder + NameInChosenFolder(offer);
     batch.push_back({offer.ID, false, FolderOf(offer.SaveFile), offer.SaveFile});
   }
-  if (!batch.empty()) db_.MarkSavingBatch(batch);
+  if (!batch.empty()) recordTarget([&] { db_.MarkSavingBatch(batch); });
+}
+
+// QQ writes the file once its dialog took the path: the row must learn the
+// target even when another program holds the database for longer than one
+// statement waits, or the file would arrive without its record.
+void SaveDialogs::recordTarget(const std::function<void()>& write) {
+  const std::uint32_t start = rt_.os.clock().tickCount();
+  for (;;) {
+    try {
+      write();
+      return;
+    } catch (const store::StoreError& e) {
+      if (!e.held() || elapsedSince(start) > kRecordLimit) throw;
+      AddLog(rt_, std::string("  SaveFile:DB Error:") + e.what(), 1);
+      Delay(rt_, kRecordAgain);
+    }
+  }
 }
 
 }  // namespace fetchora::engine

@@ -26,6 +26,8 @@ constexpr std::int32_t kAfterRestore = 800;    // after restoring a minimised ch
 constexpr std::uint32_t kFindLimit = 3000;     // an offer's dialog must open within this
 constexpr std::uint32_t kFindAllLimit = 2000;  // the all-offers dialog must open within this
 constexpr std::uint32_t kFillLimit = 3000;     // a dialog must close within this once found
+constexpr std::int32_t kRecordAgain = 1000;    // between tries to record a target the database refused
+constexpr std::uint32_t kRecordLimit = 60000;  // a held database is waited for this long
 }  // namespace dialog_timing
 
 // The folder part of a path, without a trailing backslash ("D:\a\b.txt" ->
@@ -66,6 +68,7 @@ class SaveDialogs {
 
  private:
   int notMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
+  void recordTarget(const std::function<void()>& write);
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);

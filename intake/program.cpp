@@ -72,9 +72,7 @@ int Program::Run() {
     return 1;
   }
   if (onReady) onReady(this);
-  Msg m;
-  IThreads& threads = os_.threads();
-  while (threads.getMessage(m)) threads.dispatchMessage(m);
+  runMessageLoop();
   if (onReady) onReady(nullptr);
   popup_.reset();
   popupWindow_.reset();
@@ -98,6 +96,23 @@ int Program::Run() {
   task_.reset();
   main_.reset();
   return 0;
+}
+
+// An error that a handler lets through is shown and the program goes on;
+// it must not end the program while the task threads still work.
+void Program::runMessageLoop() {
+  Msg m;
+  IThreads& threads = os_.threads();
+  for (;;) {
+    try {
+      if (!threads.getMessage(m)) return;
+      threads.dispatchMessage(m);
+    } catch (const store::ProgramEndRequested&) {
+      throw;
+    } catch (const std::exception& e) {
+      os_.dialogs().messageBox(main_ ? main_->handle() : 0, e.what(), "错误", mb::kOk | mb::kIconError);
+    }
+  }
 }
 
 void Program::FormCreate() {

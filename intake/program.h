@@ -67,6 +67,7 @@ class Program {
   void wireHandlers();
   // False when a thread of a task is still running after the bound.
   bool waitForTaskThreads();
+  void runMessageLoop();
   bool ask(const std::string& text);
   // The banner's preparation and first load; the pop-up timer's handler.
   void startOnline();

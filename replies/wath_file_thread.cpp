@@ -5,6 +5,7 @@
 #include "core/unit_define.h"
 #include "platform/codes.h"
 #include "replies/wath_file_cycle.h"
+#include "store/record_store.h"
 
 namespace fetchora::replies {
 
@@ -51,7 +52,16 @@ void TWathFileThread::Execute() {
   ComApartment apartment(rt_.os.accessibility());
   try {
     while (!stopRequested()) {
-      cycle();
+      try {
+        cycle();
+      } catch (const store::StoreError& e) {
+        // Another program holds the database for longer than a statement
+        // waits: the rows wait for the next cycle. Ending here would leave
+        // files that arrive unrecorded, and the next task start would delete
+        // their rows. Any other database error ends the watcher.
+        if (!e.held()) throw;
+        core::AddLog(rt_, std::string("WathFile:DB Error:") + e.what(), 2);
+      }
       core::Delay(rt_, kCyclePauseMs);
     }
   } catch (const std::exception&) {

@@ -162,7 +162,14 @@ std::string TFetchora::listenIntervalText() {
 }
 
 void TFetchora::refreshRecords() {
-  if (refresh_) refresh_();
+  if (!refresh_) return;
+  try {
+    refresh_();
+  } catch (const store::StoreError& e) {
+    // The database is held by another program for a moment: the view stays
+    // as it was until the next refresh.
+    core::AddLog(rt_, std::string("AppMsg:Refresh Error:") + e.what(), 2);
+  }
 }
 
 bool TFetchora::visible() {

@@ -29,6 +29,8 @@ struct StoreSettings {
 class StoreError : public std::runtime_error {
  public:
   StoreError(const std::string& what, int code) : std::runtime_error(what), code(code) {}
+  // The database was held by someone else (busy or locked), not broken.
+  bool held() const { return (code & 0xFF) == 5 || (code & 0xFF) == 6; }
   int code;
 };
 

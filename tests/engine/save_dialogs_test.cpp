@@ -108,7 +108,9 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   };
   for (const Proposal& c : cases) {
     SCOPED_TRACE(c.offered);
-    auto dialog = openDialog(saveAs({{"ComboBox", c.proposed}, {"ComboBox", "所有文件(*.*)"}}));
+    // Like the system's dialog: the folder it looks in, the name, the filter.
+    auto dialog = openDialog(
+        saveAs({{"ComboBox", "FileRecv"}, {"ComboBox", c.proposed}, {"ComboBox", "所有文件 (*.*)"}}));
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, core::Trim(c.offered));
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
