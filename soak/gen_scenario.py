@@ -167,8 +167,14 @@ class Gen:
             self.at(t, "chat.resume", chat=cid, name=name)
 
     def ev_db(self, t):
-        # Another program holds the record database for a while.
-        self.at(t, "db.lock", ms=self.rng.choice([300, 1000, 2500, 4000]))
+        # Another program holds the record database for a while; one lock in
+        # three of the longest outlasts the program's 5 s wait for the file
+        # (taken from the time, so that the random stream of older seeds
+        # stays as it was).
+        ms = self.rng.choice([300, 1000, 2500, 4000])
+        if ms == 4000 and int(t) % 3 == 0:
+            ms = 12000
+        self.at(t, "db.lock", ms=ms)
 
     def ev_qq(self, t):
         r = self.rng
