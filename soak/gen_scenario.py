@@ -258,6 +258,14 @@ class Gen:
         for t in times:
             getattr(self, "ev_" + r.choices(kinds, weights)[0])(t)
 
+        # A task started while the database is held stays stopped and the user
+        # is shown the error (that is the rule): long locks keep off the user's
+        # stop and start.
+        starts = [s["at"] for s in self.steps if s["do"] == "ui.click" and s.get("control") == "BtnPlan"]
+        for s in self.steps:
+            if s["do"] == "db.lock" and s["ms"] > 5000 and any(s["at"] <= a <= s["at"] + s["ms"] + 1000 for a in starts):
+                s["ms"] = 4000
+
         # Quiet tail: every open chat in view again, then nothing for long
         # enough that every transfer, late dialog and watcher cycle is over.
         t = opts["busy_ms"] + 2000
