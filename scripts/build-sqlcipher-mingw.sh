@@ -52,7 +52,21 @@ done
 apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/parts"
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
 $SUDO apt-get "${apt_opts[@]}" update -qq
-(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq sqlcipher libtomcrypt)
+# The newest version of a package may not be on the mirror yet (a security
+# update being published answers 404 for a while): the other versions the
+# archives list are tried, newest first.
+fetch_source() {
+  local pkg=$1 version
+  (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg") && return 0
+  for version in $(apt-cache "${apt_opts[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -ruV); do
+    rm -f "$work/src/${pkg}_"*
+    echo "fetching $pkg $version instead"
+    (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg=$version") && return 0
+  done
+  return 1
+}
+fetch_source sqlcipher
+fetch_source libtomcrypt
 (cd "$work/src" && dpkg-source -x --no-check sqlcipher_*.dsc sqlcipher >/dev/null &&
   dpkg-source -x --no-check libtomcrypt_*.dsc libtomcrypt >/dev/null)
 
