@@ -100,13 +100,12 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
 }
 
 // A dialog found for an offer that is not the offer's is closed unfilled
-// and forgotten; 1 when that happened.
-int SaveDialogs::notMeant(Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv) {
-  if (dialog == 0 || !meant_ || meant_(folderDialog)) return 0;
+// and forgotten.
+void SaveDialogs::dropIfNotMeant(Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv) {
+  if (dialog == 0 || !meant_ || meant_(folderDialog)) return;
   AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
   CloseIfThere(rt_, dialog);
   dialog = 0;
-  return 1;
 }
 
 bool SaveDialogs::dialogOpenFor(Hwnd chat) {
@@ -126,8 +125,10 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
-  const int refused = notMeant(folder, true, TSv) + notMeant(saveAs, false, TSv);
-  if (refused > 0 && folder == 0 && saveAs == 0) return 0;
+  // A refused dialog counts as none: nothing is filled, and 0 comes back
+  // when neither is left.
+  dropIfNotMeant(folder, true, TSv);
+  dropIfNotMeant(saveAs, false, TSv);
   try {
     if (folder != 0) SaveFolder(TSv, folder);
     if (saveAs != 0) SaveAsFile(TSv, saveAs);

@@ -67,7 +67,7 @@ class SaveDialogs {
   bool dialogOpenFor(platform::Hwnd chat);
 
  private:
-  int notMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
+  void dropIfNotMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
   void recordTarget(const std::function<void()>& write);
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);

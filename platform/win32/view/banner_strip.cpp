@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 
@@ -13,20 +14,6 @@ constexpr COLORREF kGreen = RGB(0, 153, 0);
 constexpr int kTextPixels = 12;
 constexpr int kPadding = 4;
 
-void RegisterOnce() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BannerStrip::windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 BannerStrip::BannerStrip(HWND parent, online::FetchingBannerBrowser& browser, std::string site)
@@ -34,7 +21,8 @@ BannerStrip::BannerStrip(HWND parent, online::FetchingBannerBrowser& browser, st
       site_(std::move(site)),
       font_(CreateFontW(-kTextPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"宋体")) {
-  RegisterOnce();
+  RegisterViewClass(kClassName, BannerStrip::windowProc, IDC_HAND,
+                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT r{};
   if (parent) GetClientRect(parent, &r);
   // Inside the strip's frame.
@@ -58,11 +46,7 @@ BannerStrip::~BannerStrip() {
 }
 
 LRESULT CALLBACK BannerStrip::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<BannerStrip*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = ViewOf<BannerStrip>(h, msg, lp);
   if (self && self->hwnd_ == h) return self->onMessage(msg, wp, lp);
   return DefWindowProcW(h, msg, wp, lp);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 
@@ -17,19 +18,6 @@ constexpr int kGap = 4;
 constexpr UINT kClear = 1;
 constexpr UINT kCopy = 2;
 
-void registerClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &wc)) return;
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &LogWindow::windowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);
-}
-
 // Panes by place: left upper, left lower, right upper, right lower.
 constexpr std::array<int, 4> kChannelAt = {3, 0, 1, 2};
 
@@ -39,7 +27,8 @@ LogWindow::LogWindow(shell::TFetchora& main, shell::TLogForm& panes, int dpi)
     : main_(main), panes_(&panes), dpi_(dpi), leftWidth_(MulDiv(369, dpi, 96)) {
   upperHeight_ = {MulDiv(243, dpi, 96), MulDiv(243, dpi, 96)};
   LoadLibraryW(L"Msftedit.dll");
-  registerClass();
+  RegisterViewClass(kClassName, &LogWindow::windowProc, IDC_ARROW,
+                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   RECT r{0, 0, MulDiv(878, dpi, 96), MulDiv(488, dpi, 96)};
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   AdjustWindowRectEx(&r, style, FALSE, 0);

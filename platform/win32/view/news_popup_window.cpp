@@ -5,6 +5,7 @@
 #include <olectl.h>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 
@@ -33,20 +34,6 @@ RECT InInner(const RECT& r) {
 
 bool Inside(const RECT& r, POINT p) {
   return PtInRect(&r, p) != FALSE;
-}
-
-void RegisterOnce() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = NewsPopupWindow::windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
 }
 
 HFONT MakeFont(int pixels) {
@@ -106,7 +93,8 @@ void Frame(HDC dc, const RECT& r, COLORREF colour) {
 
 NewsPopupWindow::NewsPopupWindow(HWND application)
     : application_(application), titleFont_(MakeFont(17)), textFont_(MakeFont(12)) {
-  RegisterOnce();
+  RegisterViewClass(kClassName, NewsPopupWindow::windowProc, IDC_ARROW,
+                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT r{0, 0, online::kPopupWidth, online::kPopupHeight};
   hwnd_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName,
                           kCaption, WS_POPUP, -r.right, -r.bottom, r.right, r.bottom, nullptr, nullptr,
@@ -162,11 +150,7 @@ void NewsPopupWindow::hide() {
 }
 
 LRESULT CALLBACK NewsPopupWindow::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<NewsPopupWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = ViewOf<NewsPopupWindow>(h, msg, lp);
   if (self && self->hwnd_ == h) return self->onMessage(msg, wp, lp);
   return DefWindowProcW(h, msg, wp, lp);
 }

@@ -5,9 +5,11 @@
 #include <mshtmhst.h>
 
 #include <atomic>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include "platform/win32/view/view_window_class.h"
+#include "platform/win32/win32_error.h"
 
 namespace fetchora::win32::view {
 
@@ -18,26 +20,8 @@ constexpr wchar_t kClassName[] = L"FetchoraWebBanner";
 constexpr CLSID kHtmlDocument = {
     0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
 
-void RegisterOnce() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WebBrowserHost::windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
-
 void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr)) {
-    char code[16];
-    std::snprintf(code, sizeof(code), "%08lX", static_cast<unsigned long>(hr));
-    throw std::runtime_error(std::string(what) + " (0x" + code + ")");
-  }
+  if (FAILED(hr)) throw Win32Error(what, static_cast<std::uint32_t>(hr));
 }
 
 }  // namespace
@@ -236,7 +220,8 @@ WebBrowserHost::WebBrowserHost(HWND parent, Events events) : events_(std::move(e
           CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, engine.receiveVoid()),
           "no web-browser engine");
     }
-    RegisterOnce();
+    RegisterViewClass(kClassName, WebBrowserHost::windowProc, IDC_ARROW,
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     RECT r{};
     if (parent) GetClientRect(parent, &r);
     // Inside the strip's frame.
@@ -314,11 +299,7 @@ void WebBrowserHost::resize() {
 }
 
 LRESULT CALLBACK WebBrowserHost::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<WebBrowserHost*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = ViewOf<WebBrowserHost>(h, msg, lp);
   if (self && (self->hwnd_ == h || !self->hwnd_)) return self->onMessage(h, msg, wp, lp);
   return DefWindowProcW(h, msg, wp, lp);
 }
