@@ -1,5 +1,6 @@
 #include "core/naming_normal_path.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace fetchora::core {
