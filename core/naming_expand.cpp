@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 #include "core/naming_safe_name.h"
 #include "core/naming_tokens.h"
@@ -35,9 +34,26 @@ std::string CleanNick(std::string_view nick) {
   return Trim(kept);
 }
 
+std::string ExpandTokens(std::string_view tmpl, std::span<const TokenValue> values) {
+  std::string text;
+  text.reserve(tmpl.size());
+  std::size_t at = 0;
+  while (at < tmpl.size()) {
+    const auto hit = std::find_if(values.begin(), values.end(), [&](const TokenValue& v) {
+      return !v.token.empty() && tmpl.substr(at, v.token.size()) == v.token;
+    });
+    if (hit == values.end()) {
+      text += tmpl[at++];
+    } else {
+      text += hit->value;
+      at += hit->token.size();
+    }
+  }
+  return text;
+}
+
 std::string ExpandTemplate(std::string_view tmpl, const TSaveFile& item, const platform::LocalTime& now) {
-  // The file name comes last, so a token inside an offered name stays text.
-  const std::array<std::pair<std::string_view, std::string>, 7> table = {{
+  const std::array<TokenValue, 7> table = {{
       {kTokenDate, isoDate(now)},
       {kTokenNick, SafePathElement(CleanNick(item.Nick))},
       {kTokenQQ, item.QQ},
@@ -46,11 +62,7 @@ std::string ExpandTemplate(std::string_view tmpl, const TSaveFile& item, const p
       {kTokenDay, digits(now.Day, 2)},
       {kTokenFileName, SafePathElement(item.RevFile)},
   }};
-  std::string text(tmpl);
-  for (const auto& [token, value] : table) {
-    if (text.find(token) != std::string::npos) text = ReplaceAll(text, token, value);
-  }
-  return text;
+  return ExpandTokens(tmpl, table);
 }
 
 std::string ExpandTemplate(platform::IClock& clock, std::string_view tmpl, const TSaveFile& item) {

@@ -42,11 +42,14 @@ bool IsReservedDeviceName(std::string_view name) {
 }
 
 std::string SafePathElement(std::string_view name) {
+  if (name.empty()) return {};
   std::string safe(name);
   std::replace_if(safe.begin(), safe.end(), isForbiddenInName, '_');
-  if (!safe.empty() && isDotsAndSpaces(safe)) {
-    std::replace(safe.begin(), safe.end(), '.', '_');
-  }
+  if (isDotsAndSpaces(safe)) std::replace(safe.begin(), safe.end(), '.', '_');
+  // Windows drops these from the end of a name: the name kept is the one
+  // the file really gets.
+  while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
+  if (safe.empty()) return "_";
   if (IsReservedDeviceName(safe)) safe = std::string(1, '_') + safe;
   return safe;
 }

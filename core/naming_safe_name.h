@@ -13,6 +13,8 @@ namespace fetchora::core {
 //    control characters) become "_", so no separator, drive or stream
 //    syntax, wildcard or embedded zero survives;
 //  - an element of dots and spaces only ("." or "..") gets "_" for each dot;
+//  - dots and blanks at the end go, as Windows drops them ("a.txt. " is
+//    "a.txt"); a name left with nothing becomes "_";
 //  - a reserved device name ("CON", "nul.txt", "COM1.log", ...) gets a
 //    leading "_".
 // The empty text stays empty.

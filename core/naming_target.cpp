@@ -1,5 +1,6 @@
 #include "core/naming_target.h"
 
+#include "core/naming_normal_path.h"
 #include "core/naming_safe_name.h"
 
 namespace fetchora::core {
@@ -73,7 +74,9 @@ std::string uniqueFolder(platform::IFileSystem& files, const std::string& folder
 
 std::string UniqueTarget(platform::IFileSystem& files, std::string_view folder, std::string_view name,
                          bool isFile, const std::function<bool(const std::string&)>& reserved) {
-  const std::string base(folder);
+  // The folder as Windows resolves it (an empty nickname leaves "\\", the
+  // base folder may hold ".."): the target names the file that exists.
+  const std::string base = NormalWindowsPath(folder);
   // A folder that cannot be created shows up when the dialog is given the path.
   const std::string query = folderForQuery(base);
   if (!files.directoryExists(query)) files.forceDirectories(query);

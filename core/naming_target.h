@@ -15,7 +15,9 @@ namespace fetchora::core {
 // that does not exist yet ("a.txt", "a(1).txt", ...). For a folder offer:
 // `folder` itself while no folder `name` exists in it, else the first free
 // "name(n)" folder, created, with a trailing backslash.
-// Elements of `name` are made safe path elements first.
+// Elements of `name` are made safe path elements first, and `folder` is
+// written as Windows resolves it (NormalWindowsPath), so the result is the
+// path of the file or folder that comes to exist.
 // `reserved`, when given, names targets (files, or a folder offer's folder)
 // that count as taken although nothing is on disk yet (a transfer still
 // running towards them).

@@ -14,6 +14,8 @@ inline constexpr std::string_view kTokenYear = "<年>";
 inline constexpr std::string_view kTokenMonth = "<月>";
 inline constexpr std::string_view kTokenDay = "<日>";
 inline constexpr std::string_view kTokenFileName = "<文件名>";
+// Only the finished message knows this one: the number of files received.
+inline constexpr std::string_view kTokenCount = "<数量>";
 
 // The folder styles of `GlobalStyle`, in the order of the drop-down list.
 inline constexpr std::array<std::string_view, 15> kFolderStyles = {

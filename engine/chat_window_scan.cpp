@@ -4,6 +4,7 @@
 
 #include "core/ignore_list.h"
 #include "core/text.h"
+#include "engine/batch_folder_choice.h"
 #include "engine/dialog_input.h"
 #include "engine/offer_locator.h"
 #include "platform/codes.h"
@@ -87,9 +88,10 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
     const bool lateFirst = putLateOfferFirst(doHwd.H);
     // QQ names the files itself in the folder of its folder dialog; offers
-    // whose names would meet an existing file or each other are saved one by
-    // one, each under a name of its own.
-    if (!lateFirst && scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
+    // whose names are not safe as they stand, or would meet an existing file
+    // or each other, are saved one by one, each under a name of its own.
+    if (!lateFirst && scan_.WtFile.size() > kOneByOneLimit &&
+        OffersNamedForOneFolder(rt_.os.clock(), scan_.WtFile) && saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
       saveOneByOne(doHwd, lateFirst);

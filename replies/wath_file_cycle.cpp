@@ -1,5 +1,6 @@
 #include "replies/wath_file_cycle.h"
 
+#include "core/naming_reply_text.h"
 #include "core/text.h"
 #include "platform/codes.h"
 #include "replies/acc_item_search.h"
@@ -16,6 +17,12 @@ constexpr const char* kCancelAction = "取消";
 
 Hwnd ChatWindow(const RevRow& row) {
   return static_cast<Hwnd>(row.Handle.value_or(0));
+}
+
+// The texts are built in one pass, so a received name that holds a token
+// is told as it stands; an empty text (switched off) is not typed.
+void Tell(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd chat, const std::string& text) {
+  if (!text.empty()) SendChatMsg(rt, config, chat, text);
 }
 
 }  // namespace
@@ -104,7 +111,8 @@ void WathFileCycle::decideRow(const RevRow& row) {
   const bool arrived = waitForTarget(row.File);
   const int outcome = arrived ? store::succed::kReceived : store::succed::kFailed;
   records_.SetOutcome(row.ID, outcome);
-  if (!arrived) FinishReply(rt_, config_, ChatWindow(row), row.Nick, "", row.Name, 0);
+  if (!arrived)
+    Tell(rt_, config_, ChatWindow(row), core::FailedMessageText(config_.Reply, row.Nick, row.Name));
   core::AddLog(rt_, "Succed: " + std::to_string(outcome) + "||" + row.File, 2);
 }
 
@@ -136,7 +144,7 @@ void WathFileCycle::closeRows(const std::vector<RevRow>& rows) {
   }
   records_.CloseRows(ids);
   const Hwnd chat = ChatWindow(rows.back());
-  FinishReply(rt_, config_, chat, rows.back().Nick, succMsg, "", succNum);
+  Tell(rt_, config_, chat, core::FinishedMessageText(config_.Reply, rows.back().Nick, succMsg, succNum));
   FinishDoing(rt_, config_, chat);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "store/export/export_folder.h"
 
 namespace fetchora::store {
 namespace {
@@ -107,12 +108,15 @@ void RecordsView::OutToFile() {
     }
     exportTo(path, choice.format);
     dialogs.messageBox(owner, "导出成功  ", kCaption, platform::mb::kOk | platform::mb::kIconInformation);
+  } catch (const ExportFolderMissing& e) {
+    dialogs.messageBox(owner, e.what(), kCaption, platform::mb::kOk | platform::mb::kIconError);
   } catch (const std::exception& e) {
     dialogs.messageBox(owner, e.what(), kErrorCaption, platform::mb::kOk | platform::mb::kIconError);
   }
 }
 
 void RecordsView::exportTo(const std::string& path, ExportFormat format) {
+  CheckExportFolder(os_.files(), path);
   BusyCursor busy(panel_);
   os_.files().writeFile(path, ExportTable(format, MakeGridTable(rows_)));
 }

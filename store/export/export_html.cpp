@@ -1,5 +1,6 @@
 // HTML export: one table, titles in a header row.
 #include "store/export/exporters.h"
+#include "store/export/inert_cell.h"
 
 namespace fetchora::store {
 namespace {
@@ -32,7 +33,8 @@ std::string escapeHtml(const std::string& s) {
 
 void appendRow(std::string& out, const std::vector<std::string>& cells, const char* tag) {
   out += "<tr>";
-  for (const auto& c : cells) out += std::string("<") + tag + ">" + escapeHtml(c) + "</" + tag + ">";
+  for (const auto& c : cells)
+    out += std::string("<") + tag + ">" + escapeHtml(InertCell(c)) + "</" + tag + ">";
   out += "</tr>\r\n";
 }
 

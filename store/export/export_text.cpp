@@ -1,5 +1,6 @@
 // Plain-text and CSV exports.
 #include "store/export/exporters.h"
+#include "store/export/inert_cell.h"
 
 namespace fetchora::store {
 namespace {
@@ -8,13 +9,15 @@ constexpr const char* kBom = "\xEF\xBB\xBF";
 constexpr const char* kCrLf = "\r\n";
 
 // A tab or line break inside a cell would break the line structure.
-std::string textCell(const std::string& s) {
+std::string textCell(const std::string& cell) {
+  const std::string s = InertCell(cell);
   std::string out;
   for (char c : s) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
   return out;
 }
 
-std::string csvCell(const std::string& s) {
+std::string csvCell(const std::string& cell) {
+  const std::string s = InertCell(cell);
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
   for (char c : s) {

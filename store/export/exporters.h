@@ -1,5 +1,8 @@
 // The five export formats of the records grid. Each turns the grid's table
-// (column titles, then one line per row) into the bytes of one file.
+// (column titles, then one line per row) into the bytes of one file. Text
+// from contacts never becomes a live formula in a spreadsheet: the text,
+// CSV and HTML exports give a cell that begins like one a leading "'"
+// (InertCell); the XLS cells are stored as text and the RTF is a document.
 #pragma once
 
 #include <string>

@@ -42,5 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"lpt9.log", "_lpt9.log"}, NameCase{"COM\xC2\xB9", "_COM\xC2\xB9"},
                       NameCase{"CONIN$", "_CONIN$"}, NameCase{"conout$.txt", "_conout$.txt"}));
 
+// Windows drops dots and blanks from the end of a name; the cleaned name is
+// the one the file really gets, so a record can name it.
+INSTANTIATE_TEST_SUITE_P(EndsAsWindowsKeepsThem, SafePathElementTest,
+                         ::testing::Values(NameCase{"report.txt.", "report.txt"}, NameCase{"a.txt ", "a.txt"},
+                                           NameCase{"a. . ", "a"}, NameCase{"Alice.", "Alice"},
+                                           NameCase{" a.txt", " a.txt"}, NameCase{"   ", "_"},
+                                           NameCase{"CON.", "_CON"}, NameCase{"nul.txt ", "_nul.txt"},
+                                           NameCase{"a:.", "a_"}));
+
 }  // namespace
 }  // namespace fetchora::core

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/naming_expand.h"
 #include "core/naming_rules.h"
 #include "core/naming_tokens.h"
@@ -53,7 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"D:\\F\\<昵称>\\<日期>\\", "..", "a.txt", "D:\\F\\__\\2015-11-20\\"},
         ExpandCase{"D:\\F\\<昵称>\\", "nul", "a.txt", "D:\\F\\_nul\\"},
         ExpandCase{"D:\\F\\<文件名>", "Alice", "..\\..\\evil.txt", "D:\\F\\.._.._evil.txt"},
-        ExpandCase{"D:\\F\\<文件名>", "Alice", "C:x", "D:\\F\\C_x"}));
+        ExpandCase{"D:\\F\\<文件名>", "Alice", "C:x", "D:\\F\\C_x"},
+        // What Windows drops from the end of a name is not kept either.
+        ExpandCase{"D:\\F\\<昵称>\\", "Alice. ", "a.txt", "D:\\F\\Alice\\"},
+        ExpandCase{"<昵称>-<文件名>", "Alice", "report.txt.", "Alice-report.txt"}));
+
+// Tokens are looked for in the template only: a value that holds one is
+// put in as it stands.
+TEST(ExpandTemplate, NeverExpandsAValueAgain) {
+  EXPECT_EQ(ExpandTemplate("<QQ>\\<年>\\<文件名>", Offer("Alice", "<日期>.txt", "<年>"), Date(2015, 11, 20)),
+            "<年>\\2015\\_日期_.txt");
+  const std::array<TokenValue, 2> values = {{{"<a>", "<b>"}, {"<b>", "B"}}};
+  EXPECT_EQ(ExpandTokens("<a>|<b>|<c>|<a", values), "<b>|B|<c>|<a");
+}
 
 TEST(ExpandTemplate, DateFieldsHaveFixedWidths) {
   platform::LocalTime t = Date(905, 3, 5);

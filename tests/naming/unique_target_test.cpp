@@ -31,6 +31,37 @@ TEST(UniqueTarget, DefaultTemplatesPutAliceFileInTodaysFolder) {
   EXPECT_TRUE(files.directoryExists("D:\\Filexxx\\2015-11-20\\Alice"));
 }
 
+// The target is the path of the file that comes to exist: what Windows
+// drops or resolves in the folder or the names is not in it.
+TEST(UniqueTarget, NamesTheFileWhereWindowsPutsIt) {
+  struct Case {
+    const char* nick;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Alice.", "report.txt.", "D:\\Filexxx\\2015-11-20\\Alice\\report.txt"},
+      {"", "a.txt", "D:\\Filexxx\\2015-11-20\\a.txt"},
+      {"..", "..\\..\\x.txt", "D:\\Filexxx\\2015-11-20\\__\\.._.._x.txt"},
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFiles files;
+    testing::FixedClock clock(testing::Date(2015, 11, 20));
+    TSaveFile item;
+    item.Nick = c.nick;
+    item.RevFile = c.name;
+    item.SavePath = ComposeSavePath("D:\\Filexxx\\", kDefaultFolderStyle);
+    const std::string folder = ExpandTemplate(clock, item.SavePath, item);
+    EXPECT_EQ(UniqueTarget(files, folder, ExpandTemplate(clock, kDefaultFileNameRule, item), true),
+              c.expected)
+        << c.nick << " " << c.name;
+  }
+  testing::MemoryFiles files;
+  EXPECT_EQ(UniqueTarget(files, "D:\\F\\x\\..\\y\\", "a.txt", true), "D:\\F\\y\\a.txt");
+  EXPECT_TRUE(files.directoryExists("D:\\F\\y"));
+  EXPECT_FALSE(files.directoryExists("D:\\F\\x"));
+}
+
 struct FileCase {
   std::vector<const char*> existing;  // files already in the folder
   const char* name;

@@ -24,6 +24,18 @@ TEST_F(FilesTest, MapsWindowsPathsOntoTheDriveFoldersMatchingExistingNamesWithou
   EXPECT_EQ(desk().simFiles().allFiles().front().path, "D:\\Filexxx\\2015-11-20\\a.txt");
 }
 
+// As on Windows: a name loses the dots and blanks at its end, and ".."
+// climbs, so the path written and the file that exists can differ.
+TEST_F(FilesTest, NamesLoseTrailingDotsAndBlanksAndDotDotClimbs) {
+  auto& fs = desk().files();
+  ASSERT_TRUE(fs.forceDirectories("D:\\in\\Bob. \\"));
+  fs.writeFile("D:\\in\\Bob. \\report.txt. ", "x");
+  fs.writeFile("D:\\in\\Bob\\..\\..\\up.txt", "y");
+  EXPECT_TRUE(std::filesystem::exists(root_ / "D" / "in" / "Bob" / "report.txt"));
+  EXPECT_TRUE(fs.fileExists("D:\\in\\Bob\\report.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "D" / "up.txt"));
+}
+
 TEST_F(FilesTest, FailuresCarryWin32Codes) {
   auto& fs = desk().files();
   struct Case {

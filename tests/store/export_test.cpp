@@ -52,6 +52,94 @@ TEST(ExportRtf, TableRowsWithEscapedText) {
   EXPECT_EQ(rows, 2u);
 }
 
+// --- contact text that looks like a formula ---------------------------------
+
+// A nickname or file name that begins like a formula (or with a tab or CR)
+// must not come alive when the export is opened in a spreadsheet.
+const std::vector<std::vector<std::string>> kFormulaRows = {
+    {"2026/12/15 08:00:00", "=HYPERLINK(\"http://x\")", "+1.txt", "-2", "@SUM(A1)"},
+    {"d", "\tTab", "\rCR", "a=b", "D:\\in"},
+};
+
+struct FormulaCase {
+  ExportFormat format;
+  std::string rows;  // what the rows come out as
+};
+
+class FormulaCells : public ::testing::TestWithParam<FormulaCase> {};
+
+TEST_P(FormulaCells, StartWithAnApostropheInFilesReadAsTypedText) {
+  const std::string out = ExportTable(GetParam().format, table(kFormulaRows));
+  EXPECT_NE(out.find(GetParam().rows), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormulaCells,
+    ::testing::Values(
+        FormulaCase{ExportFormat::Csv,
+                    "\r\n2026/12/15 08:00:00,\"'=HYPERLINK(\"\"http://x\"\")\",'+1.txt,'-2,'@SUM(A1)\r\n"
+                    "d,'\tTab,\"'\rCR\",a=b,D:\\in\r\n"},
+        FormulaCase{ExportFormat::Text,
+                    "\r\n2026/12/15 08:00:00\t'=HYPERLINK(\"http://x\")\t'+1.txt\t'-2\t'@SUM(A1)\r\n"
+                    "d\t' Tab\t' CR\ta=b\tD:\\in\r\n"},
+        FormulaCase{ExportFormat::Html,
+                    "<tr><td>2026/12/15 08:00:00</td><td>&#39;=HYPERLINK(&quot;http://x&quot;)</td>"
+                    "<td>&#39;+1.txt</td><td>&#39;-2</td><td>&#39;@SUM(A1)</td></tr>\r\n"
+                    "<tr><td>d</td><td>&#39;\tTab</td><td>&#39;\rCR</td><td>a=b</td><td>D:\\in</td></tr>"},
+        // A document, not a sheet: the text stays as written.
+        FormulaCase{ExportFormat::Rtf, " =HYPERLINK(\"http://x\")\\cell\r\n"}));
+
+// The records of the BIFF stream from the workbook's first BOF to the
+// sheet's EOF, as (type, data).
+std::vector<std::pair<std::uint16_t, std::string>> biffRecords(const std::string& file) {
+  const std::string globalsBof("\x09\x08\x10\x00\x00\x06\x05\x00", 8);
+  std::size_t at = file.find(globalsBof);
+  std::vector<std::pair<std::uint16_t, std::string>> records;
+  int eofs = 0;
+  while (at != std::string::npos && at + 4 <= file.size() && eofs < 2) {
+    const auto u16 = [&](std::size_t i) {
+      return static_cast<std::uint16_t>(static_cast<unsigned char>(file[i]) |
+                                        static_cast<unsigned char>(file[i + 1]) << 8);
+    };
+    const std::uint16_t type = u16(at);
+    const std::uint16_t size = u16(at + 2);
+    records.emplace_back(type, file.substr(at + 4, size));
+    if (type == 0x000A) ++eofs;
+    at += 4u + size;
+  }
+  return records;
+}
+
+std::string utf16le(const std::u16string& s) {
+  std::string out;
+  for (char16_t u : s) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
+}
+
+// Excel takes an XLS cell stored as text for text: no apostrophe is needed,
+// and none may be added to the contact's name.
+TEST(FormulaCells, StayTextCellsAsWrittenInXls) {
+  const auto records = biffRecords(ExportAsXls(table(kFormulaRows)));
+  ASSERT_FALSE(records.empty());
+  std::size_t textCells = 0;
+  std::string strings;
+  for (const auto& [type, data] : records) {
+    EXPECT_NE(type, 0x0006) << "a formula cell";
+    if (type == 0x00FD) ++textCells;
+    if (type == 0x00FC || type == 0x003C) strings += data;
+  }
+  EXPECT_EQ(textCells, 3 * kRecordColumns.size());
+  for (const char16_t* cell : {u"=HYPERLINK(\"http://x\")", u"+1.txt", u"-2", u"@SUM(A1)", u"\tTab"}) {
+    const std::string text = utf16le(cell);
+    const std::size_t at = strings.find(text);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(strings.substr(at - 2, 2), utf16le(u"'"));
+  }
+}
+
 // --- XLS, read back by xlrd when the machine has it ----------------------
 
 std::string runCommand(const std::string& cmd, int& status) {

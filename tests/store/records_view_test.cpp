@@ -184,15 +184,29 @@ TEST_F(ViewTest, OverwriteQuestionCancelLeavesTheFileAndOkReplacesIt) {
 }
 
 TEST_F(ViewTest, WriteErrorIsShownWithItsOwnText) {
+  os.files_.forceDirectories("D:\\out\\r.csv");  // a folder where the file would go
+  addReceived("a", "D:\\a");
+  view->ActRefreshExecute();
+  chooseFile("D:\\out\\r", 3);
+  os.dialogs_.boxAnswers = {kIdOk};
+  view->OutToFile();
+  ASSERT_EQ(os.dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(os.dialogs_.boxes[1].caption, "错误");
+  EXPECT_NE(os.dialogs_.boxes[1].text.find("cannot write"), std::string::npos);
+  EXPECT_TRUE(os.dialogs_.boxes[1].flags & platform::mb::kIconError);
+  EXPECT_EQ(panel.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewTest, AMissingFolderIsToldInTheProgramsWords) {
   addReceived("a", "D:\\a");
   view->ActRefreshExecute();
   chooseFile("D:\\no such folder\\r", 3);
   view->OutToFile();
   ASSERT_EQ(os.dialogs_.boxes.size(), 1u);
-  EXPECT_EQ(os.dialogs_.boxes[0].caption, "错误");
-  EXPECT_NE(os.dialogs_.boxes[0].text.find("cannot write"), std::string::npos);
+  EXPECT_EQ(os.dialogs_.boxes[0].caption, "Morvane软件");
+  EXPECT_EQ(os.dialogs_.boxes[0].text, "导出目录不存在，请重新选择保存位置：D:\\no such folder  ");
   EXPECT_TRUE(os.dialogs_.boxes[0].flags & platform::mb::kIconError);
-  EXPECT_EQ(panel.busyChanges, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(os.files_.exists("D:\\no such folder"));
 }
 
 }  // namespace
