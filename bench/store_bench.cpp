@@ -1,67 +1,104 @@
-// The record database's hot queries on a large table: the watcher's query of
-// one window's saving rows (every cycle, twice), the records list and
-// today's count (every refresh). Each should stay well under 5 ms at a
-// million rows.
+// The record database's statements on a table of a million rows, each on the
+// same file with its indexes (Arg 1) and without them (Arg 0): the ones that
+// run per offer (record, find by window and name, resume lookup), per save
+// (is this target taken?), per watcher cycle (the window list and one
+// window's saving rows) and per refresh (the records list, today's count).
+// Each should stay under 5 ms with its index.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
+#include <filesystem>
 #include <memory>
 
 #include "fake_platform.h"
 #include "store/record_store.h"
+#include "store/revfile_sql.h"
 #include "store/sqlite_connection.h"
 
 namespace fetchora::store {
 namespace {
 
+constexpr std::int64_t kRows = 1'000'000;
 constexpr const char* kFolder = "C:\\Bench\\Morvane\\";
+constexpr const char* kPassword = "qmtv";
 const std::chrono::sys_seconds kNow =
     std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} + std::chrono::hours{12};
 
-// A database of `rows` rows: nearly all received over the past year, some
-// failed, a few dozen still saving in several chat windows.
-class BenchDatabase {
+platform::LocalTime localTimeOf(std::chrono::sys_seconds at) {
+  const auto day = std::chrono::floor<std::chrono::days>(at);
+  const std::chrono::year_month_day date{day};
+  const std::chrono::hh_mm_ss time{at - day};
+  return {static_cast<int>(date.year()),
+          static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count()),
+          0,
+          0};
+}
+
+std::string nameOf(std::int64_t i) {
+  return "file" + std::to_string(i) + ".zip";
+}
+std::string qqOf(std::int64_t i) {
+  return "1000" + std::to_string(i % 3);
+}
+std::string fileOf(std::int64_t i) {
+  return "D:\\接收\\联系人" + std::to_string(i % 1000) + "\\" + nameOf(i);
+}
+// Every 50th row failed (2 %), every 25,000th is still saving, the rest
+// were received; one row every 31 s going back from now.
+bool failedRow(std::int64_t i) {
+  return i % 50 == 0 && i % 25000 != 0;
+}
+
+// The two files, made once per run: the rows are written in one transaction
+// into a file without indexes, which is copied; the store's open then builds
+// the indexes of the original.
+class BenchFiles {
  public:
-  explicit BenchDatabase(std::int64_t rows) {
-    os_.clock_.set(2026, 12, 15, 12, 0, 0);
-    store_ = std::make_unique<RecordStore>(os_, kFolder);
-    store_->OpenDatabase();
-    store_->close();
-    fill(rows);
-    store_->OpenDatabase();
+  BenchFiles() {
+    auto store = std::make_unique<RecordStore>(os_, kFolder);
+    store->OpenDatabase();
+    store->RunSqlScript(
+        "DROP INDEX RevFile_StateHandle; DROP INDEX RevFile_StateSucced;"
+        "DROP INDEX RevFile_StateSuccedDate; DROP INDEX RevFile_FileNoCase; DROP INDEX RevFile_Resume");
+    store->close();
+    const auto start = std::chrono::steady_clock::now();
+    fill();
+    fillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::copy_file(os_.files_.local(path()), os_.files_.local(path() + ".plain"));
+    const auto indexing = std::chrono::steady_clock::now();
+    store->OpenDatabase();
+    indexMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - indexing).count();
+    store->close();
+    with_ = std::make_unique<Connection>(os_.files_.nativePath(path()), kPassword);
+    without_ = std::make_unique<Connection>(os_.files_.nativePath(path() + ".plain"), kPassword);
   }
-  RecordStore& store() { return *store_; }
+  Connection& db(bool indexed) { return indexed ? *with_ : *without_; }
+  double fillMs = 0;
+  double indexMs = 0;
 
  private:
-  void fill(std::int64_t rows) {
-    Connection db(os_.files_.nativePath(std::string(kFolder) + "mvData.dll"), "qmtv");
+  std::string path() const { return std::string(kFolder) + "mvData.dll"; }
+  void fill() {
+    Connection db(os_.files_.nativePath(path()), kPassword);
     db.runScript("PRAGMA synchronous=OFF; BEGIN");
     Statement insert(db,
                      "INSERT INTO RevFile(State,iDate,Handle,Succed,QQ,Nick,Path,Name,File) "
-                     "VALUES(?,?,?,?,'10001','联系人','D:\\接收',?,'D:\\接收\\f')");
-    for (std::int64_t i = 0; i < rows; ++i) {
-      // One row every 31 s going back from now: today holds the last ~1,400.
-      const auto at = kNow - std::chrono::seconds((rows - i) * 31);
-      const auto day = std::chrono::floor<std::chrono::days>(at);
-      const std::chrono::year_month_day date{day};
-      const std::chrono::hh_mm_ss time{at - day};
-      platform::LocalTime t{static_cast<int>(date.year()),
-                            static_cast<int>(static_cast<unsigned>(date.month())),
-                            static_cast<int>(static_cast<unsigned>(date.day())),
-                            static_cast<int>(time.hours().count()),
-                            static_cast<int>(time.minutes().count()),
-                            static_cast<int>(time.seconds().count()),
-                            0,
-                            0};
-      bool saving = i % 25000 == 0;
-      int stateValue = saving ? state::kSaving : state::kClosed;
-      int succedValue = i % 50 == 0 ? succed::kFailed : succed::kReceived;
-      insert.bind(1, stateValue)
-          .bind(2, FormatDbTime(t))
+                     "VALUES(?,?,?,?,?,'联系人','D:\\接收',?,?)");
+    for (std::int64_t i = 0; i < kRows; ++i) {
+      const bool saving = i % 25000 == 0;
+      insert.bind(1, saving ? state::kSaving : state::kClosed)
+          .bind(2, FormatDbTime(localTimeOf(kNow - std::chrono::seconds((kRows - i) * 31))))
           .bind(3, 0x10000 + i % 97)
-          .bind(4, saving ? succed::kUndecided : succedValue)
-          .bind(5, "file" + std::to_string(i) + ".zip");
+          .bind(4, saving         ? succed::kUndecided
+                   : failedRow(i) ? succed::kFailed
+                                  : succed::kReceived)
+          .bind(5, qqOf(i))
+          .bind(6, nameOf(i))
+          .bind(7, fileOf(i));
       insert.run();
       insert.reset();
     }
@@ -69,37 +106,111 @@ class BenchDatabase {
   }
 
   testing::FakePlatform os_;
-  std::unique_ptr<RecordStore> store_;
+  std::unique_ptr<Connection> with_;
+  std::unique_ptr<Connection> without_;
 };
 
-BenchDatabase& databaseOf(std::int64_t rows) {
-  static std::map<std::int64_t, std::unique_ptr<BenchDatabase>> made;
-  auto& db = made[rows];
-  if (!db) db = std::make_unique<BenchDatabase>(rows);
-  return *db;
+BenchFiles& benchFiles() {
+  static BenchFiles files;
+  return files;
 }
 
+void label(benchmark::State& st) {
+  st.SetLabel(st.range(0) ? "with index" : "without index");
+}
+
+// Steps a query to its end, once per iteration.
+template <typename Bind>
+void runQuery(benchmark::State& st, const char* sql, Bind bind) {
+  Statement q(benchFiles().db(st.range(0) != 0), sql);
+  bind(q);
+  std::int64_t rows = 0;
+  for (auto _ : st) {
+    while (q.step()) ++rows;
+    q.reset();
+  }
+  st.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  label(st);
+}
+
+// Per save, under the work lock: a failed row's target counts as taken.
+void BM_TargetInTransfer(benchmark::State& st) {
+  runQuery(st, sql::kCountTargetInTransfer,
+           [](Statement& q) { q.bind(1, "d:\\接收\\联系人50\\FILE500050.zip"); });
+}
+
+// Per "继续接收" offer: the failed row of that account and name.
+void BM_FailedResume(benchmark::State& st) {
+  runQuery(st, sql::kSelectFailedResume,
+           [](Statement& q) { q.bind(1, qqOf(500050)).bind(2, nameOf(500050)); });
+}
+
+// Per "另存为" offer: the pending rows of the window and name.
+void BM_FindPendingOffer(benchmark::State& st) {
+  runQuery(st, sql::kSelectPending, [](Statement& q) { q.bind(1, 0x10000 + 7).bind(2, nameOf(7)); });
+}
+
+// Per watcher cycle: the windows with saving rows, and one window's rows.
+void BM_WatcherWindowList(benchmark::State& st) {
+  runQuery(st, sql::kSelectSavingWindows, [](Statement&) {});
+}
 void BM_WatcherSavingRows(benchmark::State& st) {
-  auto& store = databaseOf(st.range(0)).store();
-  for (auto _ : st) benchmark::DoNotOptimize(store.SavingRowsOfOneWindow());
+  runQuery(st, sql::kSelectSavingOfOneWindow, [](Statement&) {});
 }
 
+// Per refresh.
 void BM_NewestReceived(benchmark::State& st) {
-  auto& store = databaseOf(st.range(0)).store();
-  for (auto _ : st) benchmark::DoNotOptimize(store.NewestReceived());
+  runQuery(st, sql::kSelectNewestReceived, [](Statement&) {});
 }
-
 void BM_TodaysCount(benchmark::State& st) {
-  auto& store = databaseOf(st.range(0)).store();
-  std::int64_t n = 0;
-  for (auto _ : st)
-    benchmark::DoNotOptimize(n = store.CountReceived("2026-12-15 00:00:00", "2026-12-15 12:00:00"));
-  st.counters["today"] = static_cast<double>(n);
+  runQuery(st, sql::kCountReceived,
+           [](Statement& q) { q.bind(1, "2026-12-15 00:00:00").bind(2, "2026-12-15 12:00:00"); });
 }
 
-BENCHMARK(BM_WatcherSavingRows)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewestReceived)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TodaysCount)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+// Per "另存为" offer: statement 6 as the store runs it, one transaction with
+// the file's default durability. The row replaces the one of the iteration
+// before (same window and name), so the table keeps its size.
+void BM_RecordOffer(benchmark::State& st) {
+  Connection& db = benchFiles().db(st.range(0) != 0);
+  Statement remove(db, sql::kDeletePending);
+  remove.bind(1, 0x20000).bind(2, "offered.zip");
+  Statement insert(db, sql::kInsertOffer);
+  insert.bind(1, "2026-12-15 12:00:00")
+      .bind(2, "10001")
+      .bind(3, "联系人")
+      .bind(4, "offered.zip")
+      .bind(5, 0x20000);
+  Statement last(db, sql::kSelectLastId);
+  for (auto _ : st) {
+    db.runScript("BEGIN");
+    remove.run();
+    remove.reset();
+    insert.run();
+    insert.reset();
+    benchmark::DoNotOptimize(last.step());
+    last.reset();
+    db.runScript("COMMIT");
+  }
+  label(st);
+}
+
+// The one-off costs of the run: filling the file and building its indexes
+// (what the first start after an update spends on an old file).
+void BM_BuildFiles(benchmark::State& st) {
+  for (auto _ : st) benchmark::DoNotOptimize(&benchFiles());
+  st.counters["fill_ms"] = benchFiles().fillMs;
+  st.counters["index_build_ms"] = benchFiles().indexMs;
+}
+
+BENCHMARK(BM_BuildFiles)->Iterations(1);
+BENCHMARK(BM_TargetInTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FailedResume)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPendingOffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordOffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatcherWindowList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatcherSavingRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestReceived)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TodaysCount)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fetchora::store

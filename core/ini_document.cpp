@@ -1,29 +1,43 @@
 #include "core/ini_document.h"
 
-#include <new>
-
-// The Debian build of SimpleIni keeps its implementation behind this switch;
-// plain char strings are all we need, so no code-page conversion is built.
-#define SI_IMPLEMENTATION
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
+#include "core/text.h"
 
 namespace fetchora::core {
 
 namespace {
 
-constexpr bool kUtf8 = true;
-constexpr bool kMultiKey = true;  // keeps duplicates apart, so the first one is found
-constexpr bool kMultiLine = false;
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 
-std::string withCrLf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
+std::string trimBlanks(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// What one line is, read as text.
+struct Parsed {
+  enum class Kind { Other, Section, Key } kind = Kind::Other;
+  std::string name;
+  std::string value;
+};
+
+Parsed parseLine(const IniLine& line) {
+  Parsed p;
+  if (line.opaque) return p;
+  const std::string t = trimBlanks(line.text);
+  if (t.empty() || t[0] == ';' || t[0] == '#') return p;
+  if (t.front() == '[' && t.back() == ']') {
+    p.kind = Parsed::Kind::Section;
+    p.name = trimBlanks(t.substr(1, t.size() - 2));
+    return p;
   }
-  return out;
+  const auto eq = t.find('=');
+  if (eq == std::string::npos) return p;
+  p.name = trimBlanks(t.substr(0, eq));
+  if (p.name.empty()) return p;
+  p.kind = Parsed::Kind::Key;
+  p.value = trimBlanks(t.substr(eq + 1));
+  return p;
 }
 
 std::string singleLine(std::string value) {
@@ -35,37 +49,81 @@ std::string singleLine(std::string value) {
 
 }  // namespace
 
-struct IniDocument::Impl {
-  Impl() : ini(kUtf8, kMultiKey, kMultiLine) { ini.SetSpaces(false); }
-  CSimpleIniA ini;
-};
-
-IniDocument::IniDocument() : impl_(std::make_unique<Impl>()) {}
-IniDocument::~IniDocument() = default;
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
 
 void IniDocument::parse(const std::string& text) {
-  impl_->ini.Reset();
-  if (impl_->ini.LoadData(text.data(), text.size()) < 0) throw std::bad_alloc();
+  const bool bom = text.rfind(kUtf8Bom, 0) == 0;
+  std::vector<IniLine> lines;
+  for (auto& line : SplitLines(bom ? text.substr(3) : text)) lines.push_back({std::move(line), false});
+  assign(std::move(lines));
+}
+
+void IniDocument::assign(std::vector<IniLine> lines) {
+  lines_ = std::move(lines);
 }
 
 std::optional<std::string> IniDocument::value(const std::string& section, const std::string& key) const {
-  const char* v = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-  if (!v) return std::nullopt;
-  return std::string(v);
+  bool inSection = false;
+  for (const IniLine& line : lines_) {
+    const Parsed p = parseLine(line);
+    if (p.kind == Parsed::Kind::Section) inSection = SameText(p.name, section);
+    if (p.kind == Parsed::Kind::Key && inSection && SameText(p.name, key)) return p.value;
+  }
+  return std::nullopt;
 }
 
 void IniDocument::setValue(const std::string& section, const std::string& key, const std::string& value) {
-  constexpr bool kReplaceAll = true;
-  const std::string line = singleLine(value);
-  if (impl_->ini.SetValue(section.c_str(), key.c_str(), line.c_str(), nullptr, kReplaceAll) < 0) {
-    throw std::bad_alloc();
+  const std::string written = key + "=" + singleLine(value);
+  bool inSection = false;
+  bool done = false;
+  std::optional<std::size_t> insertAt;  // after the last key of the first such section
+  for (std::size_t i = 0; i < lines_.size();) {
+    const Parsed p = parseLine(lines_[i]);
+    if (p.kind == Parsed::Kind::Section) {
+      const bool first = !inSection && !insertAt && SameText(p.name, section);
+      inSection = SameText(p.name, section);
+      if (first) insertAt = i + 1;
+    }
+    if (p.kind == Parsed::Kind::Key && inSection) {
+      if (SameText(p.name, key)) {
+        if (done) {
+          lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+          continue;
+        }
+        lines_[i] = {written, false};
+        done = true;
+      }
+      if (insertAt && *insertAt <= i && !done) insertAt = i + 1;
+    }
+    ++i;
   }
+  if (done) return;
+  if (insertAt) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt), {written, false});
+    return;
+  }
+  if (!lines_.empty() && !trimBlanks(lines_.back().text).empty()) lines_.push_back({"", false});
+  lines_.push_back({"[" + section + "]", false});
+  lines_.push_back({written, false});
 }
 
 std::string IniDocument::text() const {
   std::string out;
-  if (impl_->ini.Save(out, false) < 0) throw std::bad_alloc();
-  return withCrLf(out);
+  for (const IniLine& line : lines_) out += line.text + "\r\n";
+  return out;
 }
 
 }  // namespace fetchora::core

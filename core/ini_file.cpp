@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "core/settings_paths.h"
+#include "core/text.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -38,42 +40,86 @@ std::optional<std::int32_t> ParseIniInteger(const std::string& text) {
 IniFile::IniFile(platform::IFileSystem& files, platform::ISystem& system, std::string path)
     : files_(files), system_(system), path_(std::move(path)) {}
 
-IniDocument& IniFile::document() {
-  if (loaded_) return document_;
-  loaded_ = true;
-  if (!files_.fileExists(path_)) return document_;
+namespace {
+std::string givenKey(const std::string& section, const std::string& key, const std::string& value) {
+  return LowerAscii(section) + "\n" + LowerAscii(key) + "\n" + value;
+}
+}  // namespace
+
+void IniFile::load() {
+  state_ = State::Read;
+  if (!files_.fileExists(path_)) return;
+  std::string bytes;
   try {
-    document_.parse(system_.ansiToUtf8(files_.readFile(path_)));
-  } catch (const std::exception&) {
-    // Unreadable or no text: the defaults apply, as for a missing file.
-    document_.parse("");
+    bytes = files_.readFile(path_);
+  } catch (const platform::FileError& e) {
+    state_ = State::Unreadable;
+    readError_ = e.code;
+    return;
   }
+  DecodedLines decoded = DecodeLines(bytes, system_);
+  encoding_ = decoded.encoding;
+  if (!decoded.understood) keepBeforeWrite_ = std::move(bytes);
+  document_.assign(std::move(decoded.lines));
+}
+
+IniDocument& IniFile::document() {
+  if (state_ == State::NotRead) load();
   return document_;
 }
 
+bool IniFile::readable() {
+  document();
+  return state_ != State::Unreadable;
+}
+
+std::optional<std::string> IniFile::lookup(const std::string& section, const std::string& key,
+                                           const std::string& given) {
+  auto v = document().value(section, key);
+  if (state_ == State::Unreadable) givenUnread_.insert(givenKey(section, key, given));
+  return v;
+}
+
 void IniFile::flush() {
-  files_.writeFile(path_, system_.utf8ToAnsi(document_.text()));
+  if (keepBeforeWrite_) {
+    const auto backup = FreeBackupName(files_, path_);
+    if (!backup) throw platform::FileError("no free name to keep " + path_ + " under", 80);
+    files_.writeFile(*backup, *keepBeforeWrite_);
+    keepBeforeWrite_.reset();
+  }
+  files_.writeFile(path_, EncodeLines(document_.lines(), encoding_, system_));
 }
 
 std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) {
-  return document().value(section, key).value_or(def);
+  return lookup(section, key, def).value_or(def);
 }
 
 std::int32_t IniFile::readInteger(const std::string& section, const std::string& key, std::int32_t def) {
-  auto text = document().value(section, key);
+  auto text = lookup(section, key, std::to_string(def));
   if (!text) return def;
   return ParseIniInteger(*text).value_or(def);
 }
 
 bool IniFile::readBool(const std::string& section, const std::string& key, bool def) {
-  return readInteger(section, key, def ? 1 : 0) != 0;
+  auto text = lookup(section, key, def ? "1" : "0");
+  if (!text) return def;
+  return ParseIniInteger(*text).value_or(def ? 1 : 0) != 0;
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-  document().setValue(section, key, value);
+  document();
+  if (state_ == State::Unreadable) {
+    load();
+    if (state_ == State::Unreadable) {
+      throw platform::FileError("文件无法读取，为免丢失其中的设置，未写入。", readError_);
+    }
+  }
+  // The file was read only now: what the program has is what it was given
+  // in place of the file's values, unless it changed since.
+  if (givenUnread_.count(givenKey(section, key, value))) return;
+  document_.setValue(section, key, value);
   flush();
 }
-
 void IniFile::writeInteger(const std::string& section, const std::string& key, std::int32_t value) {
   writeString(section, key, std::to_string(value));
 }

@@ -40,4 +40,12 @@ std::string GetDesktopPath(platform::ISystem& system, platform::IRegistry& regis
   return profileDesktop(system, files);
 }
 
+std::optional<std::string> FreeBackupName(platform::IFileSystem& files, const std::string& path) {
+  for (int n = 1; n <= 999; ++n) {
+    std::string name = n == 1 ? path + ".bak" : path + "." + std::to_string(n) + ".bak";
+    if (!files.exists(name)) return name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace fetchora::core

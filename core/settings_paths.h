@@ -1,6 +1,7 @@
 // Where the settings look for folders of the current user.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace fetchora::platform {
@@ -24,5 +25,11 @@ std::string GetSpecialFolderPath(platform::ISystem& system, int csidl);
 // its Chinese-named twin when that does not exist.
 std::string GetDesktopPath(platform::ISystem& system, platform::IRegistry& registry,
                            platform::IFileSystem& files, const std::string& valueName);
+
+// A name beside `path` for a file moved or copied out of the way that no
+// file has yet: path + ".bak", then path + ".2.bak", ".3.bak" ... up to
+// ".999.bak"; nullopt when all are taken. An earlier backup is never
+// overwritten.
+std::optional<std::string> FreeBackupName(platform::IFileSystem& files, const std::string& path);
 
 }  // namespace fetchora::core

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/settings_paths.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -47,9 +48,12 @@ bool SettingsStore::readBool(const std::string& key, bool def) {
 }
 
 TimeOfDay SettingsStore::readTime(const std::string& key, TimeOfDay def) {
-  const std::string text = ini_.readString(kSettingsSection, key, "");
+  // The default goes in written as a save writes it, so that a file that
+  // could not be read is not overwritten with it.
+  const std::string format = system_.longTimeFormat();
+  const std::string text = ini_.readString(kSettingsSection, key, FormatTimeOfDay(def, format));
   if (text.empty()) return def;
-  return ParseTimeOfDay(text, system_.longTimeFormat()).value_or(def);
+  return ParseTimeOfDay(text, format).value_or(def);
 }
 
 void SettingsStore::writeString(const std::string& key, const std::string& value) {
@@ -71,15 +75,32 @@ void SettingsStore::writeTime(const std::string& key, TimeOfDay value) {
 std::optional<std::string> SettingsStore::readEditorText(const std::string& controlName) {
   const std::string path = editorPath(controlName);
   if (!files_.fileExists(path)) return std::nullopt;
+  EditorFile& state = editors_[controlName];
   try {
-    return system_.ansiToUtf8(files_.readFile(path));
-  } catch (const std::exception&) {  // unreadable or no text: the editor keeps its text
+    const std::string bytes = files_.readFile(path);
+    DecodedText decoded = DecodeText(bytes, system_);
+    state.encoding = decoded.encoding;
+    if (!decoded.understood) state.keepBeforeWrite = bytes;
+    return std::move(decoded.text);
+  } catch (const platform::FileError&) {
+    // The editor keeps its text, and the file is not written over with it.
+    state.unreadable = true;
     return std::nullopt;
   }
 }
 
 void SettingsStore::writeEditorText(const std::string& controlName, const std::string& text) {
-  files_.writeFile(editorPath(controlName), system_.utf8ToAnsi(WithCrLfBreaks(text)));
+  const std::string path = editorPath(controlName);
+  EditorFile& state = editors_[controlName];
+  if (state.unreadable && files_.exists(path)) return;
+  state.unreadable = false;
+  if (state.keepBeforeWrite) {
+    const auto backup = FreeBackupName(files_, path);
+    if (!backup) throw platform::FileError("no free name to keep " + path + " under", 80);
+    files_.writeFile(*backup, *state.keepBeforeWrite);
+    state.keepBeforeWrite.reset();
+  }
+  files_.writeFile(path, EncodeText(WithCrLfBreaks(text), state.encoding, system_));
 }
 
 }  // namespace fetchora::core

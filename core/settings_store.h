@@ -2,6 +2,7 @@
 // and one text file per multi-line editor (control name + ".dat").
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,19 +38,28 @@ class SettingsStore {
   void writeBool(const std::string& key, bool value);
   void writeTime(const std::string& key, TimeOfDay value);
 
-  // An editor's whole text; nullopt when its file does not exist or cannot
-  // be read.
+  // An editor's whole text, what could not be read as text left out;
+  // nullopt when its file does not exist or cannot be read.
   std::optional<std::string> readEditorText(const std::string& controlName);
   // Creates or overwrites the editor's file: lines separated by CR LF,
-  // nothing added at the end, ANSI code page, no byte-order mark. Throws
-  // platform::FileError.
+  // nothing added at the end, in the encoding it was read in (ANSI code
+  // page, no byte-order mark, for a new file). Throws platform::FileError.
+  // A file that could not be read is left as it is; one that was not all
+  // text is first copied beside it (FreeBackupName).
   void writeEditorText(const std::string& controlName, const std::string& text);
 
  private:
+  struct EditorFile {
+    TextEncoding encoding = TextEncoding::Ansi;
+    bool unreadable = false;
+    std::optional<std::string> keepBeforeWrite;
+  };
+
   platform::IFileSystem& files_;
   platform::ISystem& system_;
   std::string dataFolder_;
   IniFile ini_;
+  std::map<std::string, EditorFile> editors_;
 };
 
 // The text with every line break written as CR LF.

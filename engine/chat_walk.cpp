@@ -160,9 +160,10 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
         level.descend = false;
       }
     }
-  } catch (const std::exception&) {
-    IThreads& threads = rt_.os.threads();
-    log("GetChildTree Error iGetNext 可能数据库访问错误:" + threads.errorText(threads.lastError()), 0);
+  } catch (const std::exception& e) {
+    // The error's own text: the thread's last system error says nothing
+    // about a statement the database refused.
+    log(std::string("GetChildTree Error iGetNext 可能数据库访问错误:") + e.what(), 0);
   }
   return true;
 }

@@ -59,10 +59,9 @@ bool ChatWindowScan::walk(const core::TWinInfo& doHwd) {
   }
   try {
     walk_.GetChildTree(doHwd, root, self, 1, 0, "");
-  } catch (const std::exception&) {
-    IThreads& threads = rt_.os.threads();
+  } catch (const std::exception& e) {
     AddLog(rt_,
-           "  SniffFile:GetChildTree Error:" + threads.errorText(threads.lastError()) + " - " +
+           std::string("  SniffFile:GetChildTree Error:") + e.what() + " - " +
                std::to_string(scan_.WtFile.size()),
            0);
     return false;

@@ -156,7 +156,7 @@ void Program::FormCreate() {
   settings_->setOwnerWindow(w.handle());
   settings_->SetGetConfig(false);
   w.createRecordStore();
-  w.records().OpenDatabase(false);
+  openRecordDatabase();
   if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
   if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
   os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
@@ -173,6 +173,18 @@ void Program::FormCreate() {
       if (settingsTab) t->setShowHint(settingsTab->showHint());
     }
   }
+}
+
+void Program::openRecordDatabase() {
+  core::Runtime& rt = *rt_;
+  store::RecordStore& records = main_->records();
+  records.setLogHandler([&rt](const std::string& line) { core::AddLog(rt, line, 2); });
+  records.OpenDatabase(false);
+  // The user learns once, at the start that moved the file, where the old
+  // records went.
+  if (const auto& moved = records.discardedTo())
+    main_->balloon("【Morvane软件】提示",
+                   "原记录数据库无法读取，已另存为“" + ExtractFileName(*moved) + "”，现使用新的空数据库。");
 }
 
 void Program::startOnline() {

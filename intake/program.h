@@ -69,6 +69,9 @@ class Program {
   bool waitForTaskThreads();
   void runMessageLoop();
   bool ask(const std::string& text);
+  // OpenDatabase with its log lines; tells the user when an unusable file
+  // was moved aside.
+  void openRecordDatabase();
   // The banner's preparation and first load; the pop-up timer's handler.
   void startOnline();
   void PopTimeTimer();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/settings_paths.h"
 #include "store/revfile_sql.h"
 #include "store/sqlite_connection.h"
 
@@ -66,6 +67,11 @@ std::int32_t readId(Statement& q) {
   if (!q.step()) return 0;
   int i = q.columnIndex("id");
   return i < 0 ? 0 : static_cast<std::int32_t>(q.integer(i));
+}
+
+Connection& openOrThrow(const std::unique_ptr<Connection>& db) {
+  if (!db) throw StoreError("database not open", 21);
+  return *db;
 }
 
 // A transaction that rolls back unless committed.
@@ -144,45 +150,126 @@ void RecordStore::openConnection() {
   });
 }
 
+void RecordStore::setLogHandler(std::function<void(const std::string&)> log) {
+  log_ = std::move(log);
+}
+
+void RecordStore::log(const std::string& line) {
+  if (log_) log_(line);
+}
+
 void RecordStore::OpenDatabase(bool retry) {
   auto& files = os_.files();
+  discardedTo_.reset();
   std::string folder = parentFolder(filePath());
   if (!folder.empty() && !files.directoryExists(folder)) files.forceDirectories(folder);
   openConnection();
-  try {
-    openConnection();  // closed and opened again, as at every start
-    prepareTables();
-    if (refresh_) refresh_();
-  } catch (const std::exception&) {
-    recover(retry);
+  prepareWithRetries(retry);
+  createMissingIndexes();
+  refreshView();
+}
+
+// Only a file that is verifiably not ours is moved aside; a file that could
+// not be reached just now is waited for and otherwise left as it is.
+void RecordStore::prepareWithRetries(bool retry) {
+  platform::IClock& clock = os_.clock();
+  const std::uint32_t start = clock.tickCount();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      openConnection();  // closed and opened again, as at every start
+      prepareTables();
+      return;
+    } catch (const NotOurDatabase& e) {
+      return discard(retry, e.what());
+    } catch (const StoreError& e) {
+      if (e.notOurs()) return discard(retry, e.what());
+      const bool waitLeft = e.held() ? clock.tickCount() - start < kStartWaitMs : attempt < kStartTries;
+      if (!waitLeft) fail(e.what());
+      log(std::string("OpenDatabase:Retry:") + e.what());
+      clock.sleep(kStartRetryPauseMs);
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
   }
 }
 
 void RecordStore::prepareTables() {
-  {
-    Guard g(*lock_);
-    db_->runScript(sql::kCreateRevFile);
-    db_->runScript(sql::kCreateMvConfig);
+  try {
+    {
+      Guard g(*lock_);
+      db_->runScript(sql::kCreateRevFile);
+      db_->runScript(sql::kCreateMvConfig);
+    }
+    checkColumns();
+  } catch (const StoreError& e) {
+    // A plain SQL error here (RevFile is a view, a column cannot be added)
+    // means the schema is someone else's.
+    if ((e.code & 0xFF) == 1) throw NotOurDatabase(e.what());
+    throw;
   }
-  if (!HasColumn("RevFile", "Handle")) RunSqlScript(sql::kAddHandle);
-  if (!HasColumn("RevFile", "Succed")) RunSqlScript(sql::kAddSucced);
-  RunSqlScript(sql::kCreateIndexes);
 }
 
-void RecordStore::recover(bool retry) {
+void RecordStore::checkColumns() {
+  if (!HasColumn("RevFile", sql::kIdColumn)) throw NotOurDatabase("RevFile has no column ID");
+  for (const auto& column : sql::kRevFileColumns) {
+    if (HasColumn("RevFile", column.name)) continue;
+    log(std::string("OpenDatabase:Add Column:") + column.name);
+    RunSqlScript(std::string(sql::kAddColumn) + column.name + " " + column.type);
+  }
+}
+
+// Indexes only speed statements up: a file without them is as good, so a
+// failure here is logged and the next start tries again.
+void RecordStore::createMissingIndexes() {
+  try {
+    std::vector<std::string> present;
+    {
+      Guard g(*lock_);
+      Statement q(openOrThrow(db_), sql::kSelectIndexNames);
+      while (q.step()) present.push_back(q.text(0));
+    }
+    for (const auto& index : sql::kIndexes) {
+      if (std::find(present.begin(), present.end(), index.name) != present.end()) continue;
+      RunSqlScript(index.create);
+    }
+  } catch (const std::exception& e) {
+    log(std::string("OpenDatabase:Index Error:") + e.what());
+  }
+}
+
+void RecordStore::refreshView() {
+  if (!refresh_) return;
+  try {
+    refresh_();
+  } catch (const std::exception& e) {
+    log(std::string("OpenDatabase:Refresh Error:") + e.what());
+  }
+}
+
+// The file is moved aside, never deleted, under a name no earlier backup
+// has, and an empty database takes its place.
+void RecordStore::discard(bool retry, const std::string& reason) {
   auto& files = os_.files();
   const std::string path = filePath();
+  if (retry || !files.fileExists(path)) fail(reason);
   close();
-  if (files.fileExists(path) && !retry) {
-    const std::string bak = path + ".bak";
-    if (files.exists(bak)) files.deleteFile(bak);
-    if (!files.deleteFile(path)) files.moveFile(path, bak, platform::movefile::kReplaceExisting);
-    OpenDatabase(true);
-    return;
-  }
+  const std::optional<std::string> backup = core::FreeBackupName(files, path);
+  if (!backup || !files.moveFile(path, *backup, 0)) fail(reason);
+  // A journal left beside it belongs to it, not to the new database.
+  const std::string journal = path + "-journal";
+  if (files.exists(journal)) files.moveFile(journal, *backup + "-journal", 0);
+  log("OpenDatabase:Moved Aside:" + *backup + ":" + reason);
+  openConnection();
+  prepareWithRetries(true);
+  discardedTo_ = backup;
+}
+
+void RecordStore::fail(const std::string& reason) {
+  close();
+  log("OpenDatabase:Error:" + reason);
   os_.dialogs().messageBox(0, "数据操作失败,请联系【Morvane软件】开发QQ:" + settings_.supportQQ, "错误",
                            platform::mb::kOk | platform::mb::kIconError);
-  throw ProgramEndRequested("the record database cannot be opened");
+  throw ProgramEndRequested("the record database cannot be opened: " + reason);
 }
 
 bool RecordStore::HasColumn(const std::string& table, const std::string& column) {
@@ -204,13 +291,6 @@ std::string RecordStore::now() {
 }
 
 // --- the statements -------------------------------------------------------
-
-namespace {
-Connection& openOrThrow(const std::unique_ptr<Connection>& db) {
-  if (!db) throw StoreError("database not open", 21);
-  return *db;
-}
-}  // namespace
 
 void RecordStore::DeleteUnfinished() {
   RunSqlScript(sql::kDeleteUnfinished);

@@ -31,7 +31,16 @@ class StoreError : public std::runtime_error {
   StoreError(const std::string& what, int code) : std::runtime_error(what), code(code) {}
   // The database was held by someone else (busy or locked), not broken.
   bool held() const { return (code & 0xFF) == 5 || (code & 0xFF) == 6; }
+  // The file is no database this key opens (another key, not a database,
+  // damaged), as opposed to one that could not be reached just now.
+  bool notOurs() const { return (code & 0xFF) == 26 || (code & 0xFF) == 11; }
   int code;
+};
+
+// A database whose RevFile table cannot be made to hold our rows.
+class NotOurDatabase : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // The database could not be opened, not even as a new empty file; the error
@@ -98,11 +107,21 @@ class RecordStore {
   // refresh). An exception from it counts as a failed open.
   void setRefreshHandler(std::function<void()> refresh);
 
-  // Opens, creates and migrates the database. A file that cannot be used is
-  // deleted (or moved to ".bak") and replaced by an empty database once;
-  // when that fails too, the error box is shown and ProgramEndRequested is
-  // thrown. An error opening the connection itself goes to the caller.
+  // Lines for the diagnostics log ("OpenDatabase:...").
+  void setLogHandler(std::function<void(const std::string&)> log);
+
+  // Opens, creates and migrates the database. A file that is verifiably not
+  // ours (another key, not a database, damaged, a RevFile without ID) is
+  // moved aside under a new name (discardedTo) and replaced by an empty
+  // database once. A database held by another program is waited for
+  // (kStartWaitMs), other errors are tried again a few times; then, or when
+  // the replacement fails too, the error box is shown, the file is left as it
+  // is and ProgramEndRequested is thrown. Missing indexes are created
+  // afterwards and the view refreshed: their failures are only logged. An
+  // error opening the connection itself goes to the caller.
   void OpenDatabase(bool retry = false);
+  // Where the last open moved an unusable file, if it did.
+  const std::optional<std::string>& discardedTo() const { return discardedTo_; }
   bool isOpen() const;
   void close();
   // Full Windows path of the database file.
@@ -158,8 +177,14 @@ class RecordStore {
 
  private:
   void openConnection();
+  void prepareWithRetries(bool retry);
   void prepareTables();
-  void recover(bool retry);
+  void checkColumns();
+  void createMissingIndexes();
+  void refreshView();
+  void discard(bool retry, const std::string& reason);
+  [[noreturn]] void fail(const std::string& reason);
+  void log(const std::string& line);
   std::string now();
 
   platform::Platform& os_;
@@ -168,6 +193,15 @@ class RecordStore {
   std::unique_ptr<platform::ILock> lock_;  // the connection lock
   std::unique_ptr<Connection> db_;
   std::function<void()> refresh_;
+  std::function<void(const std::string&)> log_;
+  std::optional<std::string> discardedTo_;
 };
+
+// How long the start waits for a database another program holds, and the
+// pause between two tries.
+inline constexpr std::uint32_t kStartWaitMs = 30000;
+inline constexpr std::uint32_t kStartRetryPauseMs = 1000;
+// Tries of a start that meets another error (I/O, full disk).
+inline constexpr int kStartTries = 3;
 
 }  // namespace fetchora::store

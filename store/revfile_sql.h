@@ -13,16 +13,43 @@ inline constexpr const char* kCreateMvConfig =
     "CREATE TABLE IF NOT Exists MvConfig(ID integer PRIMARY KEY,iGroup string(15),defName string(35),defText "
     "TEXT)";
 
-// Files written before these columns existed gain them at open.
-inline constexpr const char* kAddHandle = "alter table RevFile add Handle integer";
-inline constexpr const char* kAddSucced = "alter table RevFile add Succed integer";
+// The columns statements rely on, with the type a file that lacks one gains
+// it with ("alter table RevFile add " name " " type). Files written before
+// Handle and Succed existed gain those two this way at open.
+struct RevFileColumn {
+  const char* name;
+  const char* type;
+};
+inline constexpr RevFileColumn kRevFileColumns[] = {
+    {"State", "integer"},    {"iDate", "datetime"},   {"Handle", "integer"},
+    {"Succed", "integer"},   {"QQ", "string(30)"},    {"Nick", "string(30)"},
+    {"Path", "string(255)"}, {"Name", "string(255)"}, {"File", "string(255)"},
+};
+inline constexpr const char* kAddColumn = "alter table RevFile add ";
+// Every row is addressed by it; a table without it is no table of ours.
+inline constexpr const char* kIdColumn = "ID";
 
-// Indexes for the watcher's query and the records view; older program
-// versions ignore them, so files stay readable both ways.
-inline constexpr const char* kCreateIndexes =
-    "CREATE INDEX IF NOT EXISTS RevFile_StateHandle ON RevFile(State,Handle);"
-    "CREATE INDEX IF NOT EXISTS RevFile_StateSucced ON RevFile(State,Succed);"
-    "CREATE INDEX IF NOT EXISTS RevFile_StateSuccedDate ON RevFile(State,Succed,iDate)";
+// Indexes for the statements that run per offer, per save, per watcher cycle
+// and per refresh. Older program versions ignore them, so files stay readable
+// both ways. Each is created once, when sqlite_master lacks its name.
+struct RevFileIndex {
+  const char* name;
+  const char* create;
+};
+inline constexpr RevFileIndex kIndexes[] = {
+    // the watcher's rows of one window, the find by window and name
+    {"RevFile_StateHandle", "CREATE INDEX IF NOT EXISTS RevFile_StateHandle ON RevFile(State,Handle)"},
+    {"RevFile_StateSucced", "CREATE INDEX IF NOT EXISTS RevFile_StateSucced ON RevFile(State,Succed)"},
+    // the records list and today's count
+    {"RevFile_StateSuccedDate",
+     "CREATE INDEX IF NOT EXISTS RevFile_StateSuccedDate ON RevFile(State,Succed,iDate)"},
+    // "is this target taken?", compared as that statement compares
+    {"RevFile_FileNoCase", "CREATE INDEX IF NOT EXISTS RevFile_FileNoCase ON RevFile(File COLLATE NOCASE)"},
+    // the failed row a resumed transfer reopens: equal on all four, so the
+    // rows come in ID order and the newest is the last
+    {"RevFile_Resume", "CREATE INDEX IF NOT EXISTS RevFile_Resume ON RevFile(Name,QQ,State,Succed)"},
+};
+inline constexpr const char* kSelectIndexNames = "SELECT name FROM sqlite_master WHERE type='index'";
 
 // 4
 inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";

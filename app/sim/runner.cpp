@@ -169,17 +169,27 @@ class Runner {
     });
   }
 
-  // The running first copy of the program, if any.
-  // The database of the running program, or of the default data folder.
-  void lockDatabase(std::uint32_t ms) {
+  // The data folder of the running program, or the default one.
+  std::string dataFolder() {
     intake::Program* p = live();
     const auto& env = desk_.options().environment;
-    const std::string folder =
-        p ? p->runtime().GCF.AppData : (env.count("APPDATA") ? env.at("APPDATA") : "") + "\\Morvane\\";
+    return p ? p->runtime().GCF.AppData : (env.count("APPDATA") ? env.at("APPDATA") : "") + "\\Morvane\\";
+  }
+
+  void lockDatabase(std::uint32_t ms) {
+    const std::string folder = dataFolder();
     if (!HoldDatabaseLocked(desk_, folder + "mvData.dll", shell::ProgramConfig{}.store.password, ms))
       throw std::runtime_error("the database could not be locked");
   }
 
+  // A file held open by another program; a bare name is taken in the data
+  // folder.
+  void lockFile(const std::string& path, std::uint32_t ms) {
+    const std::string full = path.find('\\') == std::string::npos ? dataFolder() + path : path;
+    if (!desk_.simFiles().holdOpen(full, ms)) throw std::runtime_error("no such file to hold open: " + full);
+  }
+
+  // The running first copy of the program, if any.
   intake::Program* live() {
     for (auto& s : state_.programs)
       if (s->program) return s->program;
@@ -253,6 +263,7 @@ class Runner {
       return onUi([](intake::Program& p) { p.main().ShowLogExecute(); });
     }
     if (act == "db.lock") return lockDatabase(a["ms"].get<std::uint32_t>());
+    if (act == "file.lock") return lockFile(a["path"].get<std::string>(), a["ms"].get<std::uint32_t>());
     if (act == "ui.clear_records" || act == "ui.export")
       return onUi(
           [act](intake::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });

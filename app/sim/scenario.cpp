@@ -67,6 +67,7 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"qq.start", {{"account", Kind::String, true}, {"exe", Kind::String, false}}},
       {"qq.quit", {{"account", Kind::String, true}}},
       {"db.lock", {{"ms", Kind::Number, true}}},
+      {"file.lock", {{"path", Kind::String, true}, {"ms", Kind::Number, true}}},
   };
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/sim/text_units.h"
@@ -40,6 +41,27 @@ bool SimFileSystem::diskFull(const WindowsPath& p) const {
     if (under) return true;
   }
   return false;
+}
+
+bool SimFileSystem::heldOpen(const WindowsPath& p) const {
+  for (const auto& [id, h] : held_) {
+    if (h.drive != p.drive || h.components.size() != p.components.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < h.components.size() && same; ++i)
+      same = iequals(h.components[i], p.components[i]);
+    if (same) return true;
+  }
+  return false;
+}
+
+bool SimFileSystem::holdOpen(const std::string& path, std::uint32_t ms) {
+  auto p = parseWindowsPath(path);
+  if (!p || !fs::is_regular_file(drives_.map(*p))) return false;
+  auto id = std::make_shared<std::uint64_t>(0);
+  *id =
+      kernel_.after(ms, [this, id] { std::erase_if(held_, [&](const auto& h) { return h.first == *id; }); });
+  held_.emplace_back(*id, *p);
+  return true;
 }
 
 void SimFileSystem::failWritesUnder(const std::string& prefix) {
@@ -96,8 +118,10 @@ std::optional<std::uint64_t> SimFileSystem::fileSize(const std::string& path) {
 }
 
 std::string SimFileSystem::readFile(const std::string& path) {
-  const fs::path h = host(path);
+  const WindowsPath p = parse(path);
+  const fs::path h = drives_.map(p);
   if (fs::is_directory(h)) throw FileError("cannot read a folder: " + path, winerr::kAccessDenied);
+  if (heldOpen(p)) throw FileError("held open by another program: " + path, winerr::kSharingViolation);
   std::ifstream in(h, std::ios::binary);
   if (!in) {
     const bool parentThere = fs::is_directory(h.parent_path());
@@ -116,6 +140,7 @@ void SimFileSystem::writeFile(const std::string& path, const std::string& bytes)
   if (!fs::is_directory(drives_.map(*p.parent())))
     throw FileError("no such folder: " + path, winerr::kPathNotFound);
   if (diskFull(p)) throw FileError("disk full: " + path, winerr::kDiskFull);
+  if (heldOpen(p)) throw FileError("held open by another program: " + path, winerr::kSharingViolation);
   std::ofstream out(h, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw FileError("cannot write " + path, winerr::kAccessDenied);
@@ -127,6 +152,7 @@ bool SimFileSystem::deleteFile(const std::string& path) {
   const fs::path h = drives_.map(*p);
   if (!fs::is_regular_file(h))
     return setError(fs::is_directory(h) ? winerr::kAccessDenied : winerr::kFileNotFound);
+  if (heldOpen(*p)) return setError(winerr::kSharingViolation);
   std::error_code ec;
   return fs::remove(h, ec) || setError(winerr::kAccessDenied);
 }
@@ -148,6 +174,7 @@ bool SimFileSystem::moveFile(const std::string& from, const std::string& to, std
   const fs::path src = drives_.map(*a);
   const fs::path dst = drives_.map(*b);
   if (!fs::exists(src)) return setError(winerr::kFileNotFound);
+  if (heldOpen(*a) || heldOpen(*b)) return setError(winerr::kSharingViolation);
   if (!fs::is_directory(drives_.map(*b->parent()))) return setError(winerr::kPathNotFound);
   if (diskFull(*b)) return setError(winerr::kDiskFull);
   if (fs::exists(dst) && !fs::equivalent(src, dst)) {

@@ -14,6 +14,7 @@ namespace winerr {
 constexpr std::uint32_t kFileNotFound = 2;
 constexpr std::uint32_t kPathNotFound = 3;
 constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kSharingViolation = 32;
 constexpr std::uint32_t kFileExists = 80;
 constexpr std::uint32_t kDiskFull = 112;
 constexpr std::uint32_t kInvalidName = 123;
@@ -47,6 +48,10 @@ class SimFileSystem : public platform::IFileSystem {
   // Writes below `prefix` fail from now on as on a full disk.
   void failWritesUnder(const std::string& prefix);
   void clearWriteFaults() { fullPrefixes_.clear(); }
+  // Another program holds the file open without sharing it for `ms`
+  // simulated ms: reading, writing, deleting and moving it fail with
+  // ERROR_SHARING_VIOLATION meanwhile. False for a path that is no file.
+  bool holdOpen(const std::string& path, std::uint32_t ms);
   // Every file below the drives, by Windows path, sorted.
   std::vector<FileOnDisk> allFiles() const;
   const HostDrives& drives() const { return drives_; }
@@ -55,11 +60,13 @@ class SimFileSystem : public platform::IFileSystem {
   WindowsPath parse(const std::string& path);  // throws FileError(ERROR_INVALID_NAME)
   std::filesystem::path host(const std::string& path) { return drives_.map(parse(path)); }
   bool diskFull(const WindowsPath& p) const;
+  bool heldOpen(const WindowsPath& p) const;
   bool setError(std::uint32_t code);  // sets the caller's last error; false
 
   Kernel& kernel_;
   HostDrives drives_;
   std::vector<WindowsPath> fullPrefixes_;
+  std::vector<std::pair<std::uint64_t, WindowsPath>> held_;  // by release event
 };
 
 }  // namespace fetchora::sim

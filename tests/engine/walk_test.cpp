@@ -140,7 +140,7 @@ TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
     NiceMock<MockSaving> saving;
     auto registrar = [&](const core::TWinInfo&, const std::shared_ptr<platform::IAccObject>&,
                          const platform::AccVariant&, const std::string& file, const std::string&, int) {
-      if (file == "a.txt") throw store::StoreError("database is locked", 5);
+      if (file == "a.txt") throw store::StoreError("execute: table RevFile has no column named Name", 1);
       registered.push_back(file);
     };
     ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
@@ -152,6 +152,9 @@ TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
                             return l.rfind("GetChildTree Error iGetNext 可能数据库访问错误:", 0) == 0;
                           }),
             1);
+  // The database's own words, not the thread's last system error.
+  EXPECT_TRUE(logged(
+      0, "GetChildTree Error iGetNext 可能数据库访问错误:execute: table RevFile has no column named Name"));
   EXPECT_TRUE(logged(0, "WaitRevFile:END"));
 }
 

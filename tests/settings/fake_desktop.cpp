@@ -61,6 +61,9 @@ std::optional<std::uint64_t> FakeFiles::fileSize(const std::string& path) {
 }
 
 std::string FakeFiles::readFile(const std::string& path) {
+  if (unreadable.count(core::LowerAscii(path)))
+    throw platform::FileError(
+        "The process cannot access the file because it is being used by another process.", 32);
   auto b = bytes(path);
   if (!b) throw platform::FileError("The system cannot find the file specified.", 2);
   return *b;

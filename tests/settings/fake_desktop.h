@@ -36,6 +36,7 @@ class FakeFiles : public platform::IFileSystem {
   // Bytes of a file; nullopt when it does not exist.
   std::optional<std::string> bytes(const std::string& path) const;
   std::set<std::string> unwritable;  // lower-case paths
+  std::set<std::string> unreadable;  // lower-case paths, held open by another program
   int writes = 0;
 
  private:

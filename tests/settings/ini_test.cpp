@@ -4,6 +4,8 @@
 
 #include "core/ini_document.h"
 #include "core/ini_file.h"
+#include "core/settings_text.h"
+#include "core/text.h"
 #include "fake_desktop.h"
 
 namespace fetchora::core {
@@ -105,10 +107,98 @@ TEST_F(IniFileTest, MissingFileGivesDefaults) {
   EXPECT_TRUE(ini.readBool("SETTING", "a", true));
 }
 
-TEST_F(IniFileTest, FileThatIsNoTextGivesDefaults) {
+TEST_F(IniFileTest, LinesThatAreNoTextDoNotHideTheOthers) {
   files.writeFile(path, "[SETTING]\r\nckLeave=1\r\n\xFF\xFF\xFF");  // no GBK text
   IniFile ini(files, system, path);
+  EXPECT_TRUE(ini.readBool("SETTING", "ckLeave", false));
+}
+
+// However a settings file was written, what can be read is read, a save
+// keeps every key it does not write, and bytes that are no text stay as they
+// were, with a copy of the old file beside it.
+struct EncodingCase {
+  const char* what;
+  std::string bytes;
+  std::string startsWith;  // the written file's first bytes
+  std::string keptLine;    // raw bytes that must survive, or empty
+  bool backedUp;
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.what; }
+};
+
+std::string utf16le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (char16_t u : Utf8ToUtf16(utf8)) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  return out;
+}
+
+const std::string kSection = "[SETTING]\r\nNick=张三\r\nForeign=keep\r\n";
+
+class SettingsEncoding : public IniFileTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(SettingsEncoding, RoundTripsWithoutLosingAKey) {
+  const EncodingCase& c = GetParam();
+  files.writeFile(path, c.bytes);
+  {
+    IniFile ini(files, system, path);
+    EXPECT_EQ(ini.readString("SETTING", "Nick", ""), "张三");
+    EXPECT_FALSE(ini.readBool("SETTING", "ckLeave", false));
+    ini.writeBool("SETTING", "ckLeave", true);
+  }
+  const std::string written = *files.bytes(path);
+  EXPECT_EQ(written.rfind(c.startsWith, 0), 0u) << written;
+  EXPECT_NE(written.find(c.keptLine), std::string::npos) << written;
+  EXPECT_EQ(files.bytes(path + ".bak"), c.backedUp ? std::optional<std::string>(c.bytes) : std::nullopt);
+  IniFile again(files, system, path);
+  EXPECT_EQ(again.readString("SETTING", "Nick", ""), "张三");
+  EXPECT_EQ(again.readString("SETTING", "Foreign", ""), "keep");
+  EXPECT_TRUE(again.readBool("SETTING", "ckLeave", false));
+  IniDocument doc;
+  doc.assign(DecodeLines(written, system).lines);
+  int sections = 0;
+  for (const auto& line : doc.lines()) sections += line.text == "[SETTING]";
+  EXPECT_EQ(sections, 1) << "the keys went to a second section";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsEncoding,
+    ::testing::Values(
+        EncodingCase{"ANSI", testing::ToGbk(kSection), "[SETTING]\r\nNick=\xD5\xC5\xC8\xFD\r\n", "", false},
+        EncodingCase{"UTF-8 with BOM", "\xEF\xBB\xBF" + kSection, "\xEF\xBB\xBF[SETTING]\r\nNick=张三", "",
+                     false},
+        EncodingCase{"UTF-16 LE with BOM", utf16le(kSection), std::string("\xFF\xFE[\0S\0", 5), "", false},
+        EncodingCase{"NUL inside",
+                     testing::ToGbk("[SETTING]\r\nNick=张三\r\n") + std::string("Odd=a\0b\r\n", 9) +
+                         "Foreign=keep\r\n",
+                     "[SETTING]", std::string("\r\nOdd=a\0b\r\n", 11), true},
+        EncodingCase{"invalid GBK bytes",
+                     testing::ToGbk("[SETTING]\r\nNick=张三\r\n") + "Odd=\xFF\xFF\r\nForeign=keep\r\n",
+                     "[SETTING]", "\r\nOdd=\xFF\xFF\r\n", true}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A file another program holds at start is never written over with the
+// defaults the reads gave in place of its values.
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
+  const std::string bytes = testing::ToGbk("[SETTING]\r\nckLeave=1\r\nForeign=keep\r\n");
+  files.writeFile(path, bytes);
+  files.unreadable.insert("c:\\data\\setting.ini");
+  IniFile ini(files, system, path);
   EXPECT_FALSE(ini.readBool("SETTING", "ckLeave", false));
+  EXPECT_EQ(ini.readString("SETTING", "GlobalUser", ""), "");
+  EXPECT_THROW(ini.writeBool("SETTING", "ckLeave", false), platform::FileError);
+  EXPECT_EQ(files.bytes(path), bytes);
+
+  files.unreadable.clear();
+  ini.writeBool("SETTING", "ckLeave", false);        // the default it gave: the file's value stays
+  ini.writeString("SETTING", "GlobalUser", "签名");  // changed since: written
+  IniFile again(files, system, path);
+  EXPECT_TRUE(again.readBool("SETTING", "ckLeave", false));
+  EXPECT_EQ(again.readString("SETTING", "GlobalUser", ""), "签名");
+  EXPECT_EQ(again.readString("SETTING", "Foreign", ""), "keep");
 }
 
 TEST_F(IniFileTest, ReadsTheFileOnceAndRewritesAfterEveryValue) {

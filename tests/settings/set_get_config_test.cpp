@@ -293,6 +293,68 @@ TEST_F(SetGetConfigTest, EditorFilesAreAnsiCrLfWithoutFinalBreak) {
   }
 }
 
+// An editor file is read as far as it is text (a byte-order mark selects its
+// encoding) and written back in its encoding; one that was not all text is
+// first copied beside it, one that could not be read is left alone.
+struct EditorFileCase {
+  const char* what;
+  std::string bytes;
+  std::string shown;
+  std::string writtenPrefix;
+  bool backedUp;
+  bool written;
+};
+
+TEST_F(SetGetConfigTest, EditorFileOfAnyEncodingKeepsItsText) {
+  const std::string dat = kData + "EdtEndMsg.dat";
+  const EditorFileCase cases[] = {
+      {"ANSI", ToGbk("甲\r\n乙"), "甲\r\n乙", ToGbk("甲\r\n乙!"), false, true},
+      {"UTF-8 BOM", "\xEF\xBB\xBF甲\r\n乙", "甲\r\n乙", "\xEF\xBB\xBF甲\r\n乙!", false, true},
+      {"UTF-16 LE BOM", std::string("\xFF\xFE\x32\x75\r\0\n\0\x59\x4E", 10), "甲\r\n乙",
+       std::string("\xFF\xFE\x32\x75\r\0\n\0\x59\x4E!\0", 12), false, true},
+      {"NUL inside", ToGbk("甲") + std::string("\0", 1) + ToGbk("\r\n乙"), "甲\r\n乙", ToGbk("甲\r\n乙!"),
+       true, true},
+      {"unreadable", ToGbk("甲\r\n乙"), "成功接收（<数量>）文件(文件夹):\r\n<文件名>", ToGbk("甲\r\n乙"),
+       false, false},
+  };
+  for (const auto& c : cases) {
+    files = testing::FakeFiles();
+    files.writeFile(dat, c.bytes);
+    if (!c.written) files.unreadable.insert(core::LowerAscii(dat));
+    auto run = load();
+    EXPECT_EQ(run->view["EdtEndMsg"].text(), c.shown) << c.what;
+    run->view["EdtEndMsg"].setText(run->view["EdtEndMsg"].text() + "!");
+    ASSERT_TRUE(run->settings.SetGetConfig(true)) << c.what;
+    files.unreadable.clear();
+    EXPECT_EQ(files.bytes(dat), c.written ? c.writtenPrefix : c.bytes) << c.what;
+    EXPECT_EQ(files.bytes(dat + ".bak"), c.backedUp ? std::optional<std::string>(c.bytes) : std::nullopt)
+        << c.what;
+  }
+}
+
+// Setting.ini held by another program at start: the close cannot save over
+// it; once it can be read again, the save keeps the file's values for what
+// the user did not change.
+TEST_F(SetGetConfigTest, UnreadableSettingsFileKeepsEveryKey) {
+  putIni("[SETTING]\r\nckLeave=1\r\nEdtLeaveTime=12\r\nGlobalStyle=<年>\r\nForeign=keep\r\n");
+  const std::string before = *files.bytes(kIni);
+  files.unreadable.insert(core::LowerAscii(kIni));
+  auto run = load();
+  EXPECT_FALSE(run->view["ckLeave"].checked());
+  EXPECT_FALSE(run->settings.SetGetConfig(true));
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(files.bytes(kIni), before);
+
+  files.unreadable.clear();
+  run->view["ckFail"].setChecked(true);
+  ASSERT_TRUE(run->settings.SetGetConfig(true));
+  EXPECT_EQ(iniValue("ckLeave"), "1");
+  EXPECT_EQ(iniValue("EdtLeaveTime"), "12");
+  EXPECT_EQ(iniValue("GlobalStyle"), "<年>");
+  EXPECT_EQ(iniValue("Foreign"), "keep");
+  EXPECT_EQ(iniValue("ckFail"), "1");
+}
+
 TEST_F(SetGetConfigTest, DeletedEditorFileBringsBackTheBuiltInText) {
   auto first = load();
   const std::string builtIn = first->view["EdtSatrtMsg"].text();

@@ -135,5 +135,86 @@ TEST_F(EndToEnd, ASecondStartBringsTheFirstToTheFrontAndEnds) {
   EXPECT_EQ(r["ui"]["window"], "visible");
 }
 
+// The record database across a restart: received, closed, then held by
+// another program while the program starts again.
+struct HeldRestart {
+  const char* label;
+  int heldMs;
+  bool startsAgain;
+};
+
+class HeldAtRestart : public EndToEnd, public ::testing::WithParamInterface<HeldRestart> {};
+
+TEST_P(HeldAtRestart, KeepsEveryRecord) {
+  const int held = GetParam().heldMs;
+  const json r =
+      run(std::string(R"({"until": )") + std::to_string(34000 + held + 8000) + "," + kSettings + R"(
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000},
+      {"at": 30000, "do": "ui.tray", "item": "退出"},
+      {"at": 32000, "do": "db.lock", "ms": )" +
+          std::to_string(held) + R"(},
+      {"at": 32100, "do": "launch"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  ASSERT_EQ(r["records"].size(), 1u) << r["records"];
+  EXPECT_EQ(r["records"][0]["Name"], "a.txt");
+  EXPECT_EQ(r["program"]["instances"], GetParam().startsAgain ? 1 : 0);
+  bool errorBox = false;
+  for (const auto& b : r["message_boxes"])
+    errorBox |= b["text"].get<std::string>().rfind("数据操作失败", 0) == 0;
+  EXPECT_EQ(errorBox, !GetParam().startsAgain) << r["message_boxes"];
+  EXPECT_FALSE(r["data_files"].contains("mvData.dll.bak")) << r["data_files"];
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, HeldAtRestart,
+                         ::testing::Values(HeldRestart{"TwelveSeconds", 12000, true},
+                                           HeldRestart{"LongerThanTheStartWaits", 60000, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(EndToEnd, ADatabaseOfRandomBytesIsMovedAsideAndTheStartSaysSo) {
+  const json r = run(R"({"until": 5000,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\mvData.dll": "random bytes, no database of ours at all"},
+    "steps": [{"at": 0, "do": "launch"}]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["running"], true);
+  EXPECT_TRUE(r["records"].empty());
+  EXPECT_EQ(r["data_files"]["mvData.dll.bak"], "random bytes, no database of ours at all") << r["data_files"];
+  bool told = false;
+  for (const auto& b : r["balloons"])
+    told |= b["text"].get<std::string>().find("mvData.dll.bak") != std::string::npos;
+  EXPECT_TRUE(told) << r["balloons"];
+}
+
+// Setting.ini held open by another program at start: the first close cannot
+// save and says so; the one after the file is free keeps every key.
+TEST_F(EndToEnd, ASettingsFileHeldAtStartIsNotOverwritten) {
+  const json r = run(R"({"until": 12000,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nForeign=keep\r\n"},
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [
+      {"at": 0, "do": "file.lock", "path": "Setting.ini", "ms": 5000},
+      {"at": 10, "do": "launch"},
+      {"at": 2000, "do": "ui.tray", "item": "退出"},
+      {"at": 8000, "do": "ui.tray", "item": "退出"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["running"], false);
+  bool refused = false;
+  for (const auto& b : r["message_boxes"])
+    refused |= b["text"].get<std::string>().find("Setting.ini") != std::string::npos;
+  EXPECT_TRUE(refused) << r["message_boxes"];
+  const std::string ini = r["data_files"]["Setting.ini"];
+  EXPECT_NE(ini.find("GlobalPath=D:\\Filexxx\\\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ckEnd=1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Foreign=keep\r\n"), std::string::npos) << ini;
+}
+
 }  // namespace
 }  // namespace fetchora::simrun

@@ -129,6 +129,7 @@ bool TempFiles::removeDirectory(const std::string& path) {
 
 bool TempFiles::moveFile(const std::string& from, const std::string& to, std::uint32_t flags) {
   std::error_code ec;
+  if (undeletable.count(lowerAscii(from))) return false;
   if (fs::exists(local(to)) && !(flags & platform::movefile::kReplaceExisting)) return false;
   fs::rename(local(from), local(to), ec);
   return !ec;

@@ -37,7 +37,8 @@ class TempFiles : public platform::IFileSystem {
   std::vector<platform::DirEntry> listDirectory(const std::string& path) override;
   std::string nativePath(const std::string& path) override;
 
-  // Paths whose deletion fails, as for a file another program holds open.
+  // Paths that can be neither deleted nor moved, as a file another program
+  // holds open.
   std::set<std::string> undeletable;
 
  private:
@@ -46,8 +47,10 @@ class TempFiles : public platform::IFileSystem {
 
 class FakeClock : public platform::IClock {
  public:
-  std::uint32_t tickCount() override { return 0; }
+  // Time passes only in sleeps.
+  std::uint32_t tickCount() override { return ticks_; }
   void sleep(std::uint32_t ms) override {
+    ticks_ += ms;
     if (onSleep) onSleep(ms);
   }
   // Called for each sleep (the store waiting for a locked file).
@@ -57,6 +60,7 @@ class FakeClock : public platform::IClock {
 
  private:
   std::mutex mutex_;
+  std::atomic<std::uint32_t> ticks_{0};
   platform::LocalTime now_{2026, 12, 15, 10, 30, 0, 0, 2};
 };
 

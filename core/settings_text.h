@@ -1,0 +1,41 @@
+// The bytes of the settings files and their text. A file without a
+// byte-order mark is in the system's ANSI code page; a mark selects UTF-8 or
+// UTF-16, and a file is written back in the encoding it was read in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ini_document.h"
+
+namespace fetchora::platform {
+class ISystem;
+}  // namespace fetchora::platform
+
+namespace fetchora::core {
+
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+// The lines of a file. A line that is no text in the file's encoding (a NUL
+// byte, bytes of no character) is kept as opaque bytes; `understood` is
+// false when there was any such line.
+struct DecodedLines {
+  TextEncoding encoding = TextEncoding::Ansi;
+  std::vector<IniLine> lines;
+  bool understood = true;
+};
+DecodedLines DecodeLines(const std::string& bytes, platform::ISystem& system);
+// Every line ends with CR LF; opaque lines are written as they were read.
+std::string EncodeLines(const std::vector<IniLine>& lines, TextEncoding encoding, platform::ISystem& system);
+
+// A whole file as one text (an editor's), with what could not be read left
+// out; `understood` as above.
+struct DecodedText {
+  TextEncoding encoding = TextEncoding::Ansi;
+  std::string text;
+  bool understood = true;
+};
+DecodedText DecodeText(const std::string& bytes, platform::ISystem& system);
+std::string EncodeText(const std::string& text, TextEncoding encoding, platform::ISystem& system);
+
+}  // namespace fetchora::core
