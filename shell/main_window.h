@@ -24,7 +24,6 @@ namespace fetchora::shell {
 
 inline constexpr const char* kMainWindowClass = "TFetchora";
 inline constexpr const char* kAppTitle = "Morvane软件";
-inline constexpr const char* kVersionText = "15.11.20";
 
 // Program values that are settings of their own, not controls.
 struct ProgramConfig {
