@@ -191,6 +191,12 @@ void Program::startOnline() {
       os.windows().showWindow(main->handle(), sw::kHide);
     });
   };
+  updateHost_->show = [main, &os] {
+    main->runOnUi([main, &os] {
+      os.windows().showWindow(main->handle(), sw::kShow);
+      main->setTrayEnabled(true);
+    });
+  };
   // The new program is running: this one ends at once, as it stands.
   updateHost_->restart = [&os] { os.system().exitProcess(0); };
   browser_ = std::make_unique<online::FetchingBannerBrowser>(

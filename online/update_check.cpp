@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "core/text.h"
+#include "online/trusted_publisher.h"
 #include "online/update_manifest.h"
 #include "online/update_names.h"
 #include "online/update_steps.h"
@@ -45,6 +46,7 @@ void UpdateEntries(UpdateRun& run) {
   const std::vector<ManifestEntry> entries =
       ParseUpdateManifest(run.rt.os.files().readFile(run.manifestCopy), run.rt.os.system());
   run.host.hideForUpdate();
+  run.hidden = true;
   for (const ManifestEntry& entry : entries) {
     const bool ok = UpdateEntry(run, entry);
     if (run.restarting) return;
@@ -72,9 +74,18 @@ void RunUpdateTask(UpdateRun& run) {
     Box(run, kFileFailedText, kIconWarning);
   }
   if (run.restarting) return;
+  // The program goes on: its window and tray icon come back.
+  if (run.hidden) run.host.showAfterUpdate();
   if (files.fileExists(run.manifestCopy)) files.deleteFile(run.manifestCopy);
   run.rt.os.system().shellExecute(run.owner, "Open", ServerUrl(run.settings, kProductPagePath), "", "",
                                   platform::sw::kShowNormal);
+}
+
+// No trusted publisher: every download would be refused, so none is made.
+void TellNoPublisher(UpdateRun& run, const std::string& newVer) {
+  core::AddLog(run.rt, "Update: no trusted publisher is set; version " + newVer + " is not downloaded",
+               kLogChannel);
+  Box(run, kNoPublisherText, kIconWarning);
 }
 
 }  // namespace
@@ -93,8 +104,15 @@ void Updater::CheckUpdate(const std::string& NewVer) {
   if (VersionNumber(kVersionText) >= VersionNumber(NewVer)) return;
   // A banner that reloads reports again: one update at a time.
   if (running()) return;
+  const bool canVerify = !TrustedPublisher(settings_.TrustedPublisher).empty();
+  if (!canVerify && toldNoPublisher_) return;
   auto run = std::make_shared<UpdateRun>(
-      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false});
+      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false, false});
+  if (!canVerify) {
+    toldNoPublisher_ = true;
+    task_ = rt_.os.threads().start("Update", [run, NewVer] { TellNoPublisher(*run, core::Trim(NewVer)); });
+    return;
+  }
   task_ = rt_.os.threads().start("Update", [run] { RunUpdateTask(*run); });
 }
 
