@@ -56,6 +56,7 @@ done
 site=${site%/}
 if [ -n "$key$cert" ] && { [ -z "$key" ] || [ -z "$cert" ]; }; then die "--key and --cert go together"; fi
 out=${out:-$root/build/releases/$version}
+build=$(realpath -m "$build")
 
 for tool in cmake ninja x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objcopy x86_64-w64-mingw32-strip osslsigncode \
   wixl zip openssl sha256sum; do
@@ -92,8 +93,9 @@ thumbprint=$(sha256sum "$cert_der" | cut -d' ' -f1)
 echo "publisher: $(openssl x509 -inform DER -in "$cert_der" -noout -subject), SHA-256 $thumbprint"
 
 # --- the Windows program ----------------------------------------------------
-bash "$root/scripts/build-sqlcipher-mingw.sh" >/dev/null
-cmake --preset windows -S "$root" -B "$build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_SERVER="$site" \
+cd "$root"
+bash scripts/build-sqlcipher-mingw.sh >/dev/null
+cmake --preset windows -B "$build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_SERVER="$site" \
   -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" >"$out/.configure.log" ||
   { cat "$out/.configure.log" >&2; die "configuring failed"; }
 rm -f "$out/.configure.log"
@@ -108,7 +110,9 @@ sign() {  # sign IN OUT DESCRIPTION
   [ -z "$pass_file" ] || args+=(-readpass "$pass_file")
   [ -z "$timestamp" ] || args+=(-ts "$timestamp")
   osslsigncode "${args[@]}" >/dev/null || die "signing $1 failed"
-  osslsigncode verify -CAfile "$cert" -in "$2" >/dev/null || die "the signature of $2 does not verify"
+  # A self-signed certificate is its own root; one from a CA chains to the system's roots.
+  osslsigncode verify -CAfile "$cert" -in "$2" >/dev/null 2>&1 || osslsigncode verify -in "$2" >/dev/null 2>&1 ||
+    die "the signature of $2 does not verify"
 }
 for f in Fetchora.exe daZurazo.dll; do
   x86_64-w64-mingw32-objcopy --only-keep-debug "$build/app/$f" "$out/symbols/$f.debug"

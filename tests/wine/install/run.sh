@@ -215,8 +215,21 @@ for tampered in "$other" "$flipped"; do
   for f in Fetchora.exe daZurazo.dll; do
     cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$name: $f was changed"
   done
-  probe list - - | grep -q 'Wine System Tray\|Shell_TrayWnd\|FetchoraTray' || fail "$name: no tray icon window"
   shot "5-usable-after-$name"
+  # The tray icon answers again: a click hides the window, another brings it back.
+  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" { print; exit }')
+  if [ -z "$tray" ]; then
+    fail "$name: no tray icon"
+  else
+    IFS='|' read -r _ _ _ _ _ _ tl tt _ <<<"$tray"
+    visible_after_clicks=
+    for _ in 1 2; do
+      click $((tl + 13)) $((tt + 31))
+      sleep 0.8
+      visible_after_clicks+=$(probe dump TFetchora - | head -1 | cut -d'|' -f5)
+    done
+    [ "$visible_after_clicks" = 01 ] || fail "$name: the tray icon does not answer (visible after clicks: $visible_after_clicks)"
+  fi
   stop_program
 done
 kill "$server_pid" 2>/dev/null || true
