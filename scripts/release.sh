@@ -99,7 +99,9 @@ cmake --preset windows -B "$build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_
   -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" >"$out/.configure.log" ||
   { cat "$out/.configure.log" >&2; die "configuring failed"; }
 rm -f "$out/.configure.log"
-cmake --build "$build" -j2 --target Fetchora daZurazo
+cmake --build "$build" -j2 --target Fetchora daZurazo >"$out/.build.log" 2>&1 ||
+  { tail -40 "$out/.build.log" >&2; die "the build failed (whole log: $out/.build.log)"; }
+rm -f "$out/.build.log"
 
 # --- stripped and signed binaries -------------------------------------------
 stage=$build/release-stage
@@ -129,7 +131,7 @@ msi_version=$((10#$v1)).$((10#$v2)).$((10#$v3))
 ((10#$v1 < 256 && 10#$v2 < 256)) || die "a package version takes at most 255.255.65535"
 cp "$root/app/win32/icons/running.ico" "$stage/Fetchora.ico"
 msi=Fetchora-$version-x64.msi
-(cd "$stage" && wixl -a x64 -D Version="$msi_version" -D SourceDir=. -o "$stage/$msi.unsigned" \
+(cd "$stage" && wixl -a x64 -D Version="$msi_version" -D Site="$site" -D SourceDir=. -o "$stage/$msi.unsigned" \
   "$root/packaging/Fetchora.wxs" 2> >(grep -v 'GLib-GObject-WARNING\|^$' >&2))
 sign "$stage/$msi.unsigned" "$out/$msi" "Fetchora $version"
 
@@ -152,4 +154,4 @@ bash "$root/scripts/release-site.sh" "$out/site" "$version" "$site" "$stage/Fetc
 # --- sums -------------------------------------------------------------------
 (cd "$out" && find "$msi" "$zip_name" site symbols -type f | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
 echo "release $version in $out:"
-(cd "$out" && ls -1 "$msi" "$zip_name" site SHA256SUMS | sed 's/^/  /')
+(cd "$out" && find . -type f ! -path './test-publisher/*' | LC_ALL=C sort | sed 's|^\./|  |')

@@ -76,9 +76,14 @@ uninstall_entry() {  # the Programs and Features entry of Fetchora, as reg print
 }
 entry=$(uninstall_entry)
 echo "$entry"
-for want in "DisplayVersion +REG_SZ +$old" 'Publisher +REG_SZ +Morvane' 'DisplayIcon +REG_SZ +.+'; do
+for want in "DisplayVersion +REG_SZ +$old" 'Publisher +REG_SZ +Morvane' 'URLInfoAbout +REG_SZ +http.+'; do
   grep -Eq "$want" <<<"$entry" || fail "the uninstall entry lacks $want"
 done
+# Programs and Features takes an installed package's icon from its product registration.
+product_icons=$(for key in 'HKCU\Software\Microsoft\Installer\Products' 'HKLM\Software\Classes\Installer\Products'; do
+  wine reg query "$key" /s 2>/dev/null | tr -d '\r'
+done)
+grep -Eq 'ProductIcon +REG_SZ +.*FetchoraIcon' <<<"$product_icons" || fail "no product icon registered"
 echo "installed after $(elapsed) s"
 
 # --- first start: one file from the test QQ client ------------------------------
@@ -149,7 +154,7 @@ answer_box() {
 adopt_program() {
   local pid
   for pid in $(pgrep -f 'Fetchora\.exe' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null; then
       program_pid=$pid
       WINE_PIDS+=("$pid")
       return 0
@@ -210,14 +215,14 @@ for tampered in "$other" "$flipped"; do
   answer_box 360等安全软件 20
   answer_box 有升级文件没有更新成功 60 "4-refused-$name"
   sleep 2
-  main=$(probe dump TFetchora "Fetchora v$new" | head -1)
+  main=$(probe dump TFetchora "Fetchora v$new" | sed -n 1p)
   [[ $main == *"|Fetchora v$new|"*"|1|1|"* ]] || fail "$name: the main window is not back: $main"
   for f in Fetchora.exe daZurazo.dll; do
     cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$name: $f was changed"
   done
   shot "5-usable-after-$name"
   # The tray icon answers again: a click hides the window, another brings it back.
-  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" { print; exit }')
+  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" && !found { print; found = 1 }')
   if [ -z "$tray" ]; then
     fail "$name: no tray icon"
   else
@@ -226,7 +231,7 @@ for tampered in "$other" "$flipped"; do
     for _ in 1 2; do
       click $((tl + 13)) $((tt + 31))
       sleep 0.8
-      visible_after_clicks+=$(probe dump TFetchora - | head -1 | cut -d'|' -f5)
+      visible_after_clicks+=$(probe dump TFetchora - | sed -n 1p | cut -d'|' -f5)
     done
     [ "$visible_after_clicks" = 01 ] || fail "$name: the tray icon does not answer (visible after clicks: $visible_after_clicks)"
   fi
