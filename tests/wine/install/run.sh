@@ -81,7 +81,7 @@ for want in "DisplayVersion +REG_SZ +$old" 'Publisher +REG_SZ +Morvane' 'URLInfo
 done
 # Programs and Features takes an installed package's icon from its product registration.
 product_icons=$(for key in 'HKCU\Software\Microsoft\Installer\Products' 'HKLM\Software\Classes\Installer\Products'; do
-  wine reg query "$key" /s 2>/dev/null | tr -d '\r'
+  wine reg query "$key" /s 2>/dev/null | tr -d '\r' || true
 done)
 grep -Eq 'ProductIcon +REG_SZ +.*FetchoraIcon' <<<"$product_icons" || fail "no product icon registered"
 echo "installed after $(elapsed) s"
@@ -216,7 +216,7 @@ for tampered in "$other" "$flipped"; do
   answer_box 有升级文件没有更新成功 60 "4-refused-$name"
   sleep 2
   main=$(probe dump TFetchora "Fetchora v$new" | sed -n 1p)
-  [[ $main == *"|Fetchora v$new|"*"|1|1|"* ]] || fail "$name: the main window is not back: $main"
+  [[ $main == *"|Fetchora v$new|1|1|"* ]] || fail "$name: the main window is not back: $main"
   for f in Fetchora.exe daZurazo.dll; do
     cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$name: $f was changed"
   done
