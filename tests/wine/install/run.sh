@@ -7,7 +7,8 @@
 # program asks, verifies, swaps its files and restarts as the new version, and
 # the old file is gone after the next version report); meets two tampered
 # sites (a file signed by another publisher, a file with one byte changed),
-# refuses both and stays usable; is uninstalled, which leaves the data folder.
+# refuses both and stays usable; installs the newer package over the older
+# one; is uninstalled, which leaves the data folder.
 # Screenshots go to build/wine-shots/install/.
 #
 #   tests/wine/install/run.sh [BUILD_DIR]
@@ -240,8 +241,18 @@ done
 kill "$server_pid" 2>/dev/null || true
 server_pid=
 
+# --- the newer package replaces the older one -----------------------------------
+new_msi=$releases/new/Fetchora-$new-x64.msi
+timeout 120 wine msiexec /i "$(winpath "$new_msi")" /qn || fail "msiexec /i of $new ended with $?"
+wineserver -w
+entry=$(uninstall_entry)
+versions=$(awk '$1 == "DisplayVersion" { printf "%s ", $3 }' <<<"$entry")
+# Windows Installer shows the package version: 15.12.01 is 15.12.1.
+[ "$versions" = "15.12.1 " ] || fail "after the upgrade the installed versions are: '$versions'"
+cmp -s "$installed/Fetchora.exe" "$releases/new/site/$files/Fetchora.exe" || fail "the upgrade did not install $new"
+
 # --- uninstall ---------------------------------------------------------------
-code=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
+code=$(msiinfo export "$new_msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
 timeout 120 wine msiexec /x "$code" /qn || fail "msiexec /x ended with $?"
 wineserver -w
 [ -e "$installed/Fetchora.exe" ] && fail "Fetchora.exe is still installed"
