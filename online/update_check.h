@@ -39,8 +39,8 @@ class Updater {
   // UI thread. Removes the backup a self-update left of the program file,
   // and starts the update task when `NewVer` is higher than the own version
   // and no update task runs yet. Without a trusted publisher nothing is
-  // downloaded: the first such report of the session says so, later ones
-  // do nothing.
+  // downloaded: the first such report since the program started says so,
+  // later ones do nothing.
   void CheckUpdate(const std::string& NewVer);
 
   bool running() const;
