@@ -81,6 +81,32 @@ void RunUpdateTask(UpdateRun& run) {
                                   platform::sw::kShowNormal);
 }
 
+// The backups an earlier update could not delete while the running program
+// held them (its loaded library), next to the file that replaced them. A
+// backup whose file is missing holds the only copy and stays.
+void RemoveLeftoverBackups(core::Runtime& rt, const std::string& folder) {
+  if (folder.empty()) return;
+  platform::IFileSystem& files = rt.os.files();
+  std::vector<platform::DirEntry> entries;
+  try {
+    entries = files.listDirectory(folder);
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const platform::DirEntry& backup : entries) {
+    if (backup.isDirectory || backup.name.size() <= 4 ||
+        !core::SameText(backup.name.substr(backup.name.size() - 4), ".bak"))
+      continue;
+    for (const platform::DirEntry& file : entries) {
+      if (file.isDirectory || core::SameText(file.name, backup.name) ||
+          !core::SameText(BackupPathOf(file.name), backup.name))
+        continue;
+      files.deleteFile(folder + backup.name);
+      break;
+    }
+  }
+}
+
 // No trusted publisher: every download would be refused, so none is made.
 void TellNoPublisher(UpdateRun& run, const std::string& newVer) {
   core::AddLog(run.rt, "Update: no trusted publisher is set; version " + newVer + " is not downloaded",
@@ -101,6 +127,7 @@ void Updater::CheckUpdate(const std::string& NewVer) {
   const std::string programFile = rt_.os.system().ownImagePath();
   const std::string leftover = BackupPathOf(programFile);
   if (rt_.os.files().fileExists(leftover)) rt_.os.files().deleteFile(leftover);
+  RemoveLeftoverBackups(rt_, rt_.GCF.AppPath);
   if (VersionNumber(kVersionText) >= VersionNumber(NewVer)) return;
   // A banner that reloads reports again: one update at a time.
   if (running()) return;

@@ -42,10 +42,16 @@ TEST_F(UpdateCheckTest, AsksOnlyForAHigherVersionAndCancelDownloadsNothing) {
   EXPECT_TRUE(openedInShell().empty());
 }
 
-TEST_F(UpdateCheckTest, ALeftoverBackupOfTheProgramIsRemovedByTheNextReport) {
-  desk_->putFile("C:\\Program Files\\Fetchora\\Fetchora.bak", "program of the last update");
+TEST_F(UpdateCheckTest, LeftoverBackupsAreRemovedByTheNextReportUnlessTheyHoldTheOnlyCopy) {
+  const std::string folder = kProgramFolder;
+  desk_->putFile(folder + "Fetchora.bak", "program of the last update");
+  desk_->putFile(folder + "daZurazo.bak", "library of the last update");
+  desk_->putFile(folder + "Gone.bak", "the only copy of Gone.dll");
   checkUpdate("15.11.20");
-  EXPECT_FALSE(exists("C:\\Program Files\\Fetchora\\Fetchora.bak"));
+  EXPECT_FALSE(exists(folder + "Fetchora.bak"));
+  EXPECT_FALSE(exists(folder + "daZurazo.bak"));
+  EXPECT_TRUE(exists(folder + "Gone.bak"));
+  EXPECT_TRUE(exists(kLibraryFile));
 }
 
 TEST_F(UpdateCheckTest, LibraryThenProgramFileSwapsBothAndRestarts) {
