@@ -8,6 +8,7 @@
 #include "intake/win_helpers.h"
 #include "online/headless_popup.h"
 #include "online/pop_schedule.h"
+#include "online/version.h"
 #include "unattended/unattended.h"
 
 namespace fetchora::intake {
@@ -139,12 +140,12 @@ void Program::FormCreate() {
     online::RandomSource random(os_.clock().tickCount());
     os_.windows().setTimer(w.handle(), shell::TFetchora::kPopTimeTimer, online::FirstPopInterval(random));
   }
-  const std::string title = std::string("Fetchora v") + shell::kVersionText;
+  const std::string title = std::string("Fetchora v") + online::kVersionText;
   root.setCaption(title);
   os_.windows().setWindowText(w.handle(), title);
   rt.GCF.AppTitle = title;
   if (shell::Control* about = w.form().find("AboutVer"))
-    about->setCaption(core::ReplaceAll(about->caption(), "%s", shell::kVersionText));
+    about->setCaption(core::ReplaceAll(about->caption(), "%s", online::kVersionText));
   rt.GCF.AppData = os_.system().environment("APPDATA").value_or("") + "\\Morvane\\";
   if (!os_.files().directoryExists(rt.GCF.AppData)) os_.files().forceDirectories(rt.GCF.AppData);
   store_ = std::make_unique<core::SettingsStore>(os_.files(), os_.system(), rt.GCF.AppData);
@@ -200,6 +201,12 @@ void Program::startOnline() {
     main->runOnUi([main, &os] {
       main->setTrayEnabled(false);
       os.windows().showWindow(main->handle(), sw::kHide);
+    });
+  };
+  updateHost_->show = [main, &os] {
+    main->runOnUi([main, &os] {
+      os.windows().showWindow(main->handle(), sw::kShow);
+      main->setTrayEnabled(true);
     });
   };
   // The new program is running: this one ends at once, as it stands.

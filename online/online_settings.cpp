@@ -7,9 +7,9 @@ namespace fetchora::online {
 
 OnlineSettings LoadOnlineSettings(core::SettingsStore& settings) {
   OnlineSettings s;
-  s.WebServer = core::Trim(settings.readString(kWebServerKey, kDefaultWebServer));
-  s.AfterUpdatePage = core::Trim(settings.readString(kAfterUpdatePageKey, kDefaultAfterUpdatePage));
-  s.TrustedPublisher = core::Trim(settings.readString(kTrustedPublisherKey, kDefaultTrustedPublisher));
+  s.WebServer = core::Trim(settings.readString(kWebServerKey, s.WebServer));
+  s.AfterUpdatePage = core::Trim(settings.readString(kAfterUpdatePageKey, s.AfterUpdatePage));
+  s.TrustedPublisher = core::Trim(settings.readString(kTrustedPublisherKey, s.TrustedPublisher));
   return s;
 }
 

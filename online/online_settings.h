@@ -6,20 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "online/version.h"
+
 namespace fetchora::core {
 class SettingsStore;
 }
 
 namespace fetchora::online {
 
-// Defaults point at a reserved name that never resolves, so that an
-// unconfigured program fails quietly.
-inline constexpr const char* kDefaultWebServer = "http://fetchora.invalid";
-inline constexpr const char* kDefaultAfterUpdatePage =
-    "http://fetchora.invalid/product/Fetchora_Updated.html";
-// No publisher is trusted until one is configured: every download is
-// refused.
-inline constexpr const char* kDefaultTrustedPublisher = "";
+// The defaults are the values the program was built with (online/version.h):
+// a build without a web server of its own points at a reserved name that
+// never resolves, so that an unconfigured program fails quietly, and one
+// without a trusted publisher refuses to update.
+inline constexpr const char* kAfterUpdatePagePath = "/product/Fetchora_Updated.html";
 
 // Keys in the settings section.
 inline constexpr const char* kWebServerKey = "WebServer";
@@ -27,11 +26,11 @@ inline constexpr const char* kAfterUpdatePageKey = "AfterUpdatePage";
 inline constexpr const char* kTrustedPublisherKey = "UpdatePublisher";
 
 struct OnlineSettings {
-  std::string WebServer = kDefaultWebServer;  // base address, no trailing slash
-  std::string AfterUpdatePage = kDefaultAfterUpdatePage;
+  std::string WebServer = kBuiltInWebServer;  // base address, no trailing slash
+  std::string AfterUpdatePage = std::string(kBuiltInWebServer) + kAfterUpdatePagePath;
   // SHA-256 (or SHA-1) thumbprints of the publisher's certificate or SHA-256
   // digests of its public key, in hex, separated by "," or ";".
-  std::string TrustedPublisher = kDefaultTrustedPublisher;
+  std::string TrustedPublisher = kBuiltInTrustedPublisher;
   std::uint32_t DownloadTimeoutMs = 60000;
   // The pop-up page is fetched on the UI thread: keep this short.
   std::uint32_t PopPageTimeoutMs = 5000;

@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "core/text.h"
+#include "online/trusted_publisher.h"
 #include "online/update_manifest.h"
 #include "online/update_names.h"
 #include "online/update_steps.h"
@@ -45,6 +46,7 @@ void UpdateEntries(UpdateRun& run) {
   const std::vector<ManifestEntry> entries =
       ParseUpdateManifest(run.rt.os.files().readFile(run.manifestCopy), run.rt.os.system());
   run.host.hideForUpdate();
+  run.hidden = true;
   for (const ManifestEntry& entry : entries) {
     const bool ok = UpdateEntry(run, entry);
     if (run.restarting) return;
@@ -72,9 +74,44 @@ void RunUpdateTask(UpdateRun& run) {
     Box(run, kFileFailedText, kIconWarning);
   }
   if (run.restarting) return;
+  // The program goes on: its window and tray icon come back.
+  if (run.hidden) run.host.showAfterUpdate();
   if (files.fileExists(run.manifestCopy)) files.deleteFile(run.manifestCopy);
   run.rt.os.system().shellExecute(run.owner, "Open", ServerUrl(run.settings, kProductPagePath), "", "",
                                   platform::sw::kShowNormal);
+}
+
+// The backups an earlier update could not delete while the running program
+// held them (its loaded library), next to the file that replaced them. A
+// backup whose file is missing holds the only copy and stays.
+void RemoveLeftoverBackups(core::Runtime& rt, const std::string& folder) {
+  if (folder.empty()) return;
+  platform::IFileSystem& files = rt.os.files();
+  std::vector<platform::DirEntry> entries;
+  try {
+    entries = files.listDirectory(folder);
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const platform::DirEntry& backup : entries) {
+    if (backup.isDirectory || backup.name.size() <= 4 ||
+        !core::SameText(backup.name.substr(backup.name.size() - 4), ".bak"))
+      continue;
+    for (const platform::DirEntry& file : entries) {
+      if (file.isDirectory || core::SameText(file.name, backup.name) ||
+          !core::SameText(BackupPathOf(file.name), backup.name))
+        continue;
+      files.deleteFile(folder + backup.name);
+      break;
+    }
+  }
+}
+
+// No trusted publisher: every download would be refused, so none is made.
+void TellNoPublisher(UpdateRun& run, const std::string& newVer) {
+  core::AddLog(run.rt, "Update: no trusted publisher is set; version " + newVer + " is not downloaded",
+               kLogChannel);
+  Box(run, kNoPublisherText, kIconWarning);
 }
 
 }  // namespace
@@ -90,11 +127,19 @@ void Updater::CheckUpdate(const std::string& NewVer) {
   const std::string programFile = rt_.os.system().ownImagePath();
   const std::string leftover = BackupPathOf(programFile);
   if (rt_.os.files().fileExists(leftover)) rt_.os.files().deleteFile(leftover);
+  RemoveLeftoverBackups(rt_, rt_.GCF.AppPath);
   if (VersionNumber(kVersionText) >= VersionNumber(NewVer)) return;
   // A banner that reloads reports again: one update at a time.
   if (running()) return;
+  const bool canVerify = !TrustedPublisher(settings_.TrustedPublisher).empty();
+  if (!canVerify && toldNoPublisher_) return;
   auto run = std::make_shared<UpdateRun>(
-      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false});
+      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false, false});
+  if (!canVerify) {
+    toldNoPublisher_ = true;
+    task_ = rt_.os.threads().start("Update", [run, NewVer] { TellNoPublisher(*run, core::Trim(NewVer)); });
+    return;
+  }
   task_ = rt_.os.threads().start("Update", [run] { RunUpdateTask(*run); });
 }
 

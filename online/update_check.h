@@ -27,6 +27,8 @@ inline constexpr const char* kSecurityHintText = "如果360等安全软件提示
 inline constexpr const char* kUpdatingText = "正在升级，请稍等片刻，软件会自动打开！";
 inline constexpr const char* kManifestFailedText = "加载生成信息失败，请手动下载更新！";
 inline constexpr const char* kFileFailedText = "有升级文件没有更新成功，请手动下载更新！";
+inline constexpr const char* kNoPublisherText =
+    "软件没有设置可信的升级发布者，无法自动升级，请手动下载更新！";
 
 class Updater {
  public:
@@ -36,7 +38,9 @@ class Updater {
 
   // UI thread. Removes the backup a self-update left of the program file,
   // and starts the update task when `NewVer` is higher than the own version
-  // and no update task runs yet.
+  // and no update task runs yet. Without a trusted publisher nothing is
+  // downloaded: the first such report since the program started says so,
+  // later ones do nothing.
   void CheckUpdate(const std::string& NewVer);
 
   bool running() const;
@@ -49,6 +53,7 @@ class Updater {
   OnlineSettings settings_;
   std::shared_ptr<ISignatureVerifier> verifier_;
   std::shared_ptr<platform::IThread> task_;
+  bool toldNoPublisher_ = false;
 };
 
 }  // namespace fetchora::online

@@ -15,21 +15,30 @@ class IUpdateHost {
   // Called on the update task: disable the tray icon and hide the main
   // window, both handed over to the UI thread.
   virtual void hideForUpdate() = 0;
+  // Called on the update task when an update that hid the window ended
+  // without a restart (a file failed, or the program file was not among
+  // the replaced ones): show the main window again and enable the tray
+  // icon, both handed over to the UI thread.
+  virtual void showAfterUpdate() = 0;
   // The program file was replaced and the new one started: end the process
   // at once with exit code 0, without close request or settings save.
   // Called on the update task; may return (the task then just ends).
   virtual void endForRestart() = 0;
 };
 
-// A host made of three calls (the program wires its main window in).
+// A host made of four calls (the program wires its main window in).
 struct FunctionUpdateHost : IUpdateHost {
   std::function<platform::Hwnd()> window;
   std::function<void()> hide;
+  std::function<void()> show;
   std::function<void()> restart;
 
   platform::Hwnd mainWindow() override { return window ? window() : 0; }
   void hideForUpdate() override {
     if (hide) hide();
+  }
+  void showAfterUpdate() override {
+    if (show) show();
   }
   void endForRestart() override {
     if (restart) restart();

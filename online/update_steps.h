@@ -32,6 +32,7 @@ struct UpdateRun {
   std::string programFile;   // full path of the running program
   std::string manifestCopy;  // deleted before a restart
   bool restarting = false;   // the program file was replaced; the task ends
+  bool hidden = false;       // the main window was hidden for the update
 };
 
 // The folder named by TEMP, else the program folder.

@@ -1,4 +1,5 @@
-// The program's own version and how version texts compare.
+// The program's own version, the other values fixed when it is built, and
+// how version texts compare.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,13 @@
 
 namespace fetchora::online {
 
-inline constexpr const char* kVersionText = "15.11.20";
+// The version text ("15.11.20"), shown in the caption and on the About
+// tab and compared by the update check.
+extern const char* const kVersionText;
+// The web server's base address (no trailing slash) and the trusted
+// publisher of updates that the settings fall back to.
+extern const char* const kBuiltInWebServer;
+extern const char* const kBuiltInTrustedPublisher;
 
 // The version text with every "." removed, read as a decimal integer; 0 when
 // that is not a number ("16.1.5" -> 1615, "beta" -> 0).

@@ -24,7 +24,6 @@ namespace fetchora::shell {
 
 inline constexpr const char* kMainWindowClass = "TFetchora";
 inline constexpr const char* kAppTitle = "Morvane软件";
-inline constexpr const char* kVersionText = "15.11.20";
 
 // Program values that are settings of their own, not controls.
 struct ProgramConfig {
@@ -72,6 +71,7 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   void setMessageHandler(std::uint32_t message, std::function<void()> handler);
   // While an update runs the tray icon does not answer.
   void setTrayEnabled(bool enabled) { trayEnabled_ = enabled; }
+  bool trayEnabled() const { return trayEnabled_; }
   // The close request; true lets the window close.
   void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
   void setWorkerThreadSource(std::function<platform::ThreadId()> source) {

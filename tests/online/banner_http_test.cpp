@@ -72,6 +72,17 @@ TEST_F(BannerHttpTest, TheServedVersionDecidesTheQuestion) {
   EXPECT_EQ(requestedUrls().size(), 4u);  // the banner only: Cancel downloads nothing
 }
 
+TEST_F(BannerHttpTest, APageThatSetsItsOwnCookieReportsTheVersionFromAPlainServer) {
+  answerFirstQuestion(sim::DialogAnswer::Kind::Cancel);
+  server_.serve("/Fetchora.htm?v=15.11.20",
+                {200,
+                 "<html><head><meta http-equiv=\"Set-Cookie\" content=\"VER=15.12.01; path=/\"></head>"
+                 "<body><div id=\"WebMain\">Fetchora</div></body></html>",
+                 "", 0});
+  loadBanner();
+  EXPECT_THAT(boxTexts(), ::testing::ElementsAre(kAskUpdateText));
+}
+
 TEST_F(BannerHttpTest, AServerWithoutTheBannerGetsTheBuiltInOne) {
   server_.serve("/Fetchora.htm?v=15.11.20", {404, "<body>WebMain</body>", "VER=15.12.01", 0});
   loadBanner();

@@ -16,14 +16,22 @@ using fetchora::testing::ProgramOnSim;
 
 constexpr const char* kFallbackFile = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\EdtLog.dat";
 constexpr std::uint64_t kMinute = 60000;
+constexpr const char* kPublisher = "3f9a1c0d5e7b2a4c6d8e0f1a3b5c7d9e2f4a6b8c0d1e3f5a7b9c2d4e6f8a0b1c";
+const std::map<std::string, platform::HttpResponse> kNewerVersionSite = {
+    {"http://web.test/Fetchora.htm?v=15.11.20", {200, "<body><b>WebMain</b></body>", "sid=7; VER=15.12.01"}},
+    {"http://web.test/static/Fetchora/update/update.ini",
+     {200, "[files]\r\nx.dll=http://web.test/x.dll", {}}}};
 
 class ProgramOnlineTest : public ProgramOnSim {
  protected:
   void SetUp() override { boot({2015, 12, 1, 9, 0, 0, 0, 2}); }
 
-  // The program's web server is http://web.test, serving `pages`.
-  void serveSite(std::map<std::string, platform::HttpResponse> pages) {
-    desk().putFile(kSettingsFile, "[SETTING]\r\nWebServer=http://web.test\r\n");
+  // The program's web server is http://web.test, serving `pages`; its
+  // updates come from the publisher `publisher` names.
+  void serveSite(std::map<std::string, platform::HttpResponse> pages,
+                 const std::string& publisher = kPublisher) {
+    desk().putFile(kSettingsFile,
+                   "[SETTING]\r\nWebServer=http://web.test\r\nUpdatePublisher=" + publisher + "\r\n");
     desk().simHttp().setHandler([pages](const std::string& url) {
       sim::HttpAnswer a;
       auto it = pages.find(url);
@@ -64,12 +72,12 @@ TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked)
 
 TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
   // The user agrees; the one file of the update cannot be downloaded.
-  serveSite({{"http://web.test/Fetchora.htm?v=15.11.20",
-              {200, "<body><b>WebMain</b></body>", "sid=7; VER=15.12.01"}},
-             {"http://web.test/static/Fetchora/update/update.ini",
-              {200, "[files]\r\nx.dll=http://web.test/x.dll", {}}}});
-  bool visible = true;
-  ui(20000, [&](intake::Program& p) { visible = p.main().visible(); });
+  serveSite(kNewerVersionSite);
+  bool visible = false, trayEnabled = false;
+  ui(20000, [&](intake::Program& p) {
+    visible = p.main().visible();
+    trayEnabled = p.main().trayEnabled();
+  });
   runTo(21000);
   std::vector<std::string> texts;
   for (const auto& box : boxes("Fetchora")) texts.push_back(box.text);
@@ -77,9 +85,22 @@ TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
   EXPECT_EQ(texts.front(), kAskUpdateText);
   EXPECT_THAT(texts, ::testing::Contains(kFileFailedText));
   EXPECT_THAT(requestTimes("http://web.test/x.dll"), ::testing::SizeIs(1));
-  // The main window went away for the update and stays away.
-  EXPECT_FALSE(visible);
+  // The window went away for the update and came back after the failure.
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(trayEnabled);
   EXPECT_FALSE(desk().files().fileExists(kFallbackFile));
+}
+
+TEST_F(ProgramOnlineTest, WithoutATrustedPublisherANewerVersionIsOnlyReported) {
+  serveSite(kNewerVersionSite, "");
+  bool visible = false;
+  ui(20000, [&](intake::Program& p) { visible = p.main().visible(); });
+  runTo(21000);
+  std::vector<std::string> texts;
+  for (const auto& box : boxes("Fetchora")) texts.push_back(box.text);
+  EXPECT_THAT(texts, ::testing::ElementsAre(kNoPublisherText));
+  EXPECT_TRUE(requestTimes("http://web.test/static/Fetchora/update/update.ini").empty());
+  EXPECT_TRUE(visible);
 }
 
 TEST_F(ProgramOnlineTest, ThePopUpComesAfter10To29MinutesThenEvery100To299) {

@@ -42,10 +42,16 @@ TEST_F(UpdateCheckTest, AsksOnlyForAHigherVersionAndCancelDownloadsNothing) {
   EXPECT_TRUE(openedInShell().empty());
 }
 
-TEST_F(UpdateCheckTest, ALeftoverBackupOfTheProgramIsRemovedByTheNextReport) {
-  desk_->putFile("C:\\Program Files\\Fetchora\\Fetchora.bak", "program of the last update");
+TEST_F(UpdateCheckTest, LeftoverBackupsAreRemovedByTheNextReportUnlessTheyHoldTheOnlyCopy) {
+  const std::string folder = kProgramFolder;
+  desk_->putFile(folder + "Fetchora.bak", "program of the last update");
+  desk_->putFile(folder + "daZurazo.bak", "library of the last update");
+  desk_->putFile(folder + "Gone.bak", "the only copy of Gone.dll");
   checkUpdate("15.11.20");
-  EXPECT_FALSE(exists("C:\\Program Files\\Fetchora\\Fetchora.bak"));
+  EXPECT_FALSE(exists(folder + "Fetchora.bak"));
+  EXPECT_FALSE(exists(folder + "daZurazo.bak"));
+  EXPECT_TRUE(exists(folder + "Gone.bak"));
+  EXPECT_TRUE(exists(kLibraryFile));
 }
 
 TEST_F(UpdateCheckTest, LibraryThenProgramFileSwapsBothAndRestarts) {
@@ -137,6 +143,61 @@ TEST_F(UpdateCheckTest, AnEntryOutsideTheProgramFolderIsRefused) {
   EXPECT_TRUE(Contains(boxTexts(), kFileFailedText));
   EXPECT_FALSE(Contains(requestedUrls(), kLibraryUrl));
   EXPECT_FALSE(exists("C:\\Program Files\\Startup\\evil.exe"));
+}
+
+TEST_F(UpdateCheckTest, AnUpdateThatDoesNotRestartGivesTheWindowAndTrayIconBack) {
+  struct Case {
+    const char* what;
+    std::string manifest;
+    int libraryStatus;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"a file fails",
+       "[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\nFetchora.exe=" + kProgramUrl,
+       404,
+       {"hide", kFileFailedText, "show"}},
+      {"only the library replaced", "[files]\r\ndaZurazo.dll=" + kLibraryUrl, 200, {"hide", "show"}},
+      {"no manifest: never hidden", "", 200, {kManifestFailedText}},
+      {"the program replaced", "[files]\r\nFetchora.exe=" + kProgramUrl, 200, {"hide", "restart"}},
+  };
+  serve(kProgramUrl, "signed:new program");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.events.clear();
+    if (c.manifest.empty())
+      serve(kManifestPath, "", 404);
+    else
+      serveManifest(c.manifest + "\r\n");
+    serve(kLibraryUrl, "signed:new library", c.libraryStatus);
+
+    checkUpdate("15.12.01");
+
+    EXPECT_EQ(host_.events, c.events);
+  }
+}
+
+TEST_F(UpdateCheckTest, WithoutATrustedPublisherNothingIsDownloadedAndTheUserIsToldOnce) {
+  serveManifest("[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\n");
+  serve(kLibraryUrl, "signed:new library");
+  for (const char* publisher : {"", "Morvane; 12:34"}) {
+    SCOPED_TRACE(publisher);
+    settings_.TrustedPublisher = publisher;
+    const std::size_t boxesBefore = boxTexts().size();
+    onUiThread([&](core::Runtime& rt) {
+      Updater updater(rt, host_, settings_, verifier_);
+      for (const char* ver : {"15.12.01", "15.12.01", "16.01.01"}) {
+        updater.CheckUpdate(ver);
+        updater.join();
+      }
+    });
+    const std::vector<std::string> boxes = boxTexts();
+    EXPECT_THAT(std::vector<std::string>(boxes.begin() + boxesBefore, boxes.end()),
+                ElementsAre(kNoPublisherText));
+  }
+  EXPECT_TRUE(requestedUrls().empty());
+  EXPECT_EQ(read(kLibraryFile), "old library");
+  EXPECT_EQ(host_.hides, 0);
+  EXPECT_TRUE(openedInShell().empty());
 }
 
 }  // namespace

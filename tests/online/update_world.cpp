@@ -34,6 +34,8 @@ bool FilesInUse::moveFile(const std::string& from, const std::string& to, std::u
 UpdateWorld::UpdateWorld() {
   settings_.WebServer = server_.base();
   settings_.AfterUpdatePage = url("/welcome.html");
+  // Downloads are checked by the verifier below; the setting only has to name someone.
+  settings_.TrustedPublisher = std::string(64, 'a');
   std::random_device rd;
   root_ = std::filesystem::temp_directory_path() / ("fetchora-online-" + std::to_string(rd()));
   sim::SimDesktopOptions o;
@@ -50,6 +52,7 @@ UpdateWorld::UpdateWorld() {
   desk_->simDialogs().setPolicy([this](const sim::DialogRequest& r) {
     sim::DialogAnswer a;
     if (r.text == kAskUpdateText) a.kind = firstAnswer_;
+    if (r.text == kFileFailedText || r.text == kManifestFailedText) host_.note(r.text);
     return a;
   });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -78,10 +79,24 @@ class UpdatePlatform : public platform::Platform {
 
 struct RecordingHost : IUpdateHost {
   platform::Hwnd mainWindow() override { return 0x5150; }
-  void hideForUpdate() override { ++hides; }
-  void endForRestart() override { ++restarts; }
+  void hideForUpdate() override {
+    ++hides;
+    note("hide");
+  }
+  void showAfterUpdate() override { note("show"); }
+  void endForRestart() override {
+    ++restarts;
+    note("restart");
+  }
+  // What the update did to the window, in order, with the failure boxes.
+  void note(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(event);
+  }
   int hides = 0;
   int restarts = 0;
+  std::mutex mutex;
+  std::vector<std::string> events;
 };
 
 // Accepts a download whose bytes start with "signed:".

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Makes a release of Fetchora for Windows users, all in one output folder:
+#
+#   Fetchora-<version>-x64.msi   per-user installer (signed)
+#   Fetchora-<version>-x64.zip   portable form: the program, the hook library, README.txt
+#   site/                        the update site, to copy to the web server's root
+#   symbols/                     the symbols stripped from the shipped binaries (not shipped)
+#   SHA256SUMS                   SHA-256 of every file above
+#
+# Fetchora.exe, daZurazo.dll and the package are signed with Authenticode.
+# The signing certificate becomes the program's built-in trusted publisher
+# and --site its built-in web server.
+#
+#   scripts/release.sh --version 15.12.01 --site https://www.example.com \
+#       --key publisher.key --cert publisher.crt [--pass-file FILE] [--timestamp URL] [--out DIR]
+#
+# Without --key and --cert a throw-away test publisher is made (and said so):
+# fine for trying the release out, useless for users.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+die() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+version=$(sed -n 's/^set(FETCHORA_VERSION "\([0-9.]*\)".*/\1/p' "$root/cmake/release_settings.cmake")
+site=
+key=
+cert=
+pass_file=
+timestamp=
+out=
+build=$root/build/release
+while (($#)); do
+  case $1 in
+    --version) version=${2:?}; shift 2 ;;
+    --site) site=${2:?}; shift 2 ;;
+    --key) key=${2:?}; shift 2 ;;
+    --cert) cert=${2:?}; shift 2 ;;
+    --pass-file) pass_file=${2:?}; shift 2 ;;
+    --timestamp) timestamp=${2:?}; shift 2 ;;
+    --out) out=${2:?}; shift 2 ;;
+    --build-dir) build=${2:?}; shift 2 ;;
+    -h | --help) usage ;;
+    *) echo "release: unknown argument $1" >&2; usage ;;
+  esac
+done
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "--version must be three numbers joined by dots, not '$version'"
+[ -n "$site" ] || die "--site (the web server's base address, e.g. https://www.example.com) is required"
+[[ $site =~ ^https?://[^\"\\\ ]+$ ]] || die "--site must be an http:// or https:// address, not '$site'"
+site=${site%/}
+if [ -n "$key$cert" ] && { [ -z "$key" ] || [ -z "$cert" ]; }; then die "--key and --cert go together"; fi
+out=${out:-$root/build/releases/$version}
+build=$(realpath -m "$build")
+
+for tool in cmake ninja x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objcopy x86_64-w64-mingw32-strip osslsigncode \
+  wixl zip openssl sha256sum; do
+  command -v "$tool" >/dev/null || die "needs $tool (bash scripts/install-deps.sh; msitools gives wixl)"
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# --- the publisher ----------------------------------------------------------
+if [ -z "$key" ]; then
+  mkdir -p "$out/test-publisher"
+  key=$out/test-publisher/publisher.key
+  cert=$out/test-publisher/publisher.crt
+  openssl req -x509 -newkey rsa:3072 -nodes -days 825 -keyout "$key" -out "$cert" \
+    -subj "/CN=Fetchora TEST publisher (not for release)" 2>/dev/null
+  {
+    echo "################################################################################"
+    echo "# WARNING: no --key/--cert given. This release is signed by a THROW-AWAY TEST"
+    echo "# publisher made just now ($out/test-publisher)."
+    echo "# Its programs trust only that test key for updates. Do not give it to users."
+    echo "################################################################################"
+  } >&2
+fi
+[ -f "$key" ] || die "no key file $key"
+[ -f "$cert" ] || die "no certificate file $cert"
+cert_der=$(mktemp)
+trap 'rm -f "$cert_der"' EXIT
+openssl x509 -in "$cert" -outform DER -out "$cert_der" 2>/dev/null ||
+  openssl x509 -inform DER -in "$cert" -outform DER -out "$cert_der" 2>/dev/null ||
+  die "$cert is no X.509 certificate (PEM or DER)"
+thumbprint=$(sha256sum "$cert_der" | cut -d' ' -f1)
+echo "publisher: $(openssl x509 -inform DER -in "$cert_der" -noout -subject), SHA-256 $thumbprint"
+
+# --- the Windows program ----------------------------------------------------
+cd "$root"
+bash scripts/build-sqlcipher-mingw.sh >/dev/null
+cmake --preset windows -B "$build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_SERVER="$site" \
+  -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" >"$out/.configure.log" ||
+  { cat "$out/.configure.log" >&2; die "configuring failed"; }
+rm -f "$out/.configure.log"
+cmake --build "$build" -j2 --target Fetchora daZurazo >"$out/.build.log" 2>&1 ||
+  { tail -40 "$out/.build.log" >&2; die "the build failed (whole log: $out/.build.log)"; }
+rm -f "$out/.build.log"
+
+# --- stripped and signed binaries -------------------------------------------
+stage=$build/release-stage
+rm -rf "$stage"
+mkdir -p "$stage" "$out/symbols"
+sign() {  # sign IN OUT DESCRIPTION
+  local args=(sign -certs "$cert" -key "$key" -h sha256 -n "$3" -i "$site" -in "$1" -out "$2")
+  [ -z "$pass_file" ] || args+=(-readpass "$pass_file")
+  [ -z "$timestamp" ] || args+=(-ts "$timestamp")
+  osslsigncode "${args[@]}" >/dev/null || die "signing $1 failed"
+  # A self-signed certificate is its own root; one from a CA chains to the system's roots.
+  osslsigncode verify -CAfile "$cert" -in "$2" >/dev/null 2>&1 || osslsigncode verify -in "$2" >/dev/null 2>&1 ||
+    die "the signature of $2 does not verify"
+}
+for f in Fetchora.exe daZurazo.dll; do
+  x86_64-w64-mingw32-objcopy --only-keep-debug "$build/app/$f" "$out/symbols/$f.debug"
+  x86_64-w64-mingw32-strip --strip-all -o "$stage/$f.unsigned" "$build/app/$f"
+  x86_64-w64-mingw32-objcopy --add-gnu-debuglink="$out/symbols/$f.debug" "$stage/$f.unsigned"
+  sign "$stage/$f.unsigned" "$stage/$f" Fetchora
+  rm "$stage/$f.unsigned"
+done
+
+# --- the installer ----------------------------------------------------------
+# Windows Installer versions are numbers: 15.12.01 is 15.12.1.
+IFS=. read -r v1 v2 v3 <<<"$version"
+msi_version=$((10#$v1)).$((10#$v2)).$((10#$v3))
+((10#$v1 < 256 && 10#$v2 < 256)) || die "a package version takes at most 255.255.65535"
+cp "$root/app/win32/icons/running.ico" "$stage/Fetchora.ico"
+msi=Fetchora-$version-x64.msi
+(cd "$stage" && wixl -a x64 -D Version="$msi_version" -D Site="$site" -D SourceDir=. -o "$stage/$msi.unsigned" \
+  "$root/packaging/Fetchora.wxs" 2> >(grep -v 'GLib-GObject-WARNING\|^$' >&2))
+sign "$stage/$msi.unsigned" "$out/$msi" "Fetchora $version"
+
+# --- the portable zip -------------------------------------------------------
+portable=$stage/portable
+mkdir -p "$portable"
+cp "$stage/Fetchora.exe" "$stage/daZurazo.dll" "$portable/"
+# Notepad reads UTF-8 with a byte-order mark and CR LF line ends.
+{
+  printf '\xef\xbb\xbf'
+  sed -e "s/@VERSION@/$version/g" "$root/packaging/portable-readme.txt" | sed 's/$/\r/'
+} >"$portable/README.txt"
+zip_name=Fetchora-$version-x64.zip
+(cd "$portable" && zip -q -X -j "$out/$zip_name" Fetchora.exe daZurazo.dll README.txt)
+
+# --- the update site --------------------------------------------------------
+bash "$root/scripts/release-site.sh" "$out/site" "$version" "$site" "$stage/Fetchora.exe" "$stage/daZurazo.dll" \
+  "$out/$msi" "$out/$zip_name"
+
+# --- sums -------------------------------------------------------------------
+(cd "$out" && find "$msi" "$zip_name" site symbols -type f | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+echo "release $version in $out:"
+(cd "$out" && find . -type f ! -path './test-publisher/*' | LC_ALL=C sort | sed 's|^\./|  |')

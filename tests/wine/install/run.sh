@@ -1,0 +1,271 @@
+#!/usr/bin/env bash
+# What a Windows user does with a release, under Wine (zh_CN, Xvfb, a fresh
+# prefix): installs the package quietly; finds the Start-menu shortcut and the
+# entry in Programs and Features; starts the installed program, which receives
+# one file from the test QQ client; updates it from a web server on 127.0.0.1
+# that serves the update site of a newer release made by the same command (the
+# program asks, verifies, swaps its files and restarts as the new version, and
+# the old file is gone after the next version report); meets two tampered
+# sites (a file signed by another publisher, a file with one byte changed),
+# refuses both and stays usable; installs the newer package over the older
+# one; is uninstalled, which leaves the data folder.
+# Screenshots go to build/wine-shots/install/.
+#
+#   tests/wine/install/run.sh [BUILD_DIR]
+#
+# BUILD_DIR (default build/windows) holds the test client. The two releases
+# are made by scripts/release.sh into build/install-stage/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=$(cd "${1:-$root/build/windows}" && pwd)
+cd "$root"
+fakeqq=$build/tests/wine/roundtrip/fakeqq.exe
+probe_exe=$build/tests/wine/window/window-probe.exe
+for f in "$fakeqq" "$probe_exe"; do
+  [ -f "$f" ] || { echo "missing $f (build the windows preset)" >&2; exit 1; }
+done
+started=$(date +%s)
+elapsed() { echo $(($(date +%s) - started)); }
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# --- two releases for a server on a free port --------------------------------
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+site=http://127.0.0.1:$port
+releases=$root/build/install-stage
+old=15.11.20
+new=15.12.01
+bash scripts/release.sh --version $old --site "$site" --out "$releases/old" >"$releases.log" 2>&1 ||
+  { cat "$releases.log" >&2; exit 1; }
+publisher=$releases/old/test-publisher
+bash scripts/release.sh --version $new --site "$site" --key "$publisher/publisher.key" \
+  --cert "$publisher/publisher.crt" --out "$releases/new" >>"$releases.log" 2>&1 ||
+  { cat "$releases.log" >&2; exit 1; }
+echo "releases $old and $new made after $(elapsed) s"
+
+. scripts/wine-lib.sh
+wine_begin install
+server_pid=
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wine_end' EXIT
+winpath() { echo "Z:${1//\//\\}"; }
+probe() { wine "$WINE_WORK/window-probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+cp "$probe_exe" "$WINE_WORK/"
+user=$(whoami)
+local_win='C:\users\'"$user"'\AppData\Local'
+installed=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Fetchora
+installed_win=$local_win'\Programs\Fetchora'
+shortcut=$WINE_APPDATA/Microsoft/Windows/Start\ Menu/Programs/Fetchora.lnk
+data=$WINE_APPDATA/Morvane
+export APPDATA=$WINE_APPDATA_WIN
+
+# --- install -----------------------------------------------------------------
+msi=$releases/old/Fetchora-$old-x64.msi
+timeout 120 wine msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i ended with $?"
+wineserver -w
+for f in Fetchora.exe daZurazo.dll; do [ -f "$installed/$f" ] || fail "not installed: $f"; done
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+uninstall_entry() {  # the Programs and Features entry of Fetchora, as reg prints it
+  local hive
+  for hive in HKCU HKLM; do
+    wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null |
+      iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
+      while read -r key; do wine reg query "$key" 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done
+  done
+}
+entry=$(uninstall_entry)
+echo "$entry"
+for want in "DisplayVersion +REG_SZ +$old" 'Publisher +REG_SZ +Morvane' 'URLInfoAbout +REG_SZ +http.+'; do
+  grep -Eq "$want" <<<"$entry" || fail "the uninstall entry lacks $want"
+done
+# Programs and Features takes an installed package's icon from its product registration.
+product_icons=$(for key in 'HKCU\Software\Microsoft\Installer\Products' 'HKLM\Software\Classes\Installer\Products'; do
+  wine reg query "$key" /s 2>/dev/null | tr -d '\r' || true
+done)
+grep -Eq 'ProductIcon +REG_SZ +.*FetchoraIcon' <<<"$product_icons" || fail "no product icon registered"
+echo "installed after $(elapsed) s"
+
+# --- first start: one file from the test QQ client ------------------------------
+mkdir -p "$data" "$WINE_WORK/qq" "$WINE_WORK/out"
+# A task at start; no chat messages; the chat is closed after receiving.
+printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=7 CkStart=0 ckEnd=0 ckFail=0 CkFinishFile=2 \
+  'GlobalPath=C:\接收文件\' 'GlobalStyle=<昵称>' 'GlobalFile=<文件名>' | iconv -f UTF-8 -t GBK >"$data/Setting.ini"
+cp "$fakeqq" "$WINE_WORK/qq/QQ.exe"
+printf '%s\n' 'at=0 do=qq.start account=10001' 'at=0 do=chat.open chat=alice account=10001 title=张三 rect=10,10,630,560' \
+  'at=0 do=chat.offer chat=alice name=报价单.txt bytes=1200 transfer_ms=1500' >"$WINE_WORK/qq/one.script"
+
+start_program() {  # start_program LOG: the installed program, as the shortcut starts it
+  wine_run "$WINE_WORK/$1" "$installed_win\\Fetchora.exe"
+  program_pid=${WINE_PIDS[-1]}
+}
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  probe gone TFetchora - 20 >/dev/null || true
+}
+start_program program-1.log
+probe wait TFetchora "Fetchora v$old" 40 >/dev/null || fail "the installed program did not show Fetchora v$old"
+wait_for_file "$data/mvData.dll" 30 || fail "the program did not open its database"
+wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/one.script")" \
+  --out "$(winpath "$WINE_WORK/out")" --receive-folder 'C:\QQFiles'
+qq_pid=${WINE_PIDS[-1]}
+received=$WINEPREFIX/drive_c/接收文件/张三/报价单.txt
+wait_for_file "$received" 60 || fail "the file did not arrive"
+for _ in $(seq 40); do grep -q '^[0-9]* alice closed' "$WINE_WORK/out/fakeqq.log" 2>/dev/null && break; sleep 0.5; done
+[ "$(stat -c %s "$received" 2>/dev/null)" = 1200 ] || fail "the received file has not 1200 bytes"
+sleep 1
+shot 1-installed-program
+kill "$qq_pid" 2>/dev/null || true
+stop_program
+echo "received one file after $(elapsed) s"
+
+# --- the update site of the newer release ---------------------------------------
+www=$WINE_WORK/www  # the server's root: a link switched between sites
+ln -sfn "$releases/new/site" "$www"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$www" >"$WINE_WORK/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+  sleep 0.1
+done
+
+box_text() { probe dump '#32770' Fetchora | awk -F'|' '$2 == "Static" && $3 != "" { print $3 }'; }
+press_ok() { probe press '#32770' Fetchora 确定 >/dev/null || probe press '#32770' Fetchora OK >/dev/null; }
+# answer_box TEXT SECONDS [SHOT]: waits for the box that says TEXT and presses
+# its OK; the notice "正在升级..." that may lie on top of it is dismissed.
+answer_box() {
+  local i text=
+  for i in $(seq $(($2 * 2))); do
+    text=$(box_text)
+    if [[ $text == *"$1"* ]]; then
+      [ -z "${3:-}" ] || shot "$3"
+      press_ok
+      sleep 0.3
+      return 0
+    fi
+    [[ $text == *正在升级* ]] && press_ok
+    sleep 0.5
+  done
+  fail "no box \"$1\" (last box: ${text:-none})"
+  return 1
+}
+# The program that the update started is no child of this script: its id is
+# found among the processes of this prefix.
+adopt_program() {
+  local pid
+  for pid in $(pgrep -f 'Fetchora\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null; then
+      program_pid=$pid
+      WINE_PIDS+=("$pid")
+      return 0
+    fi
+  done
+  return 1
+}
+start_program program-2.log
+answer_box 当前有更新的版本 40 2-update-question
+answer_box 360等安全软件 20
+if probe wait TFetchora "Fetchora v$new" 60 >/dev/null; then
+  sleep 1
+  shot 3-restarted-newer
+else
+  fail "the program did not come back as Fetchora v$new"
+fi
+for f in Fetchora.exe daZurazo.dll; do
+  cmp -s "$installed/$f" "$releases/new/site/static/Fetchora/update/$new/$f" || fail "$f was not replaced by $new"
+done
+# The restarted program's banner reports the version again: the old program file goes.
+for _ in $(seq 40); do [ -e "$installed/Fetchora.bak" ] || break; sleep 0.5; done
+[ -e "$installed/Fetchora.bak" ] && fail "the old program file Fetchora.bak is still there"
+echo "updated to $new after $(elapsed) s"
+adopt_program || fail "no process of the restarted program"
+stop_program
+
+# --- tampered sites: refused, the program stays usable ---------------------------
+stranger=$WINE_WORK/stranger
+mkdir -p "$stranger"
+openssl req -x509 -newkey rsa:2048 -nodes -days 7 -keyout "$stranger/key.pem" -out "$stranger/cert.pem" \
+  -subj "/CN=Someone else" 2>/dev/null
+tampered_site() {  # tampered_site NAME: a copy of the new site that reports 15.12.02
+  local dir=$WINE_WORK/$1
+  cp -r "$releases/new/site" "$dir"
+  sed -i 's/VER=15\.12\.01/VER=15.12.02/g' "$dir/Fetchora.htm"
+  echo "$dir"
+}
+files=static/Fetchora/update/$new
+other=$(tampered_site other-publisher)
+osslsigncode remove-signature -in "$other/$files/daZurazo.dll" -out "$stranger/plain.dll" >/dev/null
+rm "$other/$files/daZurazo.dll"
+osslsigncode sign -certs "$stranger/cert.pem" -key "$stranger/key.pem" -in "$stranger/plain.dll" \
+  -out "$other/$files/daZurazo.dll" >/dev/null
+flipped=$(tampered_site one-byte)
+python3 - "$flipped/$files/Fetchora.exe" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[0x400] ^= 0x20
+open(sys.argv[1], "wb").write(data)
+PY
+printf '[files]\r\nFetchora.exe=%s\r\n' "$site/$files/Fetchora.exe" >"$flipped/static/Fetchora/update/update.ini"
+
+for tampered in "$other" "$flipped"; do
+  name=$(basename "$tampered")
+  ln -sfn "$tampered" "$www"
+  start_program "program-$name.log"
+  answer_box 当前有更新的版本 40
+  answer_box 360等安全软件 20
+  answer_box 有升级文件没有更新成功 60 "4-refused-$name"
+  sleep 2
+  main=$(probe dump TFetchora "Fetchora v$new" | sed -n 1p)
+  [[ $main == *"|Fetchora v$new|1|1|"* ]] || fail "$name: the main window is not back: $main"
+  for f in Fetchora.exe daZurazo.dll; do
+    cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$name: $f was changed"
+  done
+  shot "5-usable-after-$name"
+  # The tray icon answers again: a click hides the window, another brings it back.
+  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" && !found { print; found = 1 }')
+  if [ -z "$tray" ]; then
+    fail "$name: no tray icon"
+  else
+    IFS='|' read -r _ _ _ _ _ _ tl tt _ <<<"$tray"
+    visible_after_clicks=
+    for _ in 1 2; do
+      click $((tl + 13)) $((tt + 31))
+      sleep 0.8
+      visible_after_clicks+=$(probe dump TFetchora - | sed -n 1p | cut -d'|' -f5)
+    done
+    [ "$visible_after_clicks" = 01 ] || fail "$name: the tray icon does not answer (visible after clicks: $visible_after_clicks)"
+  fi
+  stop_program
+done
+kill "$server_pid" 2>/dev/null || true
+server_pid=
+
+# --- the newer package replaces the older one -----------------------------------
+new_msi=$releases/new/Fetchora-$new-x64.msi
+timeout 120 wine msiexec /i "$(winpath "$new_msi")" /qn || fail "msiexec /i of $new ended with $?"
+wineserver -w
+entry=$(uninstall_entry)
+versions=$(awk '$1 == "DisplayVersion" { printf "%s ", $3 }' <<<"$entry")
+# Windows Installer shows the package version: 15.12.01 is 15.12.1.
+[ "$versions" = "15.12.1 " ] || fail "after the upgrade the installed versions are: '$versions'"
+cmp -s "$installed/Fetchora.exe" "$releases/new/site/$files/Fetchora.exe" || fail "the upgrade did not install $new"
+
+# --- uninstall ---------------------------------------------------------------
+code=$(msiinfo export "$new_msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
+timeout 120 wine msiexec /x "$code" /qn || fail "msiexec /x ended with $?"
+wineserver -w
+[ -e "$installed/Fetchora.exe" ] && fail "Fetchora.exe is still installed"
+[ -e "$installed" ] && fail "the install folder is left: $(ls -A "$installed" | tr '\n' ' ')"
+[ -e "$shortcut" ] && fail "the Start-menu shortcut is left"
+[ -n "$(uninstall_entry)" ] && fail "the uninstall entry is left"
+for f in Setting.ini mvData.dll; do [ -f "$data/$f" ] || fail "the data folder lost $f"; done
+
+for s in 1-installed-program 2-update-question 3-restarted-newer 4-refused-other-publisher 4-refused-one-byte; do
+  [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
+done
+if ((failures)); then
+  echo "install: $failures failure(s) after $(elapsed) s" >&2
+  exit 1
+fi
+echo "install passed in $(elapsed) s; screenshots in $WINE_SHOTS"
