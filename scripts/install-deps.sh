@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlcipher-dev sqlcipher libssl-dev openssl osslsigncode python3-xlrd libcurl4-openssl-dev
+  libsqlcipher-dev sqlcipher libssl-dev openssl osslsigncode wixl msitools zip python3-xlrd libcurl4-openssl-dev
   nlohmann-json3-dev libsimpleini-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   clang-format
