@@ -209,6 +209,9 @@ void Program::startOnline() {
       main->setTrayEnabled(true);
     });
   };
+  // The new program is about to start: it must find the single-instance
+  // mutex free, whenever this one gets to its end.
+  updateHost_->release = [this] { mutex_.reset(); };
   // The new program is running: this one ends at once, as it stands.
   updateHost_->restart = [&os] { os.system().exitProcess(0); };
   browser_ = std::make_unique<online::FetchingBannerBrowser>(

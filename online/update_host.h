@@ -20,17 +20,22 @@ class IUpdateHost {
   // the replaced ones): show the main window again and enable the tray
   // icon, both handed over to the UI thread.
   virtual void showAfterUpdate() = 0;
+  // Called on the update task just before the new program is started: give
+  // up the single-instance mutex, so that the new copy takes it instead of
+  // handing over to this one (which is about to end) and ending itself.
+  virtual void releaseInstance() = 0;
   // The program file was replaced and the new one started: end the process
   // at once with exit code 0, without close request or settings save.
   // Called on the update task; may return (the task then just ends).
   virtual void endForRestart() = 0;
 };
 
-// A host made of four calls (the program wires its main window in).
+// A host made of five calls (the program wires its main window in).
 struct FunctionUpdateHost : IUpdateHost {
   std::function<platform::Hwnd()> window;
   std::function<void()> hide;
   std::function<void()> show;
+  std::function<void()> release;
   std::function<void()> restart;
 
   platform::Hwnd mainWindow() override { return window ? window() : 0; }
@@ -39,6 +44,9 @@ struct FunctionUpdateHost : IUpdateHost {
   }
   void showAfterUpdate() override {
     if (show) show();
+  }
+  void releaseInstance() override {
+    if (release) release();
   }
   void endForRestart() override {
     if (restart) restart();

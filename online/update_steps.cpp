@@ -26,6 +26,7 @@ void Restart(UpdateRun& run, const std::string& newProgram) {
   DeleteIfExists(run.rt.os.files(), run.manifestCopy);
   core::AddLog(run.rt, "Update: restarting " + newProgram, kLogChannel);
   OpenInShell(run, run.settings.AfterUpdatePage);
+  run.host.releaseInstance();
   OpenInShell(run, newProgram);
   run.host.endForRestart();
 }

@@ -158,7 +158,7 @@ TEST_F(UpdateCheckTest, AnUpdateThatDoesNotRestartGivesTheWindowAndTrayIconBack)
        {"hide", kFileFailedText, "show"}},
       {"only the library replaced", "[files]\r\ndaZurazo.dll=" + kLibraryUrl, 200, {"hide", "show"}},
       {"no manifest: never hidden", "", 200, {kManifestFailedText}},
-      {"the program replaced", "[files]\r\nFetchora.exe=" + kProgramUrl, 200, {"hide", "restart"}},
+      {"the program replaced", "[files]\r\nFetchora.exe=" + kProgramUrl, 200, {"hide", "release", "restart"}},
   };
   serve(kProgramUrl, "signed:new program");
   for (const Case& c : cases) {

@@ -84,6 +84,7 @@ struct RecordingHost : IUpdateHost {
     note("hide");
   }
   void showAfterUpdate() override { note("show"); }
+  void releaseInstance() override { note("release"); }
   void endForRestart() override {
     ++restarts;
     note("restart");
