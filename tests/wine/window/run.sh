@@ -216,6 +216,18 @@ grep -qF '停止任务' <<<"$panes" || fail "'停止任务' not in the diagnosti
 log_top=$(probe dump TLogForm ViewLog | head -1)
 click $(($(field 7 "$log_top") + 200)) $(($(field 8 "$log_top") + 10))
 shot 14-viewlog
+# A right click in that pane, then "复制": the pane's lines on the clipboard.
+xy=$(centre_of "$(grep -F '停止任务' <<<"$panes" | head -1)")
+click ${xy% *} ${xy#* }
+pointer ${xy% *} ${xy#* } right
+sleep 0.8
+IFS='|' read -r _ _ _ _ _ _ l t _ h _ <<<"$(probe list - - | awk -F'|' '$2 == "#32768" { print; exit }')"
+if [ -n "$h" ]; then
+  click $((l + 30)) $((t + h * 3 / 4))
+  grep -qF '停止任务' <<<"$(probe clipboard - -)" || fail "'停止任务' not copied from the diagnostics window"
+else
+  fail "no menu on a right click in the diagnostics window"
+fi
 click_close_box "$log_top"
 probe gone TLogForm ViewLog 5 || fail "the diagnostics window stayed open"
 
