@@ -50,8 +50,20 @@ yesterday=$(date -d yesterday +%Y-%m-%d)
   echo "INSERT INTO RevFile(State,iDate,Handle,Succed,QQ,Nick,Path,Name,File) VALUES(2,'$today 00:00:06',300,0,'30001','进行中','D:\\x\\','半截.zip','D:\\x\\半截.zip');"
 } | sqlcipher "$data/mvData.dll" >/dev/null
 
+program_pid=
 start_program() {
+  # The run before must have ended: a second copy only wakes the first one.
+  if [ -n "$program_pid" ]; then
+    local waited=0
+    while kill -0 "$program_pid" 2>/dev/null && ((waited < 80)); do
+      sleep 0.25
+      waited=$((waited + 1))
+    done
+    echo "run before ended $((waited / 4)) s after its window"
+    ! kill -0 "$program_pid" 2>/dev/null || fail "the run before did not end within 20 s of its window"
+  fi
   wine_run "$WINE_WORK/run$1.log" "$WINE_WORK/Fetchora.exe"
+  program_pid=${WINE_PIDS[-1]}
   probe wait TFetchora - 40 || { echo "the main window did not appear" >&2; exit 1; }
   sleep 1
   pointer 1000 740
