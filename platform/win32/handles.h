@@ -51,19 +51,4 @@ struct LocalMemoryTraits {
 };
 using LocalMemory = UniqueResource<LocalMemoryTraits>;
 
-// The screen's device context (GetDC(nullptr)).
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 }  // namespace fetchora::win32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 #include "platform/win32/handles.h"
 #include "platform/win32/utf.h"
 
@@ -25,6 +27,12 @@ Win32Error::Win32Error(const std::string& what, std::uint32_t code)
 
 void throwLastError(const std::string& what) {
   throw Win32Error(what, GetLastError());
+}
+
+static_assert(std::is_same_v<HRESULT, long>, "throwIfFailed takes an HRESULT as long");
+
+void throwIfFailed(HRESULT hr, const std::string& what) {
+  if (FAILED(hr)) throw Win32Error(what, static_cast<std::uint32_t>(hr));
 }
 
 }  // namespace fetchora::win32

@@ -1,5 +1,5 @@
-// Failures of Win32 calls as exceptions, and the system's text for an error
-// code.
+// Failures of Win32 and COM calls as exceptions, and the system's text for
+// an error code.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +20,9 @@ class Win32Error : public std::runtime_error {
 
 // Throws Win32Error for the calling thread's last error.
 [[noreturn]] void throwLastError(const std::string& what);
+
+// Throws Win32Error carrying `hr` when the HRESULT is a failure; success
+// codes (S_OK, S_FALSE...) pass.
+void throwIfFailed(long hr, const std::string& what);
 
 }  // namespace fetchora::win32

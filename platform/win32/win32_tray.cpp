@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/win32/hwnd.h"
+#include "platform/win32/shared_icons.h"
 #include "platform/win32/utf.h"
 
 namespace fetchora::win32 {
@@ -18,10 +19,7 @@ constexpr UINT kIconId = 1;
 HICON iconFor(int iconIndex) {
   const int cx = GetSystemMetrics(SM_CXSMICON);
   const int cy = GetSystemMetrics(SM_CYSMICON);
-  const auto resource = static_cast<WORD>(iconIndex + 1);
-  HANDLE icon =
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, cx, cy, LR_SHARED);
-  if (icon) return static_cast<HICON>(icon);
+  if (HICON icon = LoadSharedIcon(iconIndex + 1, cx, cy)) return icon;
   return LoadIconW(nullptr, IDI_APPLICATION);
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "platform/win32/handles.h"
+#include "platform/win32/device_contexts.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_error.h"

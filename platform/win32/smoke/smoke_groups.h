@@ -17,5 +17,6 @@ void checkAccessibility(Win32Platform& os, Checks& c);
 void checkRemoteAccessibility(Win32Platform& os, Checks& c);
 void checkDialogs(Win32Platform& os, Checks& c);
 void checkHttpClient(Win32Platform& os, Checks& c);
+void checkHandles(Win32Platform& os, Checks& c);
 
 }  // namespace fetchora::win32::smoke

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   c.group("accessibility", [&] { smoke::checkAccessibility(os, c); });
   c.group("dialogs", [&] { smoke::checkDialogs(os, c); });
   c.group("http", [&] { smoke::checkHttpClient(os, c); });
+  c.group("handles", [&] { smoke::checkHandles(os, c); });
   std::printf("%d passed, %d failed\n", c.passed(), c.failed());
   return c.failed() == 0 ? 0 : 1;
 }

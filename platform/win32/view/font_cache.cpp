@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/device_contexts.h"
 #include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
@@ -32,24 +33,21 @@ shell::Font EffectiveFont(shell::Control& control) {
 }
 
 int TextWidth(HFONT font, const std::string& text) {
-  HDC dc = GetDC(nullptr);
+  const ScreenDc dc;
+  const Selected f(dc.get(), font);
+  const std::wstring wide = toWide(text);
   int widest = 0;
-  {
-    Selected f(dc, font);
-    const std::wstring wide = toWide(text);
-    std::size_t start = 0;
-    while (start <= wide.size()) {
-      std::size_t end = wide.find(L'\n', start);
-      if (end == std::wstring::npos) end = wide.size();
-      std::wstring line = wide.substr(start, end - start);
-      if (!line.empty() && line.back() == L'\r') line.pop_back();
-      SIZE size{};
-      GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-      widest = std::max<int>(widest, size.cx);
-      start = end + 1;
-    }
+  std::size_t start = 0;
+  while (start <= wide.size()) {
+    std::size_t end = wide.find(L'\n', start);
+    if (end == std::wstring::npos) end = wide.size();
+    std::wstring line = wide.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), line.c_str(), static_cast<int>(line.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+    start = end + 1;
   }
-  ReleaseDC(nullptr, dc);
   return widest;
 }
 

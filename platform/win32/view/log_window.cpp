@@ -3,8 +3,8 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/win32/clipboard.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/view/view_window_class.h"
@@ -24,9 +24,12 @@ constexpr std::array<int, 4> kChannelAt = {3, 0, 1, 2};
 }  // namespace
 
 LogWindow::LogWindow(shell::TFetchora& main, shell::TLogForm& panes, int dpi)
-    : main_(main), panes_(&panes), dpi_(dpi), leftWidth_(MulDiv(369, dpi, 96)) {
+    : main_(main),
+      panes_(&panes),
+      dpi_(dpi),
+      richEdit_(LoadLibraryW(L"Msftedit.dll")),
+      leftWidth_(MulDiv(369, dpi, 96)) {
   upperHeight_ = {MulDiv(243, dpi, 96), MulDiv(243, dpi, 96)};
-  LoadLibraryW(L"Msftedit.dll");
   RegisterViewClass(kClassName, &LogWindow::windowProc, IDC_ARROW,
                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   RECT r{0, 0, MulDiv(878, dpi, 96), MulDiv(488, dpi, 96)};
@@ -124,19 +127,9 @@ int LogWindow::focusedChannel() {
 
 void LogWindow::copyToClipboard(const std::string& text) {
   const std::wstring wide = toWide(text);
-  if (!OpenClipboard(hwnd_)) return;
-  EmptyClipboard();
-  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(mem)) {
-      std::memcpy(p, wide.c_str(), bytes);
-      GlobalUnlock(mem);
-      if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
-    } else {
-      GlobalFree(mem);
-    }
-  }
-  CloseClipboard();
+  ClipboardScope clipboard(hwnd_);
+  clipboard.empty();
+  clipboard.put(CF_UNICODETEXT, copyToGlobalMemory(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t)));
 }
 
 void LogWindow::contextMenu() {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/diagnostics_log.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/view/gdi.h"
 #include "shell/main_window.h"
 
@@ -41,6 +42,8 @@ class LogWindow : public core::ILogPanes {
   shell::TFetchora& main_;
   shell::TLogForm* panes_;
   int dpi_;
+  // The rich-text panes' library, loaded while the window lives.
+  UniqueLibrary richEdit_;
   HWND hwnd_ = nullptr;
   std::array<HWND, 4> edits_{};  // by channel
   UniqueFont font_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/shared_icons.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/view/gdi.h"
 
@@ -50,8 +51,7 @@ void paintPicture(HDC dc, const RECT& client, int dpi) {
   FillRect(dc, &client, field.get());
   frameRect(dc, client, kFrameBlue, 1);
   const int size = MulDiv(48, dpi, 96);
-  HICON icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED));
+  HICON icon = LoadSharedIcon(1, size, size);
   if (icon)
     DrawIconEx(dc, (client.right - size) / 2, (client.bottom - size) / 2, icon, size, size, 0, nullptr,
                DI_NORMAL);
@@ -95,8 +95,7 @@ void PaintPlanButton(const DRAWITEMSTRUCT& di, const shell::Control& button, HFO
   DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   const int size = MulDiv(48, dpi, 96);
   const int resource = button.imageIndex() == 1 ? 4 : 3;
-  HICON icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, LR_SHARED));
+  HICON icon = LoadSharedIcon(resource, size, size);
   const int shift = pressed ? 1 : 0;
   const int top = r.top + MulDiv(6, dpi, 96) + shift;
   if (icon)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/device_contexts.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/view/gdi.h"
 
@@ -56,14 +57,13 @@ shell::Control* TrackFormMenu(shell::Form& form, const std::string& menu, HWND o
 
 void MeasureMenuItem(MEASUREITEMSTRUCT& mi, HWND owner, HFONT font) {
   const auto* item = reinterpret_cast<const shell::Control*>(mi.itemData);
-  HDC dc = GetDC(owner);
   SIZE size{};
   {
-    Selected f(dc, font);
+    const WindowDc dc(owner);
+    const Selected f(dc.get(), font);
     const std::wstring text = item ? itemText(*item) : L"";
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   }
-  ReleaseDC(owner, dc);
   mi.itemWidth = static_cast<UINT>(size.cx + 2 * kPadX);
   mi.itemHeight = static_cast<UINT>(size.cy + 2 * kPadY);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/win32_error.h"
 
 namespace fetchora::win32::view {
 
@@ -18,6 +19,14 @@ constexpr UINT_PTR kKeySubclass = 0x4B455953;
 
 [[noreturn]] void Missing(const char* what) {
   throw std::runtime_error(std::string("the banner page has no ") + what);
+}
+
+// A getter's result and the object it handed out: a failure or no object
+// is a page without it.
+template <typename T>
+void Require(HRESULT hr, const ComPtr<T>& got, const char* what) {
+  throwIfFailed(hr, std::string("the banner page has no ") + what);
+  if (!got) Missing(what);
 }
 
 std::string Text(BSTR s) {
@@ -66,7 +75,7 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 
 ComPtr<IHTMLElement> BodyOf(const ComPtr<IHTMLDocument2>& document) {
   ComPtr<IHTMLElement> body;
-  if (FAILED(document->get_body(body.receive())) || !body) Missing("body");
+  Require(document->get_body(body.receive()), body, "body");
   return body;
 }
 
@@ -155,7 +164,7 @@ ComPtr<IHTMLDocument2> WebBannerBrowser::documentOf(IDispatch* frame) const {
   }
   if (!browser) Missing("frame");
   ComPtr<IDispatch> dispatch;
-  if (FAILED(browser->get_Document(dispatch.receive())) || !dispatch) Missing("document");
+  Require(browser->get_Document(dispatch.receive()), dispatch, "document");
   ComPtr<IHTMLDocument2> document = dispatch.query<IHTMLDocument2>(IID_IHTMLDocument2);
   if (!document) Missing("HTML document");
   return document;
@@ -168,7 +177,7 @@ void WebBannerBrowser::fitBody() {
     element->put_scroll(no.get());
   }
   ComPtr<IHTMLStyle> style;
-  if (FAILED(body->get_style(style.receive())) || !style) Missing("style");
+  Require(body->get_style(style.receive()), style, "style");
   Put(&IHTMLStyle::put_border, style.get(), L"none");
   Put(&IHTMLStyle::put_margin, style.get(), L"0px");
 }
@@ -176,7 +185,7 @@ void WebBannerBrowser::fitBody() {
 std::string WebBannerBrowser::bodyOuterHtml() {
   const ComPtr<IHTMLElement> body = BodyOf(documentOf(completing_));
   UniqueBstr html;
-  if (FAILED(body->get_outerHTML(html.receive()))) Missing("text");
+  throwIfFailed(body->get_outerHTML(html.receive()), "the banner page has no text");
   return Text(html.get());
 }
 

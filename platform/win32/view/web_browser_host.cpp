@@ -20,10 +20,6 @@ constexpr wchar_t kClassName[] = L"FetchoraWebBanner";
 constexpr CLSID kHtmlDocument = {
     0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr)) throw Win32Error(what, static_cast<std::uint32_t>(hr));
-}
-
 }  // namespace
 
 // The container's side of the control: one COM object for the client site,
@@ -211,12 +207,12 @@ class WebBrowserHost::Site final : public IOleClientSite,
 
 WebBrowserHost::WebBrowserHost(HWND parent, Events events) : events_(std::move(events)) {
   try {
-    Check(OleInitialize(nullptr), "OLE is not available");
+    throwIfFailed(OleInitialize(nullptr), "OLE is not available");
     oleStarted_ = true;
     {
       // Without the engine the control makes no documents at all.
       ComPtr<IUnknown> engine;
-      Check(
+      throwIfFailed(
           CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, engine.receiveVoid()),
           "no web-browser engine");
     }
@@ -232,15 +228,15 @@ WebBrowserHost::WebBrowserHost(HWND parent, Events events) : events_(std::move(e
     if (!hwnd_) throw std::runtime_error("cannot make the browser's window");
     site_.reset(new Site(this));
     IOleClientSite* clientSite = site_.get();
-    Check(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                           object_.receiveVoid()),
-          "no web-browser control");
-    Check(object_->SetClientSite(clientSite), "the control takes no site");
+    throwIfFailed(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                   object_.receiveVoid()),
+                  "no web-browser control");
+    throwIfFailed(object_->SetClientSite(clientSite), "the control takes no site");
     OleSetContainedObject(object_.get(), TRUE);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    Check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, hwnd_, &client),
-          "the control does not activate");
+    throwIfFailed(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, hwnd_, &client),
+                  "the control does not activate");
     browser_ = object_.query<IWebBrowser2>(IID_IWebBrowser2);
     if (!browser_) throw std::runtime_error("the control is no IWebBrowser2");
     browser_->put_Silent(VARIANT_TRUE);
@@ -257,10 +253,10 @@ void WebBrowserHost::connectEvents() {
   const ComPtr<IConnectionPointContainer> points =
       browser_.query<IConnectionPointContainer>(IID_IConnectionPointContainer);
   if (!points) throw std::runtime_error("the control has no events");
-  Check(points->FindConnectionPoint(DIID_DWebBrowserEvents2, eventSource_.receive()),
-        "the control has no events");
-  Check(eventSource_->Advise(static_cast<IDispatch*>(site_.get()), &eventCookie_),
-        "the control takes no sink");
+  throwIfFailed(points->FindConnectionPoint(DIID_DWebBrowserEvents2, eventSource_.receive()),
+                "the control has no events");
+  throwIfFailed(eventSource_->Advise(static_cast<IDispatch*>(site_.get()), &eventCookie_),
+                "the control takes no sink");
 }
 
 WebBrowserHost::~WebBrowserHost() {

@@ -50,8 +50,20 @@ yesterday=$(date -d yesterday +%Y-%m-%d)
   echo "INSERT INTO RevFile(State,iDate,Handle,Succed,QQ,Nick,Path,Name,File) VALUES(2,'$today 00:00:06',300,0,'30001','进行中','D:\\x\\','半截.zip','D:\\x\\半截.zip');"
 } | sqlcipher "$data/mvData.dll" >/dev/null
 
+program_pid=
 start_program() {
+  # The run before must have ended: a second copy only wakes the first one.
+  if [ -n "$program_pid" ]; then
+    local waited=0
+    while kill -0 "$program_pid" 2>/dev/null && ((waited < 80)); do
+      sleep 0.25
+      waited=$((waited + 1))
+    done
+    echo "run before ended $((waited / 4)) s after its window"
+    ! kill -0 "$program_pid" 2>/dev/null || fail "the run before did not end within 20 s of its window"
+  fi
   wine_run "$WINE_WORK/run$1.log" "$WINE_WORK/Fetchora.exe"
+  program_pid=${WINE_PIDS[-1]}
   probe wait TFetchora - 40 || { echo "the main window did not appear" >&2; exit 1; }
   sleep 1
   pointer 1000 740
@@ -216,6 +228,18 @@ grep -qF '停止任务' <<<"$panes" || fail "'停止任务' not in the diagnosti
 log_top=$(probe dump TLogForm ViewLog | head -1)
 click $(($(field 7 "$log_top") + 200)) $(($(field 8 "$log_top") + 10))
 shot 14-viewlog
+# A right click in that pane, then "复制": the pane's lines on the clipboard.
+xy=$(centre_of "$(grep -F '停止任务' <<<"$panes" | head -1)")
+click ${xy% *} ${xy#* }
+pointer ${xy% *} ${xy#* } right
+sleep 0.8
+IFS='|' read -r _ _ _ _ _ _ l t _ h _ <<<"$(probe list - - | awk -F'|' '$2 == "#32768" { print; exit }')"
+if [ -n "$h" ]; then
+  click $((l + 30)) $((t + h * 3 / 4))
+  grep -qF '停止任务' <<<"$(probe clipboard - -)" || fail "'停止任务' not copied from the diagnostics window"
+else
+  fail "no menu on a right click in the diagnostics window"
+fi
 click_close_box "$log_top"
 probe gone TLogForm ViewLog 5 || fail "the diagnostics window stayed open"
 

@@ -7,6 +7,7 @@
 //   window-probe settext CLASS TITLE ID TEXT  sets a child's text (by id)
 //   window-probe list - -                     every visible top-level window
 //   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
+//   window-probe clipboard - -                the clipboard's text, one line
 //   window-probe serve                        the commands above, one a line
 //                                             on stdin (arguments split by
 //                                             tabs), each answered by its
@@ -138,6 +139,20 @@ BOOL CALLBACK findButton(HWND h, LPARAM lp) {
   return TRUE;
 }
 
+bool printClipboard() {
+  if (!OpenClipboard(nullptr)) return false;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      print(text);
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 4) return 2;
   const std::wstring command = argv[1];
@@ -160,6 +175,7 @@ int run(int argc, wchar_t** argv) {
         0);
     return 0;
   }
+  if (command == L"clipboard") return printClipboard() ? 0 : 1;
   HWND top = waitFor(cls, title, 5, command == L"dump");
   if (!top) return 1;
   if (command == L"dump") {
