@@ -130,8 +130,10 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
       onClose();
       return 0;
     case wm::kQueryEndSession:
-      // The session may end only when the close was allowed.
-      return onClose() ? 1 : 0;
+      return onQueryEndSession() ? 1 : 0;
+    case wm::kEndSession:
+      onEndSession(wParam != 0);
+      return 0;
     case wm::kDestroy:
       rt_.os.threads().postQuitMessage(0);
       return 0;
@@ -150,6 +152,25 @@ bool TFetchora::onClose() {
   closing_ = true;
   rt_.os.threads().postQuitMessage(0);
   return true;
+}
+
+// An allowed end of the session does not end the program yet: another
+// program may still refuse it, and then this one goes on running.
+bool TFetchora::onQueryEndSession() {
+  if (closing_) return true;
+  if (session_.query) return session_.query();
+  return closeQuery_ ? closeQuery_() : true;
+}
+
+void TFetchora::onEndSession(bool ending) {
+  if (!ending) {
+    if (session_.calledOff) session_.calledOff();
+    return;
+  }
+  if (closing_) return;
+  closing_ = true;
+  if (session_.end) session_.end();
+  rt_.os.threads().postQuitMessage(0);
 }
 
 ThreadId TFetchora::workerThreadId() {

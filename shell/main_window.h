@@ -74,6 +74,17 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   void setTrayEnabled(bool enabled) { trayEnabled_ = enabled; }
   // The close request; true lets the window close.
   void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
+  // The end of the Windows session. `query` answers whether the session may
+  // end (the close request when there is none); `end` runs when it really
+  // ends, before the message loop is left, since the process may be ended
+  // as soon as this window has answered; `calledOff` runs when another
+  // program refused the end after this one allowed it.
+  struct SessionHandlers {
+    std::function<bool()> query;
+    std::function<void()> end;
+    std::function<void()> calledOff;
+  };
+  SessionHandlers& sessionHandlers() { return session_; }
   void setWorkerThreadSource(std::function<platform::ThreadId()> source) {
     workerThread_ = std::move(source);
   }
@@ -115,6 +126,8 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
  private:
   // The close request; true when the window may close.
   bool onClose();
+  bool onQueryEndSession();
+  void onEndSession(bool ending);
   void runQueued();
   void attachOwnHandlers();
 
@@ -133,6 +146,7 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   std::map<std::uint32_t, std::function<void()>> messages_;
   bool trayEnabled_ = true;
   std::function<bool()> closeQuery_;
+  SessionHandlers session_;
   std::function<platform::ThreadId()> workerThread_;
   std::function<void()> refresh_;
   std::function<void(const std::string&)> recordsMenu_;

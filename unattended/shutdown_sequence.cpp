@@ -46,9 +46,8 @@ bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd mainWi
     state.ownShutdown = false;
     return false;
   }
-  // Windows asks every program to end; this one answers for itself at once
-  // and saves its settings on the way out.
-  if (mainWindow) os.windows().postMessage(mainWindow, wm::kClose, 0, 0);
+  // Windows now asks every program whether the session may end; this one
+  // lets it pass without a question and ends when it really ends.
   return true;
 }
 

@@ -64,11 +64,12 @@ void Unattended::ckAutoRunClick() {
 
 namespace {
 
-// The close request of a shutdown this program started: the settings are
-// saved and the task stopped, and nobody is asked.
-bool CloseForShutdown(intake::Program& program) {
+// The end of the session that this program's own shutdown brought: the
+// settings are saved and nobody is asked. The task goes on until the
+// session really ends, so that a shutdown that another program calls off
+// leaves the computer receiving.
+bool PassOwnShutdown(intake::Program& program) {
   program.settings().SetGetConfig(true);
-  if (program.task().running()) program.task().ActPlanExecute();
   return true;
 }
 
@@ -84,8 +85,11 @@ Control::Handler AttachUnattended(intake::Program& program) {
   });
   main.setTimerHandler(TFetchora::kAuTickLeaveTimer, [u] { u->AuTickLeaveTimer(); });
   main.setTimerHandler(TFetchora::kTickTimer, [u] { u->TickTimerTimer(); });
-  main.setCloseQuery(
-      [u, &program] { return u->ownShutdown() ? CloseForShutdown(program) : program.FormCloseQuery(); });
+  shell::TFetchora::SessionHandlers& session = main.sessionHandlers();
+  session.query = [u, &program] {
+    return u->ownShutdown() ? PassOwnShutdown(program) : program.FormCloseQuery();
+  };
+  session.calledOff = [u] { u->sessionCalledOff(); };
   return [u](Control&) { u->ckAutoRunClick(); };
 }
 
