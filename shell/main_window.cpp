@@ -54,10 +54,17 @@ TFetchora::~TFetchora() {
   rt_.log.detach();
   rt_.log.setNotifyWindow(0);
   if (hwnd_) rt_.os.windows().destroyWindow(hwnd_);
+  if (appHwnd_) rt_.os.windows().destroyWindow(appHwnd_);
 }
 
 void TFetchora::createWindow() {
+  WindowSpec app;
+  app.className = kApplicationWindowClass;
+  app.title = kAppTitle;
+  app.visible = false;
+  appHwnd_ = rt_.os.windows().createWindow(app, &appProc_);
   WindowSpec setup;
+  setup.owner = appHwnd_;
   setup.className = kMainWindowClass;
   setup.title = form_->root().caption();
   const Bounds& b = form_->root().bounds();
@@ -65,6 +72,13 @@ void TFetchora::createWindow() {
   setup.visible = false;
   hwnd_ = rt_.os.windows().createWindow(setup, this);
   rt_.log.setNotifyWindow(hwnd_);
+}
+
+std::int64_t TFetchora::ApplicationProc::onMessage(Hwnd, std::uint32_t message, std::uint64_t,
+                                                   std::int64_t) {
+  if (message == wm::kClose) main.requestClose();
+  // The main window answers for the program when the session ends.
+  return message == wm::kQueryEndSession ? 1 : 0;
 }
 
 void TFetchora::setTimerHandler(std::uintptr_t id, std::function<void()> handler) {

@@ -23,6 +23,8 @@
 namespace fetchora::shell {
 
 inline constexpr const char* kMainWindowClass = "TFetchora";
+// The hidden application window that owns the main window.
+inline constexpr const char* kApplicationWindowClass = "TFetchoraApplication";
 inline constexpr const char* kAppTitle = "Morvane软件";
 inline constexpr const char* kVersionText = "15.11.20";
 
@@ -54,6 +56,11 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   // Creates the platform window (hidden) and the form's controls.
   void createWindow();
   platform::Hwnd handle() const { return hwnd_; }
+  // The program's application window: never shown, the owner of the main
+  // window and of the boxes that background tasks show. Styles that concern
+  // the program as a whole (no task-bar button) go on it, not on the main
+  // window.
+  platform::Hwnd applicationWindow() const { return appHwnd_; }
   core::Runtime& runtime() { return rt_; }
   const ProgramConfig& config() const { return config_; }
   Form& form() { return *form_; }
@@ -135,6 +142,14 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   ProgramConfig config_;
   std::unique_ptr<Form> form_;
   platform::Hwnd hwnd_ = 0;
+  // A close asked of the application window is the main window's close.
+  struct ApplicationProc : platform::IWindowProc {
+    explicit ApplicationProc(TFetchora& m) : main(m) {}
+    std::int64_t onMessage(platform::Hwnd, std::uint32_t message, std::uint64_t, std::int64_t) override;
+    TFetchora& main;
+  };
+  ApplicationProc appProc_{*this};
+  platform::Hwnd appHwnd_ = 0;
   intake::Intake intake_;
   intake::HookLibrary hook_;
   std::unique_ptr<store::RecordStore> records_;

@@ -53,7 +53,7 @@ void Unattended::TickTimerTimer() {
   const std::int64_t minute = MinuteKey(now);
   if (lastSequenceMinute_ == minute) return;
   lastSequenceMinute_ = minute;
-  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now), main_.handle()};
+  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now), main_.applicationWindow()};
   StartShutdownTask(os_, state_, std::move(order));
 }
 

@@ -166,6 +166,12 @@ TEST_F(ScheduledShutdown, CancelStopsTheCountdownWithinASecond) {
   at(kSetMinuteMs + 5300, [&, this] {
     const Hwnd box = dialog();
     ASSERT_NE(box, 0u);
+    // The box belongs to the hidden application window, which also owns
+    // the main window; the main window itself stays free.
+    const Hwnd application = program()->main().applicationWindow();
+    EXPECT_EQ(desk().windows().getWindow(box, platform::GetWindowCmd::Owner), application);
+    EXPECT_EQ(desk().windows().getWindow(program()->main().handle(), platform::GetWindowCmd::Owner), application);
+    EXPECT_FALSE(desk().windows().isVisible(application));
     desk().windows().postMessage(button(box, "取消"), platform::wm::kKeyDown, platform::vk::kReturn, 0);
     cancelled = desk().kernel().now();
     // The user also leaves the program, which ends at once; the run ends

@@ -24,7 +24,9 @@ constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIM
 void setFrame(HWND h) {
   const LONG_PTR visible = GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(kFrameStyle) | visible);
-  SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  // Owned by the hidden application window, the main window carries the
+  // task-bar button itself until the first news pop-up takes it away.
+  SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW);
   SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   const auto icon = [](int size) {
     return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2), IMAGE_ICON, size, size, LR_SHARED);
