@@ -74,8 +74,7 @@ void TFetchora::createWindow() {
   rt_.log.setNotifyWindow(hwnd_);
 }
 
-std::int64_t TFetchora::ApplicationProc::onMessage(Hwnd, std::uint32_t message, std::uint64_t,
-                                                   std::int64_t) {
+std::int64_t TFetchora::ApplicationProc::onMessage(Hwnd, std::uint32_t message, std::uint64_t, std::int64_t) {
   if (message == wm::kClose) main.requestClose();
   // The main window answers for the program when the session ends.
   return message == wm::kQueryEndSession ? 1 : 0;

@@ -51,11 +51,11 @@ int wmain(int argc, wchar_t** argv) {
   CoInitialize(nullptr);
   // The hidden application window and the main window it owns, which
   // carries the program's task-bar button.
-  HWND application = CreateWindowExW(0, L"STATIC", L"Morvane", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+  HWND application = CreateWindowExW(0, L"STATIC", L"Morvane", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
   HWND main = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"Fetchora",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 200, 100,
-                              application, nullptr, GetModuleHandleW(nullptr), nullptr);
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0,
+                              200, 100, application, nullptr, GetModuleHandleW(nullptr), nullptr);
   win32::Win32Platform os;
   core::Runtime rt(os);
   online::OnlineSettings settings;

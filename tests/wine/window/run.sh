@@ -271,5 +271,28 @@ click_close_box "$(main_dump | head -1)"
 answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "是(&Y)"
 probe gone TFetchora - 20 || fail "the program did not end after Yes"
 
+# === the layout at 96, 120 and 144 dpi =====================================
+# The frame leaves a client area smaller than the table was drawn for: the
+# controls are laid out from it, the page control and the banner strip take
+# the rest, and nothing lies outside it.
+sizes=([96]=650x420 [120]=782x495 [144]=915x570)
+for dpi in 96 120 144; do
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  start_program "-dpi$dpi"
+  dump=$(main_dump)
+  shot "18-layout-$dpi-dpi"
+  top=$(head -1 <<<"$dump")
+  check "main window size at $dpi dpi" "${sizes[$dpi]}" "$(field 9 "$top")x$(field 10 "$top")"
+  bad=$(outside_client "$dump")
+  [ -z "$bad" ] || fail "outside the client area at $dpi dpi: $bad"
+  check "banner strip on the client's bottom and right edges at $dpi dpi" "0 0" \
+    "$(client_gaps "$dump" "$(awk -F'|' '$2 == "FetchoraBannerStrip" { print; exit }' <<<"$dump")")"
+  check "page control to the client's right edge at $dpi dpi" "0" \
+    "$(client_gaps "$dump" "$(awk -F'|' '$2 == "SysTabControl32" { print; exit }' <<<"$dump")" | cut -d' ' -f1)"
+  click_close_box "$top"
+  answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "是(&Y)"
+  probe gone TFetchora - 20 || fail "the program did not end at $dpi dpi"
+done
+
 echo "window stage: $failures failure(s), $(($(date +%s) - started)) s; screenshots in $WINE_SHOTS"
 [ "$failures" -eq 0 ]

@@ -15,7 +15,8 @@
 // CLASS or TITLE "-" matches any. A dump prints one line per window:
 //   depth|class|text|enabled|visible|checked|left|top|width|height|extra
 // with screen coordinates; "extra" is a list view's rows and selected row,
-// a tab control's chosen tab. Texts are UTF-8, line breaks as "\n".
+// a tab control's chosen tab, a top-level window's client area as
+// "client=LEFT,TOP,WIDTH,HEIGHT" in screen coordinates. Texts are UTF-8, line breaks as "\n".
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -94,6 +95,13 @@ std::wstring extraOf(HWND h, const std::wstring& cls) {
     return L"rows=" + std::to_wstring(rows) + L" selected=" + std::to_wstring(selected);
   }
   if (cls == WC_TABCONTROLW) return L"tab=" + std::to_wstring(SendMessageW(h, TCM_GETCURSEL, 0, 0));
+  if (!GetParent(h) || GetAncestor(h, GA_ROOT) == h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return L"client=" + std::to_wstring(c.left) + L"," + std::to_wstring(c.top) + L"," +
+           std::to_wstring(c.right - c.left) + L"," + std::to_wstring(c.bottom - c.top);
+  }
   return L"";
 }
 
