@@ -45,6 +45,21 @@ shell::Font hintFont() {
   return font;
 }
 
+// The children of `parent` keep their distances to its edges after it went
+// from the client area `before` to its size now.
+void FollowParent(HWND parent, const RECT& before) {
+  RECT now{};
+  GetClientRect(parent, &now);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    r.right += now.right - before.right;
+    r.bottom += now.bottom - before.bottom;
+    MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+}
+
 shell::Extent clientOf(HWND h) {
   RECT r{};
   GetClientRect(h, &r);
@@ -298,7 +313,11 @@ void MainFormView::apply(ViewItem& item, shell::ControlProperty what) {
           r.right -= button;
         }
         if (c.kind() == K::CheckGroup) MoveWindow(item.extra, px(8), 0, px(250), px(17), TRUE);
+        RECT before{};
+        GetClientRect(h, &before);
         MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        // The banner's views fill the browser's place and follow it.
+        if (c.kind() == K::Browser) FollowParent(h, before);
       }
       return;
     case P::Font:

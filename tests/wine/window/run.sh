@@ -105,6 +105,25 @@ else
   fail "no find dialog on Ctrl+F"
 fi
 
+# Sideways the grid goes by whole columns; the number, the date and the
+# nickname stay in place.
+header_at() { awk -F'|' -v i="$2" '$1 == i { print $2 " " $3 }' <<<"$1"; }
+before=$(probe headers TFetchora -)
+click_line "$grid"
+pointer keys Right
+sleep 0.5
+shot 6-grid-scrolled
+after=$(probe headers TFetchora -)
+for i in 0 1 2; do
+  check "frozen column $i after scrolling sideways" "$(header_at "$before" $i)" "$(header_at "$after" $i)"
+done
+check "the file name scrolled out" "0" "$(header_at "$after" 3 | cut -d' ' -f2)"
+nick=$(header_at "$after" 2)
+check "QQ right after the nickname" "$((${nick% *} + ${nick#* }))" "$(header_at "$after" 4 | cut -d' ' -f1)"
+pointer keys Left
+sleep 0.5
+check "back: the file name in place" "$(header_at "$before" 3)" "$(header_at "$(probe headers TFetchora -)" 3)"
+
 # The grid's menu, then "导出表格": the export window, the Save dialog, the file.
 pointer ${xy% *} ${xy#* }
 pointer ${xy% *} ${xy#* } right
@@ -285,7 +304,8 @@ for dpi in 96 120 144; do
   check "main window size at $dpi dpi" "${sizes[$dpi]}" "$(field 9 "$top")x$(field 10 "$top")"
   bad=$(outside_client "$dump")
   [ -z "$bad" ] || fail "outside the client area at $dpi dpi: $bad"
-  check "banner strip on the client's bottom and right edges at $dpi dpi" "0 0" \
+  # The strip lies inside the bottom panel's one-pixel frame.
+  check "banner strip on the client's bottom and right edges at $dpi dpi" "1 1" \
     "$(client_gaps "$dump" "$(awk -F'|' '$2 == "FetchoraBannerStrip" { print; exit }' <<<"$dump")")"
   check "page control to the client's right edge at $dpi dpi" "0" \
     "$(client_gaps "$dump" "$(awk -F'|' '$2 == "SysTabControl32" { print; exit }' <<<"$dump")" | cut -d' ' -f1)"

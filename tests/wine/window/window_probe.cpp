@@ -7,6 +7,9 @@
 //   window-probe settext CLASS TITLE ID TEXT  sets a child's text (by id)
 //   window-probe list - -                     every visible top-level window
 //   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
+//   window-probe headers CLASS TITLE          the columns of the window's first
+//                                             list view, "INDEX|LEFT|WIDTH"
+//                                             each (screen coordinates)
 //   window-probe serve                        the commands above, one a line
 //                                             on stdin (arguments split by
 //                                             tabs), each answered by its
@@ -181,6 +184,35 @@ int run(int argc, wchar_t** argv) {
                         static_cast<LPARAM>(number(argv[6])))
                ? 0
                : 1;
+  }
+  if (command == L"headers") {
+    // Only messages that carry no pointer: the header's order and the
+    // list's column widths, laid side by side from the header's left edge,
+    // which the list moves when it scrolls sideways.
+    HWND list = nullptr;
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM lp) -> BOOL {
+          if (classOf(h) != WC_LISTVIEWW) return TRUE;
+          *reinterpret_cast<HWND*>(lp) = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    const HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (!header) return 1;
+    RECT r{};
+    GetWindowRect(header, &r);
+    int left = r.left;
+    const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int order = 0; order < count; ++order) {
+      const auto index =
+          static_cast<int>(SendMessageW(header, HDM_ORDERTOINDEX, static_cast<WPARAM>(order), 0));
+      const auto width =
+          static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index), 0));
+      print(std::to_wstring(index) + L"|" + std::to_wstring(left) + L"|" + std::to_wstring(width));
+      left += width;
+    }
+    return 0;
   }
   if (command == L"press" && argc > 4) {
     ButtonMatch m{argv[4]};
