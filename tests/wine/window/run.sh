@@ -28,6 +28,10 @@ export APPDATA=$WINE_APPDATA_WIN
 
 . "$root/tests/wine/window/helpers.sh"
 probe_start
+# As a Windows installation has it: the file manager hides known extensions
+# (a fresh prefix gets the key only once a file dialog has been open).
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced' /v HideFileExt /t REG_DWORD \
+  /d 1 /f >/dev/null 2>&1
 
 # --- records in the database before the start ------------------------------
 mkdir -p "$data"
@@ -140,6 +144,21 @@ if probe wait '#32770' '导出EXCEL' 5; then
     answer_box "导出成功  " "确定"
     [ -s "$WINE_WORK/records.xls" ] || fail "no exported file records.xls"
     LC_ALL=C grep -qaP 'B\x00o\x00b\x00' "$WINE_WORK/records.xls" || fail "the export lacks the rows"
+    # The same file again: the program asks its own question, and only it
+    # (the Save dialog would ask about records.xls first).
+    pointer ${xy% *} ${xy#* }
+    pointer ${xy% *} ${xy#* } right
+    sleep 0.8
+    pointer keys Down Down Return
+    probe wait '#32770' '导出EXCEL' 5 && probe press '#32770' '导出EXCEL' '确定导出Excel'
+    if probe wait '#32770' '另存为' 8; then
+      probe settext '#32770' '另存为' 0x47c 'Z:'"${WINE_WORK//\//\\}"'\records.xls'
+      probe press '#32770' '另存为' '保存(&S)'
+      answer_box "文件名已存在，是否覆盖   " "确定" 9-overwrite-question
+      answer_box "导出成功  " "确定"
+    else
+      fail "no Save dialog for the second export"
+    fi
   else
     fail "no Save dialog after the export window"
   fi
