@@ -53,7 +53,8 @@ void Unattended::TickTimerTimer() {
   const std::int64_t minute = MinuteKey(now);
   if (lastSequenceMinute_ == minute) return;
   lastSequenceMinute_ = minute;
-  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now), main_.applicationWindow()};
+  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now),
+                      main_.applicationWindow()};
   StartShutdownTask(os_, state_, std::move(order));
 }
 

@@ -170,7 +170,8 @@ TEST_F(ScheduledShutdown, CancelStopsTheCountdownWithinASecond) {
     // the main window; the main window itself stays free.
     const Hwnd application = program()->main().applicationWindow();
     EXPECT_EQ(desk().windows().getWindow(box, platform::GetWindowCmd::Owner), application);
-    EXPECT_EQ(desk().windows().getWindow(program()->main().handle(), platform::GetWindowCmd::Owner), application);
+    EXPECT_EQ(desk().windows().getWindow(program()->main().handle(), platform::GetWindowCmd::Owner),
+              application);
     EXPECT_FALSE(desk().windows().isVisible(application));
     desk().windows().postMessage(button(box, "取消"), platform::wm::kKeyDown, platform::vk::kReturn, 0);
     cancelled = desk().kernel().now();
