@@ -106,7 +106,7 @@ void ReceiveWorker::handleRequest(Hwnd chatWindow) {
 }
 
 void ReceiveWorker::StartReply(const std::vector<core::TSaveFile>& WtFile) {
-  replies::StartReply(rt_, WtFile);
+  replies::StartReply(rt_, GCF_, WtFile);
 }
 
 std::uint64_t ReceiveWorker::SaveFilePro(core::TSaveFile& TSv) {

@@ -65,6 +65,7 @@ int Program::Run() {
   main_->createWindow();
   if (onWindowCreated) onWindowCreated(*main_);
   main_->setCloseQuery([this] { return FormCloseQuery(); });
+  main_->sessionHandlers().end = [this] { settleEnd(); };
   wireHandlers();
   try {
     FormCreate();
@@ -78,7 +79,7 @@ int Program::Run() {
   popup_.reset();
   popupWindow_.reset();
   const bool updating = online_ && online_->updater().running();
-  if (!waitForTaskThreads() || updating) {
+  if (!settleEnd() || updating) {
     // A task thread is still inside a step, or the update task still asks
     // or downloads: what they use must outlive them, and the process ends
     // right after this anyway.
@@ -89,10 +90,6 @@ int Program::Run() {
     (void)main_.release();
     (void)rt_.release();
     return 0;
-  }
-  try {
-    main_->records().close();
-  } catch (const std::exception&) {
   }
   task_.reset();
   main_.reset();
@@ -274,6 +271,19 @@ bool Program::FormCloseQuery() {
   }
   if (task_->running()) task_->ActPlanExecute();
   return true;
+}
+
+bool Program::settleEnd() {
+  if (settled_) return *settled_;
+  if (task_->running()) task_->ActPlanExecute();
+  settled_ = waitForTaskThreads();
+  if (*settled_) {
+    try {
+      main_->records().close();
+    } catch (const std::exception&) {
+    }
+  }
+  return *settled_;
 }
 
 bool Program::waitForTaskThreads() {

@@ -67,6 +67,10 @@ class Program {
   void wireHandlers();
   // False when a thread of a task is still running after the bound.
   bool waitForTaskThreads();
+  // The waiting part of the program end, once: stops a task still running,
+  // waits for the task threads and closes the database. False when a task
+  // thread is still running after the bound.
+  bool settleEnd();
   void runMessageLoop();
   bool ask(const std::string& text);
   // OpenDatabase with its log lines; tells the user when an unusable file
@@ -92,6 +96,7 @@ class Program {
   std::unique_ptr<online::INewsPopupWindow> popupWindow_;
   std::unique_ptr<online::NewsPopup> popup_;
   std::uint64_t popupSerial_ = 0;
+  std::optional<bool> settled_;
 };
 
 }  // namespace fetchora::intake

@@ -17,6 +17,8 @@ constexpr std::uint32_t kGetText = 0x000D;
 constexpr std::uint32_t kClose = 0x0010;
 constexpr std::uint32_t kQueryEndSession = 0x0011;
 constexpr std::uint32_t kQuit = 0x0012;
+// wParam: nonzero when the session really ends, zero when it was called off.
+constexpr std::uint32_t kEndSession = 0x0016;
 constexpr std::uint32_t kKeyDown = 0x0100;
 constexpr std::uint32_t kKeyUp = 0x0101;
 constexpr std::uint32_t kChar = 0x0102;

@@ -27,6 +27,8 @@ class IUserDialogs {
   // with "Button" children while it is open.
   virtual int messageBox(Hwnd owner, const std::string& text, const std::string& caption,
                          std::uint32_t flags) = 0;
+  // The Save dialog asks nothing about an existing file: the caller, which
+  // may still add an extension to the name, asks its own question.
   virtual std::optional<SaveDialogResult> saveFile(Hwnd owner, const std::string& title,
                                                    const std::vector<FileFilter>& filters,
                                                    const std::string& defaultExt,

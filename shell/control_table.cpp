@@ -100,7 +100,8 @@ std::vector<ControlSpec> settingsTab() {
        .parent = tab,
        .caption = "无人值守自动关机 (请在必要时勾上)",
        .hint = "勾选后，并开启自动接收文件，此项才有效",
-       .bounds = {10, 118, 616, 60}},
+       .bounds = {10, 118, 616, 60},
+       .anchors = {.Top = false, .Right = true, .Bottom = true}},
       // The group's children follow its tick: disabled while it is clear.
       {.kind = K::Label,
        .name = "LblShutWeek",
@@ -182,7 +183,8 @@ std::vector<ControlSpec> settingsTab() {
        .name = "ImgPromo",
        .parent = tab,
        .hint = "Morvane软件",
-       .bounds = {543, 10, 85, 72}},
+       .bounds = {543, 10, 85, 72},
+       .anchors = {.Left = false, .Right = true}},
   };
 }
 
@@ -203,7 +205,8 @@ std::vector<ControlSpec> messagesTab() {
        .tag = 0,
        .text = "您好，现在是Fetchora，请在文件名上标明规格要求\r\n如有接收失败或中断，请重新发送！\r\n"
                "接收文件开始:<文件名>",
-       .bounds = {140, 25, 476, 36}},
+       .bounds = {140, 25, 476, 36},
+       .anchors = {.Right = true}},
       {.kind = K::CheckBox,
        .name = "ckEnd",
        .parent = tab,
@@ -215,7 +218,8 @@ std::vector<ControlSpec> messagesTab() {
        .tag = 1,
        .text = "成功接收（<数量>）文件(文件夹):\r\n<文件名>",
        .enabled = false,
-       .bounds = {140, 75, 476, 36}},
+       .bounds = {140, 75, 476, 36},
+       .anchors = {.Right = true}},
       {.kind = K::CheckBox,
        .name = "ckFail",
        .parent = tab,
@@ -227,7 +231,8 @@ std::vector<ControlSpec> messagesTab() {
        .tag = 2,
        .text = "接收文件失败:\r\n<文件名>",
        .enabled = false,
-       .bounds = {140, 125, 476, 36}},
+       .bounds = {140, 125, 476, 36},
+       .anchors = {.Right = true}},
   };
 }
 
@@ -247,7 +252,8 @@ std::vector<ControlSpec> limitsTab() {
        .text = "rar,zip,jpg,png,jpeg,bmp,cdr,psd,tif,ai,txt,xls,xlsx,docx,doc,rtf,ppt",
        .hint = "勾选后，将只会接受相应后缀名类型的文件，每个类型以英文逗号隔开",
        .enabled = false,
-       .bounds = {130, 10, 490, 21}},
+       .bounds = {130, 10, 490, 21},
+       .anchors = {.Right = true}},
       {.kind = K::CheckBox,
        .name = "ckBlockNick",
        .parent = tab,
@@ -259,7 +265,8 @@ std::vector<ControlSpec> limitsTab() {
        .parent = tab,
        .hint = "每行填写一个 ，以QQ好友聊天窗口名称为准",
        .enabled = false,
-       .bounds = {140, 60, 465, 124}},
+       .bounds = {140, 60, 465, 124},
+       .anchors = {.Right = true, .Bottom = true}},
       {.kind = K::CheckBox,
        .name = "ckBlockQQ",
        .parent = tab,
@@ -271,7 +278,8 @@ std::vector<ControlSpec> limitsTab() {
        .parent = tab,
        .hint = "每行填写一个 ，是自己已经登录的QQ号码，不是好友的QQ\r\n注意：是本电脑上登录的QQ号码",
        .enabled = false,
-       .bounds = {16, 60, 108, 124}},
+       .bounds = {16, 60, 108, 124},
+       .anchors = {.Bottom = true}},
   };
 }
 
@@ -282,7 +290,8 @@ std::vector<ControlSpec> recordsTab() {
        .name = "DBGridEh1",
        .parent = "TabRecords",
        .readOnly = true,
-       .bounds = {0, 0, 636, 184}},
+       .bounds = {0, 0, 636, 184},
+       .anchors = {.Right = true, .Bottom = true}},
       {.kind = K::PopupMenu, .name = "GridMenu", .parent = "DBGridEh1"},
       {.kind = K::MenuItem, .name = "BtnClearDB", .parent = "GridMenu", .caption = "清空记录"},
       {.kind = K::MenuItem, .name = "BtnExportGrid", .parent = "GridMenu", .caption = "导出表格"},
@@ -309,7 +318,8 @@ std::vector<ControlSpec> aboutTab() {
            "同时接收不同好友传来的多个文件。对每天需要通过ＱＱ接收大量文件的用户或不确定好友何时传文件\r\n"
            "过来的朋友带来极大的方便！使用本软件将为您节约了大量的等待时间和提高工作效率，开启接收后软\r\n"
            "件将自动按照您设置的接收规则，自动将好友发来的文件归类。",
-       .bounds = {16, 34, 610, 56}},
+       .bounds = {16, 34, 610, 56},
+       .anchors = {.Right = true}},
       {.kind = K::Label,
        .name = "AboutSetup",
        .parent = tab,
@@ -364,7 +374,12 @@ std::vector<ControlSpec> aboutTab() {
 std::vector<ControlSpec> topPanel() {
   const std::string top = "TopPanel";
   return {
-      {.kind = K::Panel, .name = top, .parent = kMainFormName, .bounds = {0, 0, 644, 114}, .color = kWhite},
+      {.kind = K::Panel,
+       .name = top,
+       .parent = kMainFormName,
+       .bounds = {0, 0, 644, 114},
+       .anchors = {.Right = true},
+       .color = kWhite},
       {.kind = K::Label,
        .name = "LblGlobalPath",
        .parent = top,
@@ -375,7 +390,8 @@ std::vector<ControlSpec> topPanel() {
        .parent = top,
        .text = "D:\\Filexxx\\",
        .hint = "接收文件储存的总目录",
-       .bounds = {80, 10, 300, 21}},
+       .bounds = {80, 10, 300, 21},
+       .anchors = {.Right = true}},
       {.kind = K::Label,
        .name = "LblGlobalStyle",
        .parent = top,
@@ -387,7 +403,8 @@ std::vector<ControlSpec> topPanel() {
        .hint = "软件自动在总目录”储存目录“下面新建子目录，以便归类",
        .items = entries(core::kFolderStyles),
        .itemIndex = 1,
-       .bounds = {80, 42, 300, 21}},
+       .bounds = {80, 42, 300, 21},
+       .anchors = {.Right = true}},
       {.kind = K::Label,
        .name = "LblGlobalFile",
        .parent = top,
@@ -399,7 +416,8 @@ std::vector<ControlSpec> topPanel() {
        .hint = "接收文件后文件名自动按此规则重命名",
        .items = entries(core::kFileNameRules),
        .itemIndex = 0,
-       .bounds = {80, 74, 300, 21}},
+       .bounds = {80, 74, 300, 21},
+       .anchors = {.Right = true}},
       {.kind = K::Button,
        .name = "BtnPlan",
        .parent = top,
@@ -408,6 +426,7 @@ std::vector<ControlSpec> topPanel() {
                "技术支持：www.morvane.com",
        .action = "ActPlan",
        .bounds = {392, 14, 137, 86},
+       .anchors = {.Left = false, .Right = true},
        .font = {.Name = kSong, .SizePx = 15, .Color = kRed, .Bold = true},
        .imageIndex = 0},
       {.kind = K::Label,
@@ -415,7 +434,8 @@ std::vector<ControlSpec> topPanel() {
        .parent = top,
        .tag = kDisplayOnly,
        .caption = "今日接收数量",
-       .bounds = {540, 14, 96, 13}},
+       .bounds = {540, 14, 96, 13},
+       .anchors = {.Left = false, .Right = true}},
       {.kind = K::Label,
        .name = "RevNum",
        .parent = top,
@@ -423,19 +443,29 @@ std::vector<ControlSpec> topPanel() {
        .caption = "0",
        .hint = "今日成功接收文件数量",
        .bounds = {540, 36, 96, 48},
+       .anchors = {.Left = false, .Right = true},
        .font = {.Name = kSong, .SizePx = 35, .Color = kBlue, .Bold = true}},
   };
 }
 
 std::vector<ControlSpec> bottomStrip() {
   return {
-      {.kind = K::Panel, .name = "BottomPanel", .parent = kMainFormName, .bounds = {0, 335, 644, 50}},
-      {.kind = K::Browser, .name = "MvWebBrowser", .parent = "BottomPanel", .bounds = {0, 0, 644, 50}},
+      {.kind = K::Panel,
+       .name = "BottomPanel",
+       .parent = kMainFormName,
+       .bounds = {0, 335, 644, 50},
+       .anchors = {.Top = false, .Right = true, .Bottom = true}},
+      {.kind = K::Browser,
+       .name = "MvWebBrowser",
+       .parent = "BottomPanel",
+       .bounds = {0, 0, 644, 50},
+       .anchors = {.Right = true, .Bottom = true}},
       {.kind = K::Memo,
        .name = "EdtLog",
        .parent = "BottomPanel",
        .tag = kDisplayOnly,
-       .bounds = {0, 0, 644, 50}},
+       .bounds = {0, 0, 644, 50},
+       .anchors = {.Right = true, .Bottom = true}},
   };
 }
 
@@ -471,7 +501,8 @@ std::vector<ControlSpec> buildTable() {
                    .parent = kMainFormName,
                    .items = {"TabSoftSetting", "TabMsg", "TabLimitRev", "TabRecords", "TabAboutUs"},
                    .itemIndex = 0,
-                   .bounds = {0, 122, 644, 213}});
+                   .bounds = {0, 122, 644, 213},
+                   .anchors = {.Right = true, .Bottom = true}});
   append(table, settingsTab());
   append(table, messagesTab());
   append(table, limitsTab());

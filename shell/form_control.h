@@ -51,6 +51,17 @@ struct Bounds {
   friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// The sides of its parent a control keeps its distance to when the parent
+// is laid out at another size: left and right both stretch it sideways,
+// right alone moves it with the right edge, neither keeps it centred; the
+// same for top and bottom.
+struct Anchors {
+  bool Left = true;
+  bool Top = true;
+  bool Right = false;
+  bool Bottom = false;
+};
+
 // 0xRRGGBB.
 using Rgb = std::uint32_t;
 constexpr Rgb MakeRgb(int r, int g, int b) {
@@ -110,6 +121,7 @@ struct ControlSpec {
   std::string action;    // the action whose caption the control shows
   std::string shortcut;  // actions: e.g. "Shift+F9"
   Bounds bounds;
+  Anchors anchors;
   Font font;
   std::optional<Rgb> color;  // background
   int imageIndex = -1;
@@ -146,6 +158,7 @@ class Control {
   const std::string& action() const { return s_.action; }
   const std::string& shortcut() const { return s_.shortcut; }
   const Bounds& bounds() const { return s_.bounds; }
+  const Anchors& anchors() const { return s_.anchors; }
   const Font& font() const { return s_.font; }
   const std::optional<Rgb>& color() const { return s_.color; }
   int imageIndex() const { return s_.imageIndex; }

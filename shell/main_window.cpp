@@ -54,10 +54,17 @@ TFetchora::~TFetchora() {
   rt_.log.detach();
   rt_.log.setNotifyWindow(0);
   if (hwnd_) rt_.os.windows().destroyWindow(hwnd_);
+  if (appHwnd_) rt_.os.windows().destroyWindow(appHwnd_);
 }
 
 void TFetchora::createWindow() {
+  WindowSpec app;
+  app.className = kApplicationWindowClass;
+  app.title = kAppTitle;
+  app.visible = false;
+  appHwnd_ = rt_.os.windows().createWindow(app, &appProc_);
   WindowSpec setup;
+  setup.owner = appHwnd_;
   setup.className = kMainWindowClass;
   setup.title = form_->root().caption();
   const Bounds& b = form_->root().bounds();
@@ -65,6 +72,12 @@ void TFetchora::createWindow() {
   setup.visible = false;
   hwnd_ = rt_.os.windows().createWindow(setup, this);
   rt_.log.setNotifyWindow(hwnd_);
+}
+
+std::int64_t TFetchora::ApplicationProc::onMessage(Hwnd, std::uint32_t message, std::uint64_t, std::int64_t) {
+  if (message == wm::kClose) main.requestClose();
+  // The main window answers for the program when the session ends.
+  return message == wm::kQueryEndSession ? 1 : 0;
 }
 
 void TFetchora::setTimerHandler(std::uintptr_t id, std::function<void()> handler) {
@@ -130,8 +143,10 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
       onClose();
       return 0;
     case wm::kQueryEndSession:
-      // The session may end only when the close was allowed.
-      return onClose() ? 1 : 0;
+      return onQueryEndSession() ? 1 : 0;
+    case wm::kEndSession:
+      onEndSession(wParam != 0);
+      return 0;
     case wm::kDestroy:
       rt_.os.threads().postQuitMessage(0);
       return 0;
@@ -150,6 +165,25 @@ bool TFetchora::onClose() {
   closing_ = true;
   rt_.os.threads().postQuitMessage(0);
   return true;
+}
+
+// An allowed end of the session does not end the program yet: another
+// program may still refuse it, and then this one goes on running.
+bool TFetchora::onQueryEndSession() {
+  if (closing_) return true;
+  if (session_.query) return session_.query();
+  return closeQuery_ ? closeQuery_() : true;
+}
+
+void TFetchora::onEndSession(bool ending) {
+  if (!ending) {
+    if (session_.calledOff) session_.calledOff();
+    return;
+  }
+  if (closing_) return;
+  closing_ = true;
+  if (session_.end) session_.end();
+  rt_.os.threads().postQuitMessage(0);
 }
 
 ThreadId TFetchora::workerThreadId() {

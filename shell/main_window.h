@@ -23,6 +23,8 @@
 namespace fetchora::shell {
 
 inline constexpr const char* kMainWindowClass = "TFetchora";
+// The hidden application window that owns the main window.
+inline constexpr const char* kApplicationWindowClass = "TFetchoraApplication";
 inline constexpr const char* kAppTitle = "Morvane软件";
 
 // Program values that are settings of their own, not controls.
@@ -53,6 +55,11 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   // Creates the platform window (hidden) and the form's controls.
   void createWindow();
   platform::Hwnd handle() const { return hwnd_; }
+  // The program's application window: never shown, the owner of the main
+  // window and of the boxes that background tasks show. Styles that concern
+  // the program as a whole (no task-bar button) go on it, not on the main
+  // window.
+  platform::Hwnd applicationWindow() const { return appHwnd_; }
   core::Runtime& runtime() { return rt_; }
   const ProgramConfig& config() const { return config_; }
   Form& form() { return *form_; }
@@ -74,6 +81,17 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   bool trayEnabled() const { return trayEnabled_; }
   // The close request; true lets the window close.
   void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
+  // The end of the Windows session. `query` answers whether the session may
+  // end (the close request when there is none); `end` runs when it really
+  // ends, before the message loop is left, since the process may be ended
+  // as soon as this window has answered; `calledOff` runs when another
+  // program refused the end after this one allowed it.
+  struct SessionHandlers {
+    std::function<bool()> query;
+    std::function<void()> end;
+    std::function<void()> calledOff;
+  };
+  SessionHandlers& sessionHandlers() { return session_; }
   void setWorkerThreadSource(std::function<platform::ThreadId()> source) {
     workerThread_ = std::move(source);
   }
@@ -115,6 +133,8 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
  private:
   // The close request; true when the window may close.
   bool onClose();
+  bool onQueryEndSession();
+  void onEndSession(bool ending);
   void runQueued();
   void attachOwnHandlers();
 
@@ -122,6 +142,14 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   ProgramConfig config_;
   std::unique_ptr<Form> form_;
   platform::Hwnd hwnd_ = 0;
+  // A close asked of the application window is the main window's close.
+  struct ApplicationProc : platform::IWindowProc {
+    explicit ApplicationProc(TFetchora& m) : main(m) {}
+    std::int64_t onMessage(platform::Hwnd, std::uint32_t message, std::uint64_t, std::int64_t) override;
+    TFetchora& main;
+  };
+  ApplicationProc appProc_{*this};
+  platform::Hwnd appHwnd_ = 0;
   intake::Intake intake_;
   intake::HookLibrary hook_;
   std::unique_ptr<store::RecordStore> records_;
@@ -133,6 +161,7 @@ class TFetchora : public platform::IWindowProc, public intake::IIntakeHost {
   std::map<std::uint32_t, std::function<void()>> messages_;
   bool trayEnabled_ = true;
   std::function<bool()> closeQuery_;
+  SessionHandlers session_;
   std::function<platform::ThreadId()> workerThread_;
   std::function<void()> refresh_;
   std::function<void(const std::string&)> recordsMenu_;

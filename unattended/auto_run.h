@@ -22,6 +22,15 @@ struct AutoRunRequest {
   platform::Hwnd owner = 0;
 };
 
+// The Run value's data for the program file: the path in double quotes, so
+// that a path with blanks names nothing but this program.
+std::string RunCommand(const std::string& programPath);
+
+// True when a Run value's data starts this program file: the quoted form
+// and the bare path that older versions wrote both count (letter case
+// aside, as Windows compares paths).
+bool RunsProgram(const std::string& runData, const std::string& programPath);
+
 // Writes the Run value when ticked, removes it (when there is one)
 // otherwise, and tells the user how it went. The box is never reset here.
 void ApplyAutoRun(platform::IRegistry& registry, platform::IUserDialogs& dialogs,

@@ -18,14 +18,14 @@ void StartShutdownTask(Platform& os, std::shared_ptr<ShutdownState> state, Shutd
   os.threads().start("TimeShutDown", [&os, state, order] {
     if (!DayMatches(order.weekIndex, order.dayNumber)) return;
     try {
-      TimeShutDown(os, *state, IntOr(order.delayText, kDefaultShutDelay), order.mainWindow);
+      TimeShutDown(os, *state, IntOr(order.delayText, kDefaultShutDelay), order.owner);
     } catch (const std::exception&) {
       // Nothing to tell: the computer simply stays on.
     }
   });
 }
 
-bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd mainWindow) {
+bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd owner) {
   std::shared_ptr<IEvent> answered = os.threads().createEvent(true, false);
   os.threads().start("ShutdownCountdown", [&os, answered, delayTime] {
     try {
@@ -34,9 +34,7 @@ bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd mainWi
       // The dialog then waits for the user.
     }
   });
-  // No owner: a box owned by the main window would disable it for as long
-  // as the countdown runs.
-  const int answer = os.dialogs().messageBox(0, ShutdownDialogText(delayTime), kShutdownDialogTitle,
+  const int answer = os.dialogs().messageBox(owner, ShutdownDialogText(delayTime), kShutdownDialogTitle,
                                              mb::kIconWarning | mb::kOkCancel);
   answered->set();
   if (answer != mb::kIdOk) return false;
@@ -46,9 +44,8 @@ bool TimeShutDown(Platform& os, ShutdownState& state, int delayTime, Hwnd mainWi
     state.ownShutdown = false;
     return false;
   }
-  // Windows asks every program to end; this one answers for itself at once
-  // and saves its settings on the way out.
-  if (mainWindow) os.windows().postMessage(mainWindow, wm::kClose, 0, 0);
+  // Windows now asks every program whether the session may end; this one
+  // lets it pass without a question and ends when it really ends.
   return true;
 }
 

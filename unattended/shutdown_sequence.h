@@ -28,9 +28,9 @@ struct ShutdownOrder {
   int weekIndex = -1;
   std::string delayText;
   int dayNumber = 0;
-  // The program's main window: it is asked to close once the shutdown was
-  // requested.
-  platform::Hwnd mainWindow = 0;
+  // The program's application window: it owns the dialog, so that the
+  // dialog blocks neither the main window nor anything else.
+  platform::Hwnd owner = 0;
 };
 
 // Starts the background task of one shutdown sequence.
@@ -38,7 +38,7 @@ void StartShutdownTask(platform::Platform& os, std::shared_ptr<ShutdownState> st
 
 // Shows the dialog (on the calling thread) with its countdown and, on OK,
 // requests the shutdown. True when the shutdown was requested.
-bool TimeShutDown(platform::Platform& os, ShutdownState& state, int delayTime, platform::Hwnd mainWindow);
+bool TimeShutDown(platform::Platform& os, ShutdownState& state, int delayTime, platform::Hwnd owner);
 
 // Finds the dialog's OK button and counts it down once a second; confirms
 // the dialog at 0. Ends as soon as `answered` is set or the dialog has gone.

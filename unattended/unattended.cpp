@@ -53,7 +53,8 @@ void Unattended::TickTimerTimer() {
   const std::int64_t minute = MinuteKey(now);
   if (lastSequenceMinute_ == minute) return;
   lastSequenceMinute_ = minute;
-  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now), main_.handle()};
+  ShutdownOrder order{c("EdtShutWeek").itemIndex(), c("EdtShutDelay").text(), DayNumber(now),
+                      main_.applicationWindow()};
   StartShutdownTask(os_, state_, std::move(order));
 }
 
@@ -64,11 +65,12 @@ void Unattended::ckAutoRunClick() {
 
 namespace {
 
-// The close request of a shutdown this program started: the settings are
-// saved and the task stopped, and nobody is asked.
-bool CloseForShutdown(intake::Program& program) {
+// The end of the session that this program's own shutdown brought: the
+// settings are saved and nobody is asked. The task goes on until the
+// session really ends, so that a shutdown that another program calls off
+// leaves the computer receiving.
+bool PassOwnShutdown(intake::Program& program) {
   program.settings().SetGetConfig(true);
-  if (program.task().running()) program.task().ActPlanExecute();
   return true;
 }
 
@@ -84,8 +86,11 @@ Control::Handler AttachUnattended(intake::Program& program) {
   });
   main.setTimerHandler(TFetchora::kAuTickLeaveTimer, [u] { u->AuTickLeaveTimer(); });
   main.setTimerHandler(TFetchora::kTickTimer, [u] { u->TickTimerTimer(); });
-  main.setCloseQuery(
-      [u, &program] { return u->ownShutdown() ? CloseForShutdown(program) : program.FormCloseQuery(); });
+  shell::TFetchora::SessionHandlers& session = main.sessionHandlers();
+  session.query = [u, &program] {
+    return u->ownShutdown() ? PassOwnShutdown(program) : program.FormCloseQuery();
+  };
+  session.calledOff = [u] { u->sessionCalledOff(); };
   return [u](Control&) { u->ckAutoRunClick(); };
 }
 

@@ -30,8 +30,10 @@ class Unattended {
   void TickTimerTimer();
   void ckAutoRunClick();
 
-  // True once this program asked Windows to shut down.
+  // True once this program asked Windows to shut down, until the end of
+  // the session that followed was called off.
   bool ownShutdown() const { return state_->ownShutdown; }
+  void sessionCalledOff() { state_->ownShutdown = false; }
 
  private:
   shell::Control& c(const char* name) { return main_.form().control(name); }
@@ -44,8 +46,9 @@ class Unattended {
   std::optional<std::int64_t> lastSequenceMinute_;
 };
 
-// Attaches the handlers to the program's main window and lets a shutdown
-// the program started close it without asking. The result is the click
+// Attaches the handlers to the program's main window and lets the end of
+// the session that a shutdown of the program's own brought pass without
+// asking. The result is the click
 // handler of ckAutoRun, which the settings load attaches as its last step.
 shell::Control::Handler AttachUnattended(intake::Program& program);
 

@@ -244,10 +244,15 @@ class Runner {
     }
     if (act == "ui.close") return onUi([](intake::Program& p) { p.main().requestClose(); });
     if (act == "session.end") {
-      intake::Program* p = live();
-      if (!p) throw std::runtime_error("the program is not running");
-      desk_.simWindows().postMessage(p->main().handle(), platform::wm::kQueryEndSession, 0, 0);
-      return;
+      // Windows asks, then says whether the session really ends; another
+      // program may call it off after this one allowed it.
+      const bool calledOff = a.value("called_off", false);
+      return onUi([calledOff](intake::Program& p) {
+        platform::IWindows& w = p.runtime().os.windows();
+        const platform::Hwnd h = p.main().handle();
+        const bool allowed = w.sendMessage(h, platform::wm::kQueryEndSession, 0, 0) != 0;
+        w.sendMessage(h, platform::wm::kEndSession, allowed && !calledOff ? 1 : 0, 0);
+      });
     }
     if (act == "ui.minimize") return onUi([](intake::Program& p) { p.main().MinimizeToTrayClick(); });
     if (act == "ui.tray") {

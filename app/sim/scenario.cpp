@@ -33,7 +33,7 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"ui.clear_records", {}},
       {"ui.export", {}},
       {"user.input", {}},
-      {"session.end", {}},
+      {"session.end", {{"called_off", Kind::Bool, false}}},
       {"chat.open",
        {{"chat", Kind::String, true},
         {"account", Kind::String, true},

@@ -55,7 +55,8 @@ int run() {
         });
   };
   program.makePopupWindow = [](shell::TFetchora& main) -> std::unique_ptr<online::INewsPopupWindow> {
-    return std::make_unique<win32::view::NewsPopupWindow>(win32::toHwnd(main.handle()));
+    return std::make_unique<win32::view::NewsPopupWindow>(win32::toHwnd(main.applicationWindow()),
+                                                          win32::toHwnd(main.handle()));
   };
   program.makeVerifier = [](const std::string& publisher) -> std::shared_ptr<online::ISignatureVerifier> {
     return std::make_shared<win32::WinTrustVerifier>(publisher);

@@ -19,6 +19,7 @@ bool isProgramMessage(UINT message) {
     case WM_DESTROY:
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
     case WM_TIMER:
       return true;
     default:

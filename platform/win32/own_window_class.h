@@ -3,7 +3,7 @@
 // Every class name gets one registered class whose window procedure hands
 // the program's messages to the IWindowProc given at creation (kept in
 // GWLP_USERDATA). The program's procedure gets the messages the program
-// deals in: WM_DESTROY, WM_CLOSE, WM_QUERYENDSESSION, WM_TIMER and every
+// deals in: WM_DESTROY, WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION, WM_TIMER and every
 // message from WM_USER up (its own and registered ones). Everything else
 // (painting, sizing, the non-client area, text) gets the system's default
 // handling, so the window behaves as a plain top-level window. A WM_CLOSE

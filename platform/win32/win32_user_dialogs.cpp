@@ -74,7 +74,7 @@ std::optional<platform::SaveDialogResult> Win32UserDialogs::saveFile(
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrTitle = nullIfEmpty(wTitle);
   ofn.lpstrDefExt = nullIfEmpty(wExt);
-  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   const BOOL chosen = GetSaveFileNameW(&ofn);
   procErrors_.rethrowParked();
   if (!chosen) return std::nullopt;

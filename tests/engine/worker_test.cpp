@@ -102,6 +102,22 @@ TEST_F(WorkerTest, StartMessageListsTheNewOffersBeforeTheyAreSaved) {
   EXPECT_TRUE(desk().files().fileExists("D:\\Recv\\Alice\\b.jpg"));
 }
 
+// A new task rewrites the live configuration while this worker still runs:
+// the message comes from the worker's own copy.
+TEST_F(WorkerTest, StartMessageComesFromTheWorkersCopyOfTheConfiguration) {
+  gcf.User = "Morvane";
+  gcf.Reply.StartMsg = "old:<文件名>";
+  gcf.Reply.iStart = true;
+  sim::QqChat& alice = chatWith("Alice", {"a.txt"});
+  runWorker([&](core::Runtime& rt, TWaitRevFileThread& worker, platform::IEvent&) {
+    rt.GCF.Reply.StartMsg = "new:<文件名>";
+    rt.GCF.User = "Other";
+    request(rt, worker, alice.handle());
+    rt.os.clock().sleep(20000);
+  });
+  EXPECT_EQ(alice.sent(), std::vector<std::string>{"old:a.txt\r\nMorvane"});
+}
+
 TEST_F(WorkerTest, MinimisedChatIsRestoredForTheAllOffersDialog) {
   sim::ChatSpec setup;
   setup.id = "carol";

@@ -100,5 +100,21 @@ TEST(ProgramStart, TheEndOfTheSessionRunsTheCloseRequest) {
   EXPECT_FALSE(r["program"]["running"]);
 }
 
+// Allowed ends of the session that another program then calls off: the
+// program goes on running, with no task.
+TEST(ProgramStart, ASessionEndCalledOffLeavesTheProgramRunningWithoutATask) {
+  for (const bool task : {false, true}) {
+    const std::string start = task ? R"({"at": 500, "do": "ui.click", "control": "BtnPlan"},)" : "";
+    const json r = RunScenarioText(
+        R"({"until": 5000, "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+      "steps": [{"at": 0, "do": "launch"}, )" +
+        start + R"({"at": 1000, "do": "session.end", "called_off": true}]})");
+    EXPECT_EQ(BoxTexts(r), std::vector<std::string>{task ? kAskBusy : kAskIdle});
+    EXPECT_TRUE(r["program"]["running"]) << task;
+    EXPECT_FALSE(r["program"]["task_running"]) << task;
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  }
+}
+
 }  // namespace
 }  // namespace fetchora::simrun

@@ -14,6 +14,7 @@ namespace {
 using platform::Hive;
 
 constexpr const char* kPath = "C:\\Program Files\\Fetchora\\Fetchora.exe";
+constexpr const char* kQuoted = "\"C:\\Program Files\\Fetchora\\Fetchora.exe\"";
 
 // Message boxes answered at once; every one is kept.
 class RecordedBoxes : public platform::IUserDialogs {
@@ -49,9 +50,11 @@ TEST(ApplyAutoRun, WritesOrRemovesTheRunValueAndSaysHowItWent) {
     const char* outcome;
   };
   const Case cases[] = {
-      {"tick", true, std::nullopt, true, kPath, kAutoRunDone},
-      {"tick over an old path", true, "D:\\old\\Fetchora.exe", true, kPath, kAutoRunDone},
-      {"clear", true, kPath, false, std::nullopt, kAutoRunDone},
+      {"tick", true, std::nullopt, true, kQuoted, kAutoRunDone},
+      {"tick over an old path", true, "D:\\old\\Fetchora.exe", true, kQuoted, kAutoRunDone},
+      {"tick over the bare path", true, kPath, true, kQuoted, kAutoRunDone},
+      {"clear", true, kQuoted, false, std::nullopt, kAutoRunDone},
+      {"clear the bare path", true, kPath, false, std::nullopt, kAutoRunDone},
       {"clear with no value", true, std::nullopt, false, std::nullopt, kAutoRunDone},
       {"no Run key", false, std::nullopt, true, std::nullopt, kAutoRunFailed},
   };
@@ -65,6 +68,24 @@ TEST(ApplyAutoRun, WritesOrRemovesTheRunValueAndSaysHowItWent) {
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{kAutoRunNotice, c.outcome})) << c.name;
     EXPECT_EQ(reg.keyExists(Hive::LocalMachine, kRunKey), c.keyExists) << c.name;
   }
+}
+
+TEST(RunsProgram, AcceptsTheQuotedAndTheBarePathOfThisProgramOnly) {
+  struct Case {
+    std::string data;
+    bool runs;
+  };
+  const Case cases[] = {
+      {kQuoted, true},
+      {kPath, true},
+      {"\"c:\\program files\\fetchora\\FETCHORA.EXE\"", true},
+      {"\"C:\\Program Files\\Fetchora\\Fetchora.exe\" ", true},
+      {"C:\\Program.exe", false},
+      {"\"D:\\old\\Fetchora.exe\"", false},
+      {"\"C:\\Program Files\\Fetchora\\Fetchora.exe", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunsProgram(c.data, kPath), c.runs) << c.data;
 }
 
 using testing::ProgramOnSim;
@@ -82,7 +103,7 @@ TEST_F(ProgramOnSim, RestoredAutoRunBoxTouchesNothingOnlyTheUsersClicksDo) {
   runTo(11000);
   EXPECT_EQ(afterLoad, std::nullopt);
   EXPECT_EQ(afterClear, std::nullopt);
-  EXPECT_EQ(afterTick, kPath);
+  EXPECT_EQ(afterTick, kQuoted);
   std::vector<std::string> texts;
   for (const sim::DialogRecord& d : boxes("Morvane软件")) texts.push_back(d.text);
   EXPECT_EQ(texts, (std::vector<std::string>{kAutoRunNotice, kAutoRunDone, kAutoRunNotice, kAutoRunDone}));

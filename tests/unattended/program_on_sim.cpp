@@ -86,6 +86,15 @@ void ProgramOnSim::ui(std::uint64_t ms, std::function<void(intake::Program&)> fn
   });
 }
 
+void ProgramOnSim::sessionEnd(std::uint64_t ms, bool calledOff) {
+  ui(ms, [calledOff](intake::Program& p) {
+    platform::IWindows& w = p.runtime().os.windows();
+    const platform::Hwnd h = p.main().handle();
+    const bool allowed = w.sendMessage(h, platform::wm::kQueryEndSession, 0, 0) != 0;
+    w.sendMessage(h, platform::wm::kEndSession, allowed && !calledOff ? 1 : 0, 0);
+  });
+}
+
 std::vector<sim::DialogRecord> ProgramOnSim::boxes(const std::string& caption) const {
   std::vector<sim::DialogRecord> r;
   for (const sim::DialogRecord& d : desk_->simDialogs().records())

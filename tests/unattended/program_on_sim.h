@@ -35,6 +35,10 @@ class ProgramOnSim : public ::testing::Test {
   void at(std::uint64_t ms, std::function<void()> fn);
   // A call on the program's UI thread, queued at `ms`.
   void ui(std::uint64_t ms, std::function<void(intake::Program&)> fn);
+  // Windows ends the session at `ms`: it asks the program, then tells it
+  // whether the session really ends; another program calls the end off
+  // when `calledOff`.
+  void sessionEnd(std::uint64_t ms, bool calledOff);
   shell::Control& control(intake::Program& p, const char* name) { return p.main().form().control(name); }
 
   sim::SimDesktop& desk() { return *desk_; }

@@ -97,7 +97,7 @@ TEST_F(ScheduledShutdown, DoubledTickStartsOneSequence) {
   EXPECT_EQ(dialogs().size(), 1u);
 }
 
-TEST_F(ScheduledShutdown, CountdownConfirmsTheDialogThenTheProgramSavesAndEnds) {
+TEST_F(ScheduledShutdown, CountdownConfirmsTheDialogAndTheSessionEndClosesTheProgram) {
   boot({2015, 11, 20, 15, 37, 50, 0, 5});
   schedule(0, "15:38:00", 1);  // "60"
   // The OK button's caption, every time it changed.
@@ -113,6 +113,11 @@ TEST_F(ScheduledShutdown, CountdownConfirmsTheDialogThenTheProgramSavesAndEnds) 
     });
   }
   runTo(kSetMinuteMs + 70'000);
+  // Receiving goes on until Windows really ends the session.
+  EXPECT_FALSE(programEnded());
+  EXPECT_TRUE(program() && program()->task().running());
+  sessionEnd(kSetMinuteMs + 71'000, false);
+  runTo(kSetMinuteMs + 90'000);
 
   ASSERT_EQ(dialogs().size(), 1u);
   const std::uint64_t shown = dialogs()[0].at;
@@ -127,12 +132,31 @@ TEST_F(ScheduledShutdown, CountdownConfirmsTheDialogThenTheProgramSavesAndEnds) 
   EXPECT_EQ(shutdowns[0].flags, 9u);
   EXPECT_NEAR(static_cast<double>(shutdowns[0].at - shown), 60'000.0, 1000.0);
   EXPECT_TRUE(desk().simSystem().privileges().count("SeShutdownPrivilege"));
-  // Its own shutdown closes the program without a question; the settings
-  // are saved on the way.
+  // The end of the session that its own shutdown brought closes the
+  // program without a question; the settings are saved on the way.
   EXPECT_TRUE(programEnded());
   EXPECT_TRUE(boxes("Morvane软件").empty());
   EXPECT_NE(settingsText().find("ckAutoShutDown=1"), std::string::npos);
   EXPECT_NE(settingsText().find("EdtShutDelay=1"), std::string::npos);
+}
+
+TEST_F(ScheduledShutdown, ShutdownCalledOffByAnotherProgramLeavesTheTaskReceiving) {
+  boot({2015, 11, 20, 15, 37, 50, 0, 5});
+  shutdownAnswer = sim::DialogAnswer::Kind::Ok;
+  schedule(0, "15:38:00");
+  sessionEnd(kSetMinuteMs + 3000, true);
+  bool running = false;
+  ui(kSetMinuteMs + 4000, [&running](intake::Program& p) { running = p.task().running(); });
+  runTo(kSetMinuteMs + 5000);
+  ASSERT_EQ(desk().simSystem().shutdowns().size(), 1u);
+  EXPECT_FALSE(programEnded());
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(boxes("Morvane软件").empty());
+  // A later end of the session that the user brings asks again.
+  sessionEnd(kSetMinuteMs + 6000, false);
+  runTo(kSetMinuteMs + 8000);
+  EXPECT_EQ(boxes("Morvane软件").size(), 1u);
+  EXPECT_TRUE(programEnded());
 }
 
 TEST_F(ScheduledShutdown, CancelStopsTheCountdownWithinASecond) {
@@ -142,6 +166,13 @@ TEST_F(ScheduledShutdown, CancelStopsTheCountdownWithinASecond) {
   at(kSetMinuteMs + 5300, [&, this] {
     const Hwnd box = dialog();
     ASSERT_NE(box, 0u);
+    // The box belongs to the hidden application window, which also owns
+    // the main window; the main window itself stays free.
+    const Hwnd application = program()->main().applicationWindow();
+    EXPECT_EQ(desk().windows().getWindow(box, platform::GetWindowCmd::Owner), application);
+    EXPECT_EQ(desk().windows().getWindow(program()->main().handle(), platform::GetWindowCmd::Owner),
+              application);
+    EXPECT_FALSE(desk().windows().isVisible(application));
     desk().windows().postMessage(button(box, "取消"), platform::wm::kKeyDown, platform::vk::kReturn, 0);
     cancelled = desk().kernel().now();
     // The user also leaves the program, which ends at once; the run ends

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win32/hwnd.h"
@@ -24,7 +25,10 @@ constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIM
 void setFrame(HWND h) {
   const LONG_PTR visible = GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(kFrameStyle) | visible);
-  SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  // Owned by the hidden application window, the main window carries the
+  // task-bar button itself until the first news pop-up takes it away.
+  SetWindowLongPtrW(h, GWL_EXSTYLE,
+                    GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW);
   SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   const auto icon = [](int size) {
     return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2), IMAGE_ICON, size, size, LR_SHARED);
@@ -39,6 +43,27 @@ shell::Font hintFont() {
   font.Name = "Tahoma";
   font.SizePx = 12;
   return font;
+}
+
+// The children of `parent` keep their distances to its edges after it went
+// from the client area `before` to its size now.
+void FollowParent(HWND parent, const RECT& before) {
+  RECT now{};
+  GetClientRect(parent, &now);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    r.right += now.right - before.right;
+    r.bottom += now.bottom - before.bottom;
+    MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+}
+
+shell::Extent clientOf(HWND h) {
+  RECT r{};
+  GetClientRect(h, &r);
+  return {r.right - r.left, r.bottom - r.top};
 }
 
 SYSTEMTIME timeOf(int seconds) {
@@ -57,7 +82,9 @@ MainFormView::MainFormView(shell::TFetchora& main)
     : main_(main),
       form_(main.form()),
       mainHwnd_(toHwnd(main.handle())),
-      dpi_(main.runtime().os.windows().screenDpi()),
+      screenDpi_(main.runtime().os.windows().screenDpi()),
+      layout_(main.form()),
+      dpi_(layout_.layOut(clientOf(mainHwnd_), screenDpi_)),
       fonts_(dpi_),
       white_(CreateSolidBrush(RGB(255, 255, 255))),
       readOnly_(CreateSolidBrush(kReadOnlyColour)) {
@@ -115,31 +142,16 @@ HWND MainFormView::containerOf(shell::Control& control) {
   return it->second.hwnd;
 }
 
-RECT MainFormView::pageRect() {
-  HWND tab = windowOf("CtrlPage");
-  RECT r{};
-  if (!tab) return r;
-  // A sheet is the page control less the tab row and a thin frame: 636 x 184
-  // of a 644 x 213 control at 96 dpi.
-  GetWindowRect(tab, &r);
-  MapWindowPoints(nullptr, GetParent(tab), reinterpret_cast<POINT*>(&r), 2);
-  r.left += px(4);
-  r.right -= px(4);
-  r.top += px(kTabHeight + 2);
-  r.bottom -= px(2);
-  return r;
-}
-
 RECT MainFormView::rectOf(shell::Control& control) {
-  if (control.kind() == K::TabSheet) return pageRect();
-  const shell::Bounds& b = control.bounds();
-  RECT r{px(b.Left), px(b.Top), px(b.Left + b.Width), px(b.Top + b.Height)};
-  // One-line texts grow to their width, as auto-sized labels do.
+  const shell::Bounds b = layout_.place(control);
+  RECT r{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+  // One-line texts grow to their width, as auto-sized labels do, up to the
+  // edge of their parent.
   if (control.kind() == K::Label || control.kind() == K::Link || control.kind() == K::CheckBox) {
     const int wanted = TextWidth(fonts_.get(EffectiveFont(control)), control.caption()) +
                        px(control.kind() == K::CheckBox ? 20 : 2);
     if (control.caption().find('\n') == std::string::npos && wanted > r.right - r.left)
-      r.right = r.left + wanted;
+      r.right = std::max(r.right, std::min<LONG>(r.left + wanted, layout_.parentExtent(control).Width));
   }
   return r;
 }
@@ -199,28 +211,36 @@ void MainFormView::applyInitialState(ViewItem& item) {
 // The pages lie over the page control's display area, known once every
 // tab is in.
 void MainFormView::placePages() {
-  const RECT r = pageRect();
   for (auto& [control, item] : items_) {
-    if (control->kind() == K::TabSheet)
-      SetWindowPos(item.hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+    if (control->kind() != K::TabSheet) continue;
+    const shell::Bounds r = layout_.place(*control);
+    SetWindowPos(item.hwnd, HWND_TOP, r.Left, r.Top, r.Width, r.Height, SWP_NOACTIVATE);
   }
 }
 
 void MainFormView::rescale(int dpi, const RECT& suggested) {
-  if (dpi == dpi_) return;
-  dpi_ = dpi;
-  FontCache old = std::move(fonts_);  // in use until every control has its new font
-  fonts_ = FontCache(dpi_);
+  screenDpi_ = dpi;
   SetWindowPos(mainHwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  relayout();
+}
+
+void MainFormView::relayout() {
+  const shell::Extent client = clientOf(mainHwnd_);
+  if (client.Width <= 0 || client.Height <= 0) return;
+  const int dpi = layout_.layOut(client, screenDpi_);
   const bool was = applying_;
   applying_ = true;
+  FontCache old = std::move(fonts_);  // in use until every control has its new font
+  const bool fontsChange = dpi != dpi_;
+  fonts_ = fontsChange ? FontCache(dpi) : std::move(old);
+  dpi_ = dpi;
   for (shell::Control* c : form_.controls()) {
     auto it = items_.find(c);
     if (it == items_.end() || !it->second.hwnd || c->kind() == K::Form) continue;
     ViewItem& item = it->second;
-    setFont(item);
-    if (c->kind() == K::PageControl) {
+    if (fontsChange) setFont(item);
+    if (fontsChange && c->kind() == K::PageControl) {
       const int width = static_cast<int>(std::nearbyint(dpi_ * 90.0 / 96.0)) + 10;
       SendMessageW(item.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, px(kTabHeight)));
     }
@@ -293,7 +313,11 @@ void MainFormView::apply(ViewItem& item, shell::ControlProperty what) {
           r.right -= button;
         }
         if (c.kind() == K::CheckGroup) MoveWindow(item.extra, px(8), 0, px(250), px(17), TRUE);
+        RECT before{};
+        GetClientRect(h, &before);
         MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        // The banner's views fill the browser's place and follow it.
+        if (c.kind() == K::Browser) FollowParent(h, before);
       }
       return;
     case P::Font:

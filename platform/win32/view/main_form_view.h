@@ -14,6 +14,7 @@
 #include "platform/win32/view/balloon_hints.h"
 #include "platform/win32/view/font_cache.h"
 #include "platform/win32/view/view_item.h"
+#include "shell/form_layout.h"
 #include "shell/main_window.h"
 
 namespace fetchora::win32::view {
@@ -43,12 +44,13 @@ class MainFormView : public shell::IFormView {
   void applyInitialState(ViewItem& item);
   void apply(ViewItem& item, shell::ControlProperty what);
   RECT rectOf(shell::Control& control);
-  RECT pageRect();
   HWND containerOf(shell::Control& control);
   void subclass(HWND h, bool container);
   void placePages();
   // The window moved to a screen of another dpi: sizes and fonts again.
   void rescale(int dpi, const RECT& suggested);
+  // Every control again for the client area as it is now.
+  void relayout();
   void showActivePage();
   void setCaption(ViewItem& item);
   void setText(ViewItem& item);
@@ -82,6 +84,10 @@ class MainFormView : public shell::IFormView {
   shell::TFetchora& main_;
   shell::Form& form_;
   HWND mainHwnd_;
+  int screenDpi_;
+  shell::FormLayout layout_;
+  // The dpi the controls are laid out at: the screen's, or less when the
+  // client area is too small for that.
   int dpi_;
   FontCache fonts_;
   UniqueBrush white_;

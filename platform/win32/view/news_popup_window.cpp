@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <shobjidl.h>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/view/view_window_class.h"
@@ -84,6 +85,17 @@ void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& box) {
   DeleteDC(source);
 }
 
+// The task bar looks at a window's styles only when it is shown: the button
+// of a window already shown is taken away here.
+void RemoveTaskbarButton(HWND window) {
+  ITaskbarList* taskbar = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                                 reinterpret_cast<void**>(&taskbar)))) {
+    if (SUCCEEDED(taskbar->HrInit())) taskbar->DeleteTab(window);
+    taskbar->Release();
+  }
+}
+
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
   UniqueBrush brush(CreateSolidBrush(colour));
   FrameRect(dc, &r, brush.get());
@@ -91,8 +103,8 @@ void Frame(HDC dc, const RECT& r, COLORREF colour) {
 
 }  // namespace
 
-NewsPopupWindow::NewsPopupWindow(HWND application)
-    : application_(application), titleFont_(MakeFont(17)), textFont_(MakeFont(12)) {
+NewsPopupWindow::NewsPopupWindow(HWND application, HWND main)
+    : application_(application), main_(main), titleFont_(MakeFont(17)), textFont_(MakeFont(12)) {
   RegisterViewClass(kClassName, NewsPopupWindow::windowProc, IDC_ARROW,
                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT r{0, 0, online::kPopupWidth, online::kPopupHeight};
@@ -115,10 +127,16 @@ platform::Rect NewsPopupWindow::workArea() {
   return {area.left, area.top, area.right, area.bottom};
 }
 
+// The tool-window style goes on the hidden application window; the main
+// window keeps its caption, icon, minimise button and place in Alt+Tab and
+// only gives up its task-bar button.
 void NewsPopupWindow::makeApplicationToolWindow() {
-  // Keyboard navigation between the main window's controls stays.
-  const LONG_PTR kept = GetWindowLongPtrW(application_, GWL_EXSTYLE) & WS_EX_CONTROLPARENT;
-  SetWindowLongPtrW(application_, GWL_EXSTYLE, WS_EX_TOOLWINDOW | kept);
+  if (application_) SetWindowLongPtrW(application_, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  if (!main_) return;
+  const LONG_PTR ex = GetWindowLongPtrW(main_, GWL_EXSTYLE);
+  if (!(ex & WS_EX_APPWINDOW)) return;
+  SetWindowLongPtrW(main_, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
+  if (IsWindowVisible(main_)) RemoveTaskbarButton(main_);
 }
 
 void NewsPopupWindow::moveTo(int left, int top) {

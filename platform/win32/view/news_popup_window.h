@@ -15,8 +15,9 @@ namespace fetchora::win32::view {
 
 class NewsPopupWindow : public online::INewsPopupWindow {
  public:
-  // `application` is the window that carries the program's task-bar button.
-  explicit NewsPopupWindow(HWND application);
+  // `application` is the program's hidden application window, `main` the
+  // main window it owns, which carries the task-bar button.
+  NewsPopupWindow(HWND application, HWND main);
   ~NewsPopupWindow() override;
   NewsPopupWindow(const NewsPopupWindow&) = delete;
   NewsPopupWindow& operator=(const NewsPopupWindow&) = delete;
@@ -42,6 +43,7 @@ class NewsPopupWindow : public online::INewsPopupWindow {
   void click(POINT at);
 
   HWND application_;
+  HWND main_;
   HWND hwnd_ = nullptr;
   online::NewsPopup* popup_ = nullptr;
   std::wstring title_, content_;

@@ -237,6 +237,9 @@ bool MainFormView::onMainWindow(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
     case WM_DPICHANGED:
       rescale(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return true;
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED) relayout();
+      return false;
     case WM_SHOWWINDOW:
       if (wp && !centred_) {
         centred_ = true;

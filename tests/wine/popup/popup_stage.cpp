@@ -49,15 +49,19 @@ int wmain(int argc, wchar_t** argv) {
   using namespace fetchora;
   if (argc != 2) return 2;
   CoInitialize(nullptr);
-  // The window that carries the program's task-bar button.
-  HWND application = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"Fetchora", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                     100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // The hidden application window and the main window it owns, which
+  // carries the program's task-bar button.
+  HWND application = CreateWindowExW(0, L"STATIC", L"Morvane", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND main = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"Fetchora",
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0,
+                              200, 100, application, nullptr, GetModuleHandleW(nullptr), nullptr);
   win32::Win32Platform os;
   core::Runtime rt(os);
   online::OnlineSettings settings;
   settings.WebServer = win32::toUtf8(argv[1]);
   online::TPopParam param;
-  win32::view::NewsPopupWindow window(application);
+  win32::view::NewsPopupWindow window(application, main);
   online::NewsPopup popup(rt, settings, param, window);
   window.attach(popup);
   popup.Timer1Timer();
@@ -75,6 +79,10 @@ int wmain(int argc, wchar_t** argv) {
   Report("bottom_gap", std::to_string(area.bottom - placed.bottom));
   Report("size",
          std::to_string(placed.right - placed.left) + "x" + std::to_string(placed.bottom - placed.top));
+  const LONG_PTR mainEx = GetWindowLongPtrW(main, GWL_EXSTYLE);
+  Report("main_window", std::string((mainEx & WS_EX_TOOLWINDOW) ? "tool" : "plain") +
+                            ((mainEx & WS_EX_APPWINDOW) ? ",button" : "") +
+                            ((GetWindowLongPtrW(main, GWL_STYLE) & WS_MINIMIZEBOX) ? ",minimise" : ""));
   Report("tool_window", (GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? "1" : "0");
   std::fflush(stdout);
   // The screenshot is taken now.
@@ -82,6 +90,7 @@ int wmain(int argc, wchar_t** argv) {
   SendMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(297, 20));
   Report("visible_after_close", IsWindowVisible(window.handle()) ? "1" : "0");
   ReportRedirects(os.http(), settings.WebServer);
+  DestroyWindow(main);
   DestroyWindow(application);
   return 0;
 }

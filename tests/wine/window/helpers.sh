@@ -40,6 +40,21 @@ line_of() {  # line_of DUMP CLASS TEXT: the first window of that class and text
   awk -F'|' -v c="$2" -v t="$3" '$2 == c && $3 == t { print; exit }' <<<"$1"
 }
 field() { cut -d'|' -f"$1" <<<"$2"; }
+# Every child window of a dump that reaches outside the client area of the
+# dump's top window. The fields are counted from the end: texts may hold "|".
+outside_client() {
+  awk -F'|' 'NR == 1 { split(substr($NF, 8), c, ","); next }
+    $1 >= 1 && ($(NF - 4) < c[1] || $(NF - 3) < c[2] || $(NF - 4) + $(NF - 2) > c[1] + c[3] ||
+                $(NF - 3) + $(NF - 1) > c[2] + c[4]) {
+      printf "%s %s at %d,%d %dx%d; ", $2, $3, $(NF - 4) - c[1], $(NF - 3) - c[2], $(NF - 2), $(NF - 1) }' <<<"$1"
+}
+# The bottom and right edges of a dump line, relative to the top window's
+# client area: "RIGHT-GAP BOTTOM-GAP".
+client_gaps() {  # client_gaps DUMP LINE
+  local c
+  c=$(head -1 <<<"$1" | awk -F'|' '{ print substr($NF, 8) }')
+  awk -F'|' -v c="$c" '{ split(c, k, ","); print (k[1] + k[3]) - ($(NF - 4) + $(NF - 2)), (k[2] + k[4]) - ($(NF - 3) + $(NF - 1)) }' <<<"$2"
+}
 centre_of() {  # "x y" of a dump line
   local l t w h
   IFS='|' read -r _ _ _ _ _ _ l t w h _ <<<"$1"

@@ -28,6 +28,10 @@ export APPDATA=$WINE_APPDATA_WIN
 
 . "$root/tests/wine/window/helpers.sh"
 probe_start
+# As a Windows installation has it: the file manager hides known extensions
+# (a fresh prefix gets the key only once a file dialog has been open).
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced' /v HideFileExt /t REG_DWORD \
+  /d 1 /f >/dev/null 2>&1
 
 # --- records in the database before the start ------------------------------
 mkdir -p "$data"
@@ -117,6 +121,25 @@ else
   fail "no find dialog on Ctrl+F"
 fi
 
+# Sideways the grid goes by whole columns; the number, the date and the
+# nickname stay in place.
+header_at() { awk -F'|' -v i="$2" '$1 == i { print $2 " " $3 }' <<<"$1"; }
+before=$(probe headers TFetchora -)
+click_line "$grid"
+pointer keys Right
+sleep 0.5
+shot 6-grid-scrolled
+after=$(probe headers TFetchora -)
+for i in 0 1 2; do
+  check "frozen column $i after scrolling sideways" "$(header_at "$before" $i)" "$(header_at "$after" $i)"
+done
+check "the file name scrolled out" "0" "$(header_at "$after" 3 | cut -d' ' -f2)"
+nick=$(header_at "$after" 2)
+check "QQ right after the nickname" "$((${nick% *} + ${nick#* }))" "$(header_at "$after" 4 | cut -d' ' -f1)"
+pointer keys Left
+sleep 0.5
+check "back: the file name in place" "$(header_at "$before" 3)" "$(header_at "$(probe headers TFetchora -)" 3)"
+
 # The grid's menu, then "导出表格": the export window, the Save dialog, the file.
 pointer ${xy% *} ${xy#* }
 pointer ${xy% *} ${xy#* } right
@@ -133,6 +156,21 @@ if probe wait '#32770' '导出EXCEL' 5; then
     answer_box "导出成功  " "确定"
     [ -s "$WINE_WORK/records.xls" ] || fail "no exported file records.xls"
     LC_ALL=C grep -qaP 'B\x00o\x00b\x00' "$WINE_WORK/records.xls" || fail "the export lacks the rows"
+    # The same file again: the program asks its own question, and only it
+    # (the Save dialog would ask about records.xls first).
+    pointer ${xy% *} ${xy#* }
+    pointer ${xy% *} ${xy#* } right
+    sleep 0.8
+    pointer keys Down Down Return
+    probe wait '#32770' '导出EXCEL' 5 && probe press '#32770' '导出EXCEL' '确定导出Excel'
+    if probe wait '#32770' '另存为' 8; then
+      probe settext '#32770' '另存为' 0x47c 'Z:'"${WINE_WORK//\//\\}"'\records.xls'
+      probe press '#32770' '另存为' '保存(&S)'
+      answer_box "文件名已存在，是否覆盖   " "确定" 9-overwrite-question
+      answer_box "导出成功  " "确定"
+    else
+      fail "no Save dialog for the second export"
+    fi
   else
     fail "no Save dialog after the export window"
   fi
@@ -294,6 +332,30 @@ check "button after the stop" "开始自动接收" "$(caption_of_plan)"
 click_close_box "$(main_dump | head -1)"
 answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "是(&Y)"
 probe gone TFetchora - 20 || fail "the program did not end after Yes"
+
+# === the layout at 96, 120 and 144 dpi =====================================
+# The frame leaves a client area smaller than the table was drawn for: the
+# controls are laid out from it, the page control and the banner strip take
+# the rest, and nothing lies outside it.
+sizes=([96]=650x420 [120]=782x495 [144]=915x570)
+for dpi in 96 120 144; do
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  start_program "-dpi$dpi"
+  dump=$(main_dump)
+  shot "18-layout-$dpi-dpi"
+  top=$(head -1 <<<"$dump")
+  check "main window size at $dpi dpi" "${sizes[$dpi]}" "$(field 9 "$top")x$(field 10 "$top")"
+  bad=$(outside_client "$dump")
+  [ -z "$bad" ] || fail "outside the client area at $dpi dpi: $bad"
+  # The strip lies inside the bottom panel's one-pixel frame.
+  check "banner strip on the client's bottom and right edges at $dpi dpi" "1 1" \
+    "$(client_gaps "$dump" "$(awk -F'|' '$2 == "FetchoraBannerStrip" { print; exit }' <<<"$dump")")"
+  check "page control to the client's right edge at $dpi dpi" "0" \
+    "$(client_gaps "$dump" "$(awk -F'|' '$2 == "SysTabControl32" { print; exit }' <<<"$dump")" | cut -d' ' -f1)"
+  click_close_box "$top"
+  answer_box "确定要关闭软件？点“否”启动自动接收并最小化！" "是(&Y)"
+  probe gone TFetchora - 20 || fail "the program did not end at $dpi dpi"
+done
 
 echo "window stage: $failures failure(s), $(($(date +%s) - started)) s; screenshots in $WINE_SHOTS"
 [ "$failures" -eq 0 ]

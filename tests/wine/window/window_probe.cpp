@@ -8,6 +8,9 @@
 //   window-probe list - -                     every visible top-level window
 //   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
 //   window-probe clipboard - -                the clipboard's text, one line
+//   window-probe headers CLASS TITLE          the columns of the window's first
+//                                             list view, "INDEX|LEFT|WIDTH"
+//                                             each (screen coordinates)
 //   window-probe serve                        the commands above, one a line
 //                                             on stdin (arguments split by
 //                                             tabs), each answered by its
@@ -16,7 +19,8 @@
 // CLASS or TITLE "-" matches any. A dump prints one line per window:
 //   depth|class|text|enabled|visible|checked|left|top|width|height|extra
 // with screen coordinates; "extra" is a list view's rows and selected row,
-// a tab control's chosen tab. Texts are UTF-8, line breaks as "\n".
+// a tab control's chosen tab, a top-level window's client area as
+// "client=LEFT,TOP,WIDTH,HEIGHT" in screen coordinates. Texts are UTF-8, line breaks as "\n".
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -95,6 +99,13 @@ std::wstring extraOf(HWND h, const std::wstring& cls) {
     return L"rows=" + std::to_wstring(rows) + L" selected=" + std::to_wstring(selected);
   }
   if (cls == WC_TABCONTROLW) return L"tab=" + std::to_wstring(SendMessageW(h, TCM_GETCURSEL, 0, 0));
+  if (!GetParent(h) || GetAncestor(h, GA_ROOT) == h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return L"client=" + std::to_wstring(c.left) + L"," + std::to_wstring(c.top) + L"," +
+           std::to_wstring(c.right - c.left) + L"," + std::to_wstring(c.bottom - c.top);
+  }
   return L"";
 }
 
@@ -189,6 +200,35 @@ int run(int argc, wchar_t** argv) {
                         static_cast<LPARAM>(number(argv[6])))
                ? 0
                : 1;
+  }
+  if (command == L"headers") {
+    // Only messages that carry no pointer: the header's order and the
+    // list's column widths, laid side by side from the header's left edge,
+    // which the list moves when it scrolls sideways.
+    HWND list = nullptr;
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM lp) -> BOOL {
+          if (classOf(h) != WC_LISTVIEWW) return TRUE;
+          *reinterpret_cast<HWND*>(lp) = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    const HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (!header) return 1;
+    RECT r{};
+    GetWindowRect(header, &r);
+    int left = r.left;
+    const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int order = 0; order < count; ++order) {
+      const auto index =
+          static_cast<int>(SendMessageW(header, HDM_ORDERTOINDEX, static_cast<WPARAM>(order), 0));
+      const auto width =
+          static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index), 0));
+      print(std::to_wstring(index) + L"|" + std::to_wstring(left) + L"|" + std::to_wstring(width));
+      left += width;
+    }
+    return 0;
   }
   if (command == L"press" && argc > 4) {
     ButtonMatch m{argv[4]};
