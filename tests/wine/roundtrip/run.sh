@@ -8,6 +8,8 @@
 # the program's diagnostics log. Screenshots go to build/wine-shots/roundtrip/.
 #
 #   tests/wine/roundtrip/run.sh [BUILD_DIR]
+#   LOADED=1 tests/wine/roundtrip/run.sh [BUILD_DIR]   the same on a busy machine
+#     (a CPU hog per core and a compile loop, see load.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
@@ -20,7 +22,12 @@ for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe; do
 done
 command -v sqlcipher >/dev/null || { echo "needs the sqlcipher command (package sqlcipher)" >&2; exit 1; }
 started=$(date +%s)
-wine_begin roundtrip
+wine_begin "roundtrip${LOADED:+-loaded}"
+if [ -n "${LOADED:-}" ]; then
+  . "$here/load.sh"
+  trap 'load_end; wine_end' EXIT
+  load_begin "$root"
+fi
 
 failures=0
 fail() {
@@ -97,7 +104,9 @@ shot_on() {  # shot_on NAME PATTERN: once, when the journal has a line matching 
   taken[$1]=1
   shot "$1"
 }
-deadline=$(($(date +%s) + 90))
+limit=90
+[ -n "${LOADED:-}" ] && limit=240
+deadline=$(($(date +%s) + limit))
 while [ "$(date +%s)" -lt "$deadline" ]; do
   for flag in "$out"/hold-*.flag; do
     [ -e "$flag" ] || continue

@@ -82,11 +82,17 @@ class ChatWindow {
   AccSpec tree() const;      // chat_tree.cpp
   void paint(HDC dc) const;  // chat_paint.cpp
   void refresh() const;
+  // The input box changed: redraw it and keep its mirror up to date.
+  void inputChanged();
 
   Journal& journal_;
   ChatSetup setup_;
   UnfinishedTargets& unfinished_;
   HWND hwnd_ = nullptr;
+  // A hidden Edit child that holds the input box's text, so that a program
+  // can read the box from outside (WM_GETTEXT), as it can where a chat's
+  // input box is a window of its own.
+  HWND inputMirror_ = nullptr;
   std::vector<Offer> offers_;
   int nextOfferId_ = 1;
   bool panelOpen_ = false;
