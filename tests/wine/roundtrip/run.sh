@@ -133,9 +133,10 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   fi
   sleep 0.2
 done
-# The program's password for its database (the setting's default).
+# The program's password for its database (the setting's default). The program may hold
+# the file for a moment: the reads wait for it.
 password=qmtv
-db() { sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" "$1" 2>&1 | grep -v '^ok$' || true; }
+db() { sqlcipher -cmd '.timeout 10000' "$data/mvData.dll" "PRAGMA key='$password';" "$1" 2>&1 | grep -v '^ok$' || true; }
 # The resumed file's row closes a watcher cycle or two after the file came.
 for _ in $(seq 1 40); do
   [ "$(db "SELECT State || '|' || Succed FROM RevFile WHERE Name = '失败的文件.zip';")" = "1|1" ] && break

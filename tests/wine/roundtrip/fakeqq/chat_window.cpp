@@ -54,8 +54,8 @@ void ChatWindow::open() {
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChatWindow::windowProc));
-  inputMirror_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 10, 10, hwnd_,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  inputMirror_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 10, 10,
+                                 hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   journal_.event(setup_.id, L"open " + std::to_wstring(reinterpret_cast<UINT_PTR>(hwnd_)));
 }
@@ -219,7 +219,17 @@ Offer* ChatWindow::find(int offerId) {
 }
 
 void ChatWindow::click(const Hit& hit) {
-  if (hit.kind == Hit::Kind::None || dialogBusy_) return;
+  if (hit.kind == Hit::Kind::None) {
+    journal_.event(setup_.id, L"click on no action");
+    return;
+  }
+  if (dialogBusy_) {
+    // The window takes the click once its dialog has ended, as a click
+    // queued behind a closing dialog is.
+    journal_.event(setup_.id, L"click while a dialog is open: deferred");
+    deferred_ = hit;
+    return;
+  }
   if (hit.kind == Hit::Kind::SaveAll) {
     journal_.event(setup_.id, L"click 全部另存为");
     dialogBusy_ = true;
@@ -241,6 +251,14 @@ void ChatWindow::click(const Hit& hit) {
   }
   dialogBusy_ = true;
   PostMessageW(hwnd_, kOpenOfferDialog, static_cast<WPARAM>(o->id), 0);
+}
+
+void ChatWindow::dialogEnded() {
+  dialogBusy_ = false;
+  if (!deferred_) return;
+  const Hit hit = *deferred_;
+  deferred_.reset();
+  click(hit);
 }
 
 void ChatWindow::refresh() const {

@@ -70,6 +70,8 @@ class ChatWindow {
   ChatLayout layout() const;
   Hit hitAt(POINT p) const;
   void click(const Hit& hit);
+  // The dialog is over: a click that came meanwhile is taken now.
+  void dialogEnded();
   Offer* find(int offerId);
 
   // chat_transfers.cpp
@@ -99,7 +101,8 @@ class ChatWindow {
   std::wstring input_;
   std::vector<std::wstring> sent_;
   std::optional<Hit> pressed_;
-  bool dialogBusy_ = false;  // a dialog is open or on its way: clicks are ignored
+  bool dialogBusy_ = false;  // a dialog is open or on its way: clicks wait
+  std::optional<Hit> deferred_;
   int saveAllCount_ = 0;
 };
 
