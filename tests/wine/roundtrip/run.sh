@@ -42,7 +42,9 @@ mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out"
 cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
 # The client's process image must be QQ.exe.
 cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
-cp "$here/roundtrip.script" "$WINE_WORK/qq/"
+script=roundtrip.script
+[ -n "${LOADED:-}" ] && script=roundtrip-loaded.script
+cp "$here/$script" "$WINE_WORK/qq/roundtrip.script"
 data=$WINE_APPDATA/Morvane
 mkdir -p "$data"
 signature=某某设计工作室
