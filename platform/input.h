@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -16,6 +18,13 @@ class IInput {
   virtual void keyUp(std::uint32_t vk) = 0;
   // GetKeyState(vk) < 0.
   virtual bool isKeyDown(std::uint32_t vk) = 0;
+  // GetAsyncKeyState(vk) < 0: the key as the whole desktop has it at this
+  // moment, which is what another program reads while it handles a key
+  // message sent to it.
+  virtual bool isKeyDownGlobally(std::uint32_t vk) = 0;
+  // The text that stands in a chat window's input box, when the input box
+  // can be read from outside; nothing when it cannot.
+  virtual std::optional<std::string> inputBoxText(Hwnd window) = 0;
   // MapVirtualKeyW(vk, MAPVK_VK_TO_VSC).
   virtual std::uint32_t scanCode(std::uint32_t vk) = 0;
   virtual Point cursorPos() = 0;

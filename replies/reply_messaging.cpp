@@ -1,5 +1,7 @@
 #include "replies/reply_messaging.h"
 
+#include <optional>
+
 #include "core/text.h"
 #include "platform/codes.h"
 
@@ -40,16 +42,69 @@ void ReleaseModifiers(core::Runtime& rt) {
   }
 }
 
-// A line break in QQ's input box: Enter while Shift is held.
+// Lets go of Alt and Shift without asking first: a press that has not shown
+// yet is followed by its release.
+void LetGoOfModifiers(core::Runtime& rt) {
+  rt.os.input().keyUp(vk::kMenu);
+  rt.os.input().keyUp(vk::kShift);
+}
+
+// Reads the desktop's key state until `vk` shows `down`, at most `limitMs`.
+bool WaitForKeyState(core::Runtime& rt, std::uint32_t vk, bool down, std::uint32_t limitMs) {
+  IInput& input = rt.os.input();
+  const std::uint32_t start = rt.os.clock().tickCount();
+  for (;;) {
+    if (input.isKeyDownGlobally(vk) == down) return true;
+    if (rt.os.clock().tickCount() - start >= limitMs) return false;
+    core::Delay(rt, kKeyPollMs);
+  }
+}
+
+// Waits until a press (or release) of `vk` shows on the desktop; presses
+// (or releases) it again when it does not, and gives the message up after
+// the last attempt.
+void ConfirmKey(core::Runtime& rt, std::uint32_t vk, bool down, const char* fault) {
+  IInput& input = rt.os.input();
+  for (int attempt = 1;; ++attempt) {
+    if (WaitForKeyState(rt, vk, down, kKeyShowMs)) return;
+    if (attempt == kKeyAttempts) throw MessageNotSendable(fault);
+    if (down) {
+      // A fresh change from up to down.
+      input.keyUp(vk);
+      input.keyDown(vk);
+    } else {
+      input.keyUp(vk);
+    }
+  }
+}
+
+// A line break in QQ's input box: Enter while Shift is held. Enter alone
+// would send the message so far, so it goes only once Shift reads down.
 void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
   IInput& input = rt.os.input();
   input.keyDown(vk::kShift);
   core::Delay(rt, 10);
   const std::uint32_t scan = input.scanCode(vk::kReturn);
   core::Delay(rt, 10);
+  ConfirmKey(rt, vk::kShift, true, "Shift did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, vk::kReturn, KeyLParam(scan));
   core::Delay(rt, 10);
   input.keyUp(vk::kShift);
+  // The next line break's check means something only once this one's
+  // Shift is seen up.
+  ConfirmKey(rt, vk::kShift, false, "Shift did not come up");
+}
+
+// Waits until the input box holds `expected`, where the box can be read.
+void ConfirmBoxText(core::Runtime& rt, Hwnd hwnd, const std::string& expected) {
+  const std::uint32_t start = rt.os.clock().tickCount();
+  for (;;) {
+    const std::optional<std::string> box = rt.os.input().inputBoxText(hwnd);
+    if (!box || *box == expected) return;
+    if (rt.os.clock().tickCount() - start >= kBoxShowMs)
+      throw MessageNotSendable("the input box does not hold the whole text");
+    core::Delay(rt, 10);
+  }
 }
 
 }  // namespace
@@ -107,16 +162,28 @@ void FinishReply(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
 void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text) {
   ReleaseModifiers(rt);
   if (!rt.os.windows().isWindow(hwnd) || text.empty()) return;
-  InputText(rt, hwnd, text + kCrLf + config.User);
-  core::Delay(rt, 400);
-  SendHotKey(rt, hwnd, vk::kMenu, kVkS);
+  const std::string typed = text + kCrLf + config.User;
+  // What stood in the box before stays in front of the typed text.
+  const std::optional<std::string> before = rt.os.input().inputBoxText(hwnd);
+  try {
+    InputText(rt, hwnd, typed);
+    core::Delay(rt, 400);
+    if (before) ConfirmBoxText(rt, hwnd, *before + typed);
+    SendHotKey(rt, hwnd, vk::kMenu, kVkS);
+  } catch (const MessageNotSendable& e) {
+    core::AddLog(rt, std::string("  SendChatMsg() not sent: ") + e.what(), 1);
+    LetGoOfModifiers(rt);
+  }
   core::Delay(rt, 100);
   ReleaseModifiers(rt);
 }
 
 void InputText(core::Runtime& rt, Hwnd hwnd, const std::string& text) {
   IInput& input = rt.os.input();
-  while (input.isKeyDown(vk::kShift)) input.keyUp(vk::kShift);
+  if (input.isKeyDown(vk::kShift)) {
+    input.keyUp(vk::kShift);
+    ConfirmKey(rt, vk::kShift, false, "Shift did not come up");
+  }
   if (!rt.os.windows().isWindow(hwnd)) return;
   const std::u16string units = core::Utf8ToUtf16(text);
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -140,6 +207,7 @@ void SendHotKey(core::Runtime& rt, Hwnd hwnd, std::uint32_t modifier, std::uint3
   core::Delay(rt, 10);
   const std::int64_t lParam = KeyLParam(input.scanCode(key));
   core::Delay(rt, 10);
+  ConfirmKey(rt, modifier, true, "the modifier did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, key, lParam);
   core::Delay(rt, 10);
   rt.os.windows().sendMessage(hwnd, wm::kKeyUp, key, lParam);

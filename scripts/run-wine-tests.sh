@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every Windows end-to-end stage under Wine: each tests/wine/*/run.sh,
-# one after the other, each on a fresh prefix and bounded in time.
+# one after the other, each on a fresh prefix and bounded in time; then the
+# receive round trip once more on a busy machine (LOADED=1).
 #
 #   scripts/run-wine-tests.sh [build/windows]
 set -uo pipefail
@@ -8,15 +9,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
 cd "$root"
 failed=()
-for stage in tests/wine/*/run.sh; do
-  [ -e "$stage" ] || continue
-  name=$(basename "$(dirname "$stage")")
+run_stage() {  # run_stage NAME SCRIPT [VAR=VALUE...]
+  local name=$1 stage=$2 start
+  shift 2
   start=$(date +%s)
-  if timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "$stage" "$build"; then
+  if env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "$stage" "$build"; then
     echo "wine stage $name passed ($(($(date +%s) - start)) s)"
   else
     echo "wine stage $name FAILED ($(($(date +%s) - start)) s)" >&2
     failed+=("$name")
   fi
+}
+for stage in tests/wine/*/run.sh; do
+  [ -e "$stage" ] || continue
+  run_stage "$(basename "$(dirname "$stage")")" "$stage"
 done
+# A busy desktop must not split a typed message or lose a step.
+[ -e tests/wine/roundtrip/run.sh ] && run_stage roundtrip-loaded tests/wine/roundtrip/run.sh LOADED=1
 ((${#failed[@]} == 0)) || { echo "failed wine stages: ${failed[*]}" >&2; exit 1; }

@@ -103,6 +103,7 @@ void TakeSnapshot(ProgramSlot& slot) {
 json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json chats) {
   json r = json::object();
   r["ended_at"] = desk.kernel().now();
+  r["interleave_seed"] = sc.interleaveSeed;
   for (auto& slot : state.programs) TakeSnapshot(*slot);
 
   // The first copy is "the program"; later launches are second starts.

@@ -41,6 +41,7 @@ sim::SimDesktopOptions DesktopOptions(const Scenario& sc, const std::filesystem:
   sim::SimDesktopOptions o;
   o.start = sc.start;
   o.kernel.speed = sc.speed;
+  o.kernel.interleaveSeed = sc.interleaveSeed;
   o.screen.width = sc.screenWidth;
   o.screen.height = sc.screenHeight;
   o.screen.dpi = sc.dpi;
@@ -269,6 +270,10 @@ class Runner {
     }
     if (act == "db.lock") return lockDatabase(a["ms"].get<std::uint32_t>());
     if (act == "file.lock") return lockFile(a["path"].get<std::string>(), a["ms"].get<std::uint32_t>());
+    if (act == "input.key_lag") {
+      const std::uint32_t key = a["key"] == "shift" ? platform::vk::kShift : platform::vk::kMenu;
+      return desk_.simInput().setKeyLag(key, a.value("ms", 0u), a.value("never", false));
+    }
     if (act == "ui.clear_records" || act == "ui.export")
       return onUi(
           [act](intake::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });
@@ -284,7 +289,9 @@ class Runner {
 };
 
 void RunScenario(const Scenario& scenario, const RunOptions& options) {
-  Runner runner(scenario, options);
+  Scenario sc = scenario;
+  if (options.interleaveSeed) sc.interleaveSeed = *options.interleaveSeed;
+  Runner runner(sc, options);
   const json report = runner.run();
   const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   if (options.reportPath.empty()) {

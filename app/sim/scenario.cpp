@@ -68,6 +68,8 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"qq.quit", {{"account", Kind::String, true}}},
       {"db.lock", {{"ms", Kind::Number, true}}},
       {"file.lock", {{"path", Kind::String, true}, {"ms", Kind::Number, true}}},
+      {"input.key_lag",
+       {{"key", Kind::String, true}, {"ms", Kind::Number, false}, {"never", Kind::Bool, false}}},
   };
   return table;
 }
@@ -79,6 +81,7 @@ const std::map<std::string, std::set<std::string>>& Choices() {
       {"dialog", {"normal", "none", "late", "other_owner", "ignores_close"}},
       {"dialog_title", {"另存为", "另存新檔"}},
       {"tree", {"standard", "empty", "none"}},
+      {"key", {"shift", "alt"}},
   };
   return table;
 }
@@ -208,6 +211,11 @@ Scenario ParseScenario(const std::string& text, const std::string& name) {
       if (!root["until"].is_number_unsigned())
         Fail(name + ": until", "expected a whole number of milliseconds");
       sc.until = root["until"].get<std::uint64_t>();
+    }
+    if (root.contains("interleave_seed")) {
+      if (!root["interleave_seed"].is_number_unsigned())
+        Fail(name + ": interleave_seed", "expected a whole number of at least 0");
+      sc.interleaveSeed = root["interleave_seed"].get<std::uint64_t>();
     }
     if (root.contains("screen")) {
       const json& s = root["screen"];

@@ -40,6 +40,7 @@ struct Scenario {
   platform::LocalTime start{2015, 11, 20, 9, 0, 0, 0, 5};
   double speed = 0;
   std::uint64_t until = 60000;
+  std::uint64_t interleaveSeed = 0;  // 0: the fixed order of threads
   std::int32_t screenWidth = 1920;
   std::int32_t screenHeight = 1080;
   std::int32_t dpi = 96;

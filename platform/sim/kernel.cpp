@@ -1,5 +1,6 @@
 #include "platform/sim/kernel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -19,8 +20,15 @@ double realNowMs() {
 
 }  // namespace
 
-Kernel::Kernel(KernelOptions options) : options_(options) {
+Kernel::Kernel(KernelOptions options) : options_(options), random_(options.interleaveSeed) {
   realStartMs_ = realNowMs();
+}
+
+std::uint64_t Kernel::nextRandom() {
+  std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
 Kernel::~Kernel() {
@@ -41,6 +49,10 @@ std::uint32_t Kernel::tickCount() const {
 
 std::uint64_t Kernel::at(std::uint64_t t, std::function<void()> fn) {
   std::lock_guard lk(mutex_);
+  return atLocked(t, std::move(fn));
+}
+
+std::uint64_t Kernel::atLocked(std::uint64_t t, std::function<void()> fn) {
   if (t < now_) t = now_;
   const std::uint64_t id = nextEventId_++;
   events_.emplace(id, Event{t, id, std::move(fn)});
@@ -172,6 +184,7 @@ SimThread* Kernel::pickRunnable(Lock&) {
     }
     return nullptr;
   }
+  if (options_.interleaveSeed != 0) return pickSeeded();
   const std::size_t n = threads_.size();
   for (std::size_t k = 0; k < n; ++k) {
     SimThread* t = threads_[(rr_ + k) % n].get();
@@ -192,6 +205,23 @@ SimThread* Kernel::pickRunnable(Lock&) {
     }
   }
   return nullptr;
+}
+
+bool Kernel::canGoOn(const SimThread& t) const {
+  if (t.state == SimThread::State::Ready) return true;
+  if (t.state != SimThread::State::Blocked) return false;
+  return (t.ready && t.ready()) || (t.deadline && *t.deadline <= now_);
+}
+
+SimThread* Kernel::pickSeeded() {
+  std::vector<SimThread*> candidates;
+  for (auto& t : threads_)
+    if (canGoOn(*t)) candidates.push_back(t.get());
+  if (candidates.empty()) return nullptr;
+  SimThread* t = candidates[nextRandom() % candidates.size()];
+  // A blocked thread whose wait is not over goes on because its time is up.
+  if (t->state == SimThread::State::Blocked && !(t->ready && t->ready())) t->timedOut = true;
+  return t;
 }
 
 bool Kernel::anyAlive() const {
@@ -325,12 +355,32 @@ bool Kernel::post(ThreadId thread, const Msg& msg) {
   for (auto& t : threads_) {
     if (t->id != thread) continue;
     if (t->state == SimThread::State::Done) break;
-    t->queue.push_back(msg);
-    ++t->arrivals;
+    if (options_.interleaveSeed == 0 || t.get() == current()) {
+      deliver(*t, msg);
+      return true;
+    }
+    // A message to another thread arrives a little later, after any that
+    // is still on its way to the same thread.
+    const std::uint64_t due = std::max(now_ + nextRandom() % (kMaxPostDelayMs + 1), t->postedDue);
+    if (due <= now_) {
+      deliver(*t, msg);
+      return true;
+    }
+    t->postedDue = due;
+    SimThread* target = t.get();
+    atLocked(due, [this, target, msg] {
+      std::lock_guard lk(mutex_);
+      if (target->state != SimThread::State::Done) deliver(*target, msg);
+    });
     return true;
   }
   if (SimThread* self = current()) self->lastError = platform::err::kInvalidThreadId;
   return false;
+}
+
+void Kernel::deliver(SimThread& t, const Msg& msg) {
+  t.queue.push_back(msg);
+  ++t.arrivals;
 }
 
 bool Kernel::peek(Msg& out, bool remove) {

@@ -51,8 +51,9 @@ struct SimThread {
   bool timedOut = false;
   // Message queue.
   std::deque<Msg> queue;
-  std::uint64_t arrivals = 0;  // messages ever posted
-  std::uint64_t seen = 0;      // `arrivals` when the thread last looked
+  std::uint64_t arrivals = 0;   // messages ever posted
+  std::uint64_t seen = 0;       // `arrivals` when the thread last looked
+  std::uint64_t postedDue = 0;  // virtual ms when the last delayed message arrives
   bool quitPosted = false;
   int quitCode = 0;
   std::uint32_t lastError = 0;
@@ -64,7 +65,15 @@ struct KernelOptions {
   std::uint32_t startTick = 1'000'000;
   // Simulated milliseconds per real millisecond; 0 runs as fast as possible.
   double speed = 0;
+  // 0: threads take turns in a fixed round-robin order and posted messages
+  // arrive at once. Any other value picks among the threads that can go on
+  // by a generator seeded with it, and delays each message posted to another
+  // thread by 0 to kMaxPostDelayMs; the same seed gives the same run.
+  std::uint64_t interleaveSeed = 0;
 };
+
+// The longest delay of a posted message under an interleaving seed.
+inline constexpr std::uint64_t kMaxPostDelayMs = 4;
 
 class Kernel {
  public:
@@ -147,6 +156,13 @@ class Kernel {
   };
 
   SimThread* pickRunnable(Lock& lk);
+  // Under an interleaving seed: any of the threads that can go on.
+  SimThread* pickSeeded();
+  bool canGoOn(const SimThread& t) const;
+  // The next number of the interleaving generator (splitmix64).
+  std::uint64_t nextRandom();
+  std::uint64_t atLocked(std::uint64_t t, std::function<void()> fn);
+  void deliver(SimThread& t, const Msg& msg);
   // Hands the baton on from a thread that blocks or ends (or from run()).
   void scheduleNext(Lock& lk);
   void switchAway(Lock& lk, SimThread& self);
@@ -168,7 +184,8 @@ class Kernel {
   bool driving_ = false;  // run()/resume() is in progress
   std::optional<RunEnd> runEnd_;
   bool halted_ = false;
-  std::size_t rr_ = 0;  // round-robin position
+  std::size_t rr_ = 0;        // round-robin position
+  std::uint64_t random_ = 0;  // state of the interleaving generator
   ThreadId nextThreadId_ = 0x1000;
   double realStartMs_ = 0;
   std::vector<std::string> worldErrors_;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/codes.h"
+#include "platform/sim/qq_chat.h"
 
 namespace fetchora::sim {
 
@@ -10,13 +11,37 @@ SimInput::SimInput(Kernel& kernel, SimWindows& windows)
     : kernel_(kernel), windows_(windows), lastInput_(kernel.tickCount()) {}
 
 void SimInput::keyDown(std::uint32_t vk) {
-  down_.insert(vk);
+  changeKey(vk, true);
   touched();
 }
 
 void SimInput::keyUp(std::uint32_t vk) {
-  down_.erase(vk);
+  changeKey(vk, false);
   touched();
+}
+
+void SimInput::setKeyLag(std::uint32_t vk, std::uint32_t ms, bool never) {
+  if (ms == 0 && !never)
+    lag_.erase(vk);
+  else
+    lag_[vk] = KeyLag{ms, never};
+}
+
+void SimInput::changeKey(std::uint32_t vk, bool down) {
+  auto apply = [this, vk, down] { down ? void(down_.insert(vk)) : void(down_.erase(vk)); };
+  const auto lag = lag_.find(vk);
+  if (lag == lag_.end()) return apply();
+  if (down && lag->second.never) return;
+  // Changes of one key show in the order they were made.
+  kernel_.after(lag->second.ms, apply);
+}
+
+std::optional<std::string> SimInput::inputBoxText(Hwnd window) {
+  const SimWindow* w = windows_.table().find(window);
+  if (!w) return std::nullopt;
+  const auto chat = std::dynamic_pointer_cast<QqChat>(w->behaviour);
+  if (!chat) return std::nullopt;
+  return chat->inputText();
 }
 
 std::uint32_t SimInput::scanCode(std::uint32_t vk) {

@@ -2,6 +2,8 @@
 // clicks on the topmost window under the cursor, and the user's last input.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <set>
 
 #include "platform/input.h"
@@ -17,6 +19,9 @@ class SimInput : public platform::IInput {
   void keyDown(std::uint32_t vk) override;
   void keyUp(std::uint32_t vk) override;
   bool isKeyDown(std::uint32_t vk) override { return down_.count(vk) != 0; }
+  bool isKeyDownGlobally(std::uint32_t vk) override { return down_.count(vk) != 0; }
+  // The input box of a simulated QQ chat window.
+  std::optional<std::string> inputBoxText(Hwnd window) override;
   std::uint32_t scanCode(std::uint32_t vk) override;
   Point cursorPos() override { return cursor_; }
   void setCursorPos(Point p) override { cursor_ = p; }
@@ -26,16 +31,29 @@ class SimInput : public platform::IInput {
 
   // The user touches mouse or keyboard.
   void userInput() { lastInput_ = kernel_.tickCount(); }
+  // A fault of the desktop: presses and releases of `vk` become visible
+  // only `ms` later (0: at once, as normally); with `never` a press of that
+  // key never shows at all.
+  void setKeyLag(std::uint32_t vk, std::uint32_t ms, bool never = false);
+
   // Real clicks delivered so far.
   int clickCount() const { return clicks_; }
 
  private:
   // Synthetic input counts as input, as it does on Windows.
   void touched() { lastInput_ = kernel_.tickCount(); }
+  // Makes a press or release of `vk` visible, at once or after the key's lag.
+  void changeKey(std::uint32_t vk, bool down);
+
+  struct KeyLag {
+    std::uint32_t ms = 0;
+    bool never = false;
+  };
 
   Kernel& kernel_;
   SimWindows& windows_;
   std::set<std::uint32_t> down_;
+  std::map<std::uint32_t, KeyLag> lag_;
   Point cursor_{400, 300};
   Hwnd pressedOn_ = 0;
   std::uint32_t lastInput_;

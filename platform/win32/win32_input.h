@@ -10,6 +10,10 @@ class Win32Input : public platform::IInput {
   void keyDown(std::uint32_t vk) override;
   void keyUp(std::uint32_t vk) override;
   bool isKeyDown(std::uint32_t vk) override;
+  bool isKeyDownGlobally(std::uint32_t vk) override;
+  // WM_GETTEXT of the one edit control among the window's children; nothing
+  // when the window draws its input box itself (no such child, or several).
+  std::optional<std::string> inputBoxText(platform::Hwnd window) override;
   std::uint32_t scanCode(std::uint32_t vk) override;
   platform::Point cursorPos() override;
   void setCursorPos(platform::Point p) override;

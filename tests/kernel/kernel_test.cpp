@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,75 @@ TEST(Kernel, ThreadsInterleaveByVirtualTimeTheSameWayEveryRun) {
   const auto first = once();
   EXPECT_EQ(first, (std::vector<std::string>{"a100", "b150", "a200", "b300", "a300"}));
   EXPECT_EQ(once(), first);
+}
+
+// Three threads that can go on at the same moment, each taking three turns.
+std::string TurnOrder(std::uint64_t seed) {
+  Kernel k({.interleaveSeed = seed});
+  std::string order;
+  k.run(
+      [&] {
+        std::vector<platform::ThreadId> ids;
+        for (const char name : {'a', 'b', 'c'})
+          ids.push_back(k.spawn(std::string(1, name), 1, [&k, &order, name] {
+                           for (int i = 0; i < 3; ++i) {
+                             order += name;
+                             k.yield();
+                           }
+                         }).id);
+        for (const platform::ThreadId id : ids) k.join(id);
+      },
+      1, std::nullopt);
+  return order;
+}
+
+TEST(Kernel, AnInterleavingSeedVariesTheTurnsTheSameWayEveryRun) {
+  EXPECT_EQ(TurnOrder(0), "abcabcabc");
+  std::set<std::string> orders;
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    const std::string order = TurnOrder(seed);
+    EXPECT_EQ(TurnOrder(seed), order) << "seed " << seed;
+    orders.insert(order);
+  }
+  EXPECT_GT(orders.size(), 2u);
+}
+
+// Arrival times of five messages posted at 10 ms to a waiting thread.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Arrivals(std::uint64_t seed) {
+  Kernel k({.interleaveSeed = seed});
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> got;  // (wParam, arrival)
+  k.run(
+      [&] {
+        SimThread& rx = k.spawn("rx", 1, [&] {
+          Msg m;
+          while (k.get(m)) got.emplace_back(m.wParam, k.now());
+        });
+        k.sleep(10);
+        for (std::uint64_t i = 1; i <= 5; ++i) k.post(rx.id, Msg{0, 0x616, i, 0});
+        k.sleep(50);
+        k.post(rx.id, Msg{0, platform::wm::kQuit, 0, 0});
+        k.join(rx.id);
+      },
+      1, std::nullopt);
+  return got;
+}
+
+TEST(Kernel, UnderAnInterleavingSeedPostedMessagesArriveALittleLateInOrder) {
+  std::uint64_t latest = 0;
+  for (std::uint64_t seed = 0; seed <= 8; ++seed) {
+    const auto got = Arrivals(seed);
+    ASSERT_EQ(got.size(), 5u) << "seed " << seed;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].first, i + 1) << "seed " << seed;
+      EXPECT_LE(got[i].second, 10 + kMaxPostDelayMs) << "seed " << seed;
+      if (seed == 0) {
+        EXPECT_EQ(got[i].second, 10u);
+      }
+      latest = std::max(latest, got[i].second);
+    }
+    EXPECT_EQ(Arrivals(seed), got) << "seed " << seed;
+  }
+  EXPECT_GT(latest, 10u);
 }
 
 TEST(Kernel, PostedThreadMessageWakesAWaitingReceiverInOrder) {

@@ -2,6 +2,7 @@
 // windows, which follow the QQ window contract.
 #include <gtest/gtest.h>
 
+#include "platform/codes.h"
 #include "platform/sim/qq_world.h"
 #include "replies/acc_item_search.h"
 #include "replies/reply_messaging.h"
@@ -64,6 +65,55 @@ TEST_F(QqChatContractTest, TheAfterReceiveActionMinimisesOrClosesTheChat) {
   });
   EXPECT_EQ(chat->state(), "minimised");
   EXPECT_EQ(bob.state(), "closed");
+}
+
+// A modifier press that shows on the desktop late, or never: QQ sends
+// either the whole message or nothing, never a part of it.
+struct LateKeyCase {
+  const char* label;
+  std::uint32_t key;
+  std::uint32_t lagMs;
+  bool never;
+  bool sent;
+};
+void PrintTo(const LateKeyCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LateKeyTest : public QqChatContractTest, public ::testing::WithParamInterface<LateKeyCase> {};
+
+TEST_P(LateKeyTest, AMessageIsSentWholeOrNotAtAll) {
+  const LateKeyCase& c = GetParam();
+  desk().simInput().setKeyLag(c.key, c.lagMs, c.never);
+  const std::string whole = std::string("第一行\r\n第二行\r\n") + kSignature;
+  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat->handle(), "第一行\r\n第二行"); });
+  EXPECT_EQ(chat->sent(), c.sent ? std::vector<std::string>{whole} : std::vector<std::string>{});
+  if (!c.sent) {
+    EXPECT_EQ(chat->inputText(), c.key == platform::vk::kShift ? "第一行" : whole);
+  }
+  EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kShift));
+  EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kMenu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lags, LateKeyTest,
+    ::testing::Values(LateKeyCase{"ShiftAtOnce", platform::vk::kShift, 0, false, true},
+                      LateKeyCase{"ShiftAfter30ms", platform::vk::kShift, 30, false, true},
+                      LateKeyCase{"ShiftAfterTheFirstWait", platform::vk::kShift, 700, false, true},
+                      LateKeyCase{"ShiftAfterEveryRetry", platform::vk::kShift, 2000, false, false},
+                      LateKeyCase{"ShiftNever", platform::vk::kShift, 0, true, false},
+                      LateKeyCase{"AltAfter300ms", platform::vk::kMenu, 300, false, true},
+                      LateKeyCase{"AltNever", platform::vk::kMenu, 0, true, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(QqChatContractTest, AKeystrokeOfSomebodyElseInTheBoxStopsTheSend) {
+  runProgram([&](core::Runtime& rt) {
+    desk().kernel().after(
+        60, [&] { desk().simWindows().sendMessage(chat->handle(), platform::wm::kImeChar, u'x', 0); });
+    SendChatMsg(rt, chat->handle(), "你好");
+  });
+  EXPECT_TRUE(chat->sent().empty());
+  EXPECT_EQ(chat->inputText(), std::string("你好\r\nx") + kSignature);
 }
 
 }  // namespace

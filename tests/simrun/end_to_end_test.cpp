@@ -91,6 +91,33 @@ TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
   for (const auto& f : r["files"]) EXPECT_EQ(f["path"].get<std::string>().find("b.txt"), std::string::npos);
 }
 
+TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixedOrder) {
+  auto scenario = [](const std::string& seedField) {
+    return std::string(R"({"until": 20000,)") + seedField + kSettings + R"(
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 100, "do": "ui.open_log", "code": "8830417"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2000, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000},
+      {"at": 2500, "do": "chat.offer", "chat": "bob", "name": "b.txt", "bytes": 900, "transfer_ms": 1500}
+    ]})";
+  };
+  const json fixed = RunScenarioText(scenario(""));
+  EXPECT_EQ(fixed["interleave_seed"], 0);
+  EXPECT_EQ(RunScenarioText(scenario(R"("interleave_seed": 0,)")), fixed);
+  // The command line's seed wins over the scenario's.
+  const json seeded = RunScenarioText(scenario(R"("interleave_seed": 7,)"));
+  EXPECT_EQ(seeded["interleave_seed"], 7);
+  EXPECT_EQ(RunScenarioText(scenario(R"("interleave_seed": 3,)"), 7), seeded);
+  // Whatever the order, the program does the same.
+  EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
+  EXPECT_EQ(seeded["chats"], fixed["chats"]);
+  EXPECT_EQ(seeded["records"].size(), 2u);
+}
+
 TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
   std::string steps = R"(
       {"at": 0, "do": "launch"},

@@ -42,6 +42,9 @@ TEST(Scenario, NamesTheFaultAndWhereItIs) {
        "steps[0].result: unknown value \"maybe\""},
       {R"({"start": "2015-02-30 09:00:00"})", "start"},
       {R"({"answers": [{"contains": "x", "answer": "perhaps"}]})", "answers[0].answer"},
+      {R"({"interleave_seed": -3})", "interleave_seed"},
+      {R"({"steps": [{"at": 1, "do": "input.key_lag", "key": "ctrl", "ms": 5}]})",
+       "steps[0].key: unknown value \"ctrl\""},
   };
   for (const Case& c : cases) {
     try {

@@ -1,5 +1,10 @@
-#include <atomic>
+#include <windows.h>
 
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "platform/win32/hwnd.h"
 #include "platform/win32/smoke/smoke_groups.h"
 
 namespace fetchora::win32::smoke {
@@ -17,6 +22,24 @@ void checkClock(Win32Platform& os, Checks& c) {
            now.Year >= 2020 && now.Month >= 1 && now.Month <= 12 && now.DayOfWeek >= 0 && now.DayOfWeek <= 6);
 }
 
+namespace {
+
+// A window that draws its input box itself has nothing to read; one with an
+// edit child gives that child's text.
+void checkInputBox(platform::IInput& input, Checks& c) {
+  HWND chat = CreateWindowExW(0, L"STATIC", L"chat", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  c.expect("input: no input box to read without an edit child", !input.inputBoxText(fromHwnd(chat)));
+  HWND box = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 200, 50, chat, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  SetWindowTextW(box, L"你好\r\nMorvane");
+  c.expect("input: the edit child's text read back",
+           input.inputBoxText(fromHwnd(chat)) == std::optional<std::string>("你好\r\nMorvane"));
+  DestroyWindow(chat);
+}
+
+}  // namespace
+
 void checkInput(Win32Platform& os, Checks& c) {
   auto& input = os.input();
   c.expect("input: scan code of Return", input.scanCode(platform::vk::kReturn) == 0x1C);
@@ -28,12 +51,14 @@ void checkInput(Win32Platform& os, Checks& c) {
   platform::Msg m;
   while (os.threads().peekMessage(m, true)) os.threads().dispatchMessage(m);
   c.expect("input: Shift held", input.isKeyDown(platform::vk::kShift));
+  c.expect("input: Shift held on the whole desktop", input.isKeyDownGlobally(platform::vk::kShift));
   input.keyUp(platform::vk::kShift);
   os.clock().sleep(50);
   while (os.threads().peekMessage(m, true)) os.threads().dispatchMessage(m);
   c.expect("input: Shift released", !input.isKeyDown(platform::vk::kShift));
   c.expect("input: last input is the synthetic key",
            platform::ticksBetween(before, input.lastInputTick()) < 5000);
+  checkInputBox(input, c);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 # the program's diagnostics log. Screenshots go to build/wine-shots/roundtrip/.
 #
 #   tests/wine/roundtrip/run.sh [BUILD_DIR]
+#   LOADED=1 tests/wine/roundtrip/run.sh [BUILD_DIR]   the same on a busy machine
+#     (a CPU hog per core and a compile loop, see load.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
@@ -20,7 +22,12 @@ for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe; do
 done
 command -v sqlcipher >/dev/null || { echo "needs the sqlcipher command (package sqlcipher)" >&2; exit 1; }
 started=$(date +%s)
-wine_begin roundtrip
+wine_begin "roundtrip${LOADED:+-loaded}"
+if [ -n "${LOADED:-}" ]; then
+  . "$here/load.sh"
+  trap 'load_end; wine_end' EXIT
+  load_begin "$root"
+fi
 
 failures=0
 fail() {
@@ -35,7 +42,9 @@ mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out"
 cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
 # The client's process image must be QQ.exe.
 cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
-cp "$here/roundtrip.script" "$WINE_WORK/qq/"
+script=roundtrip.script
+[ -n "${LOADED:-}" ] && script=roundtrip-loaded.script
+cp "$here/$script" "$WINE_WORK/qq/roundtrip.script"
 data=$WINE_APPDATA/Morvane
 mkdir -p "$data"
 signature=某某设计工作室
@@ -97,7 +106,9 @@ shot_on() {  # shot_on NAME PATTERN: once, when the journal has a line matching 
   taken[$1]=1
   shot "$1"
 }
-deadline=$(($(date +%s) + 90))
+limit=90
+[ -n "${LOADED:-}" ] && limit=240
+deadline=$(($(date +%s) + limit))
 while [ "$(date +%s)" -lt "$deadline" ]; do
   for flag in "$out"/hold-*.flag; do
     [ -e "$flag" ] || continue
@@ -124,9 +135,10 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   fi
   sleep 0.2
 done
-# The program's password for its database (the setting's default).
+# The program's password for its database (the setting's default). The program may hold
+# the file for a moment: the reads wait for it.
 password=qmtv
-db() { sqlcipher "$data/mvData.dll" "PRAGMA key='$password';" "$1" 2>&1 | grep -v '^ok$' || true; }
+db() { sqlcipher -cmd '.timeout 10000' "$data/mvData.dll" "PRAGMA key='$password';" "$1" 2>&1 | grep -v '^ok$' || true; }
 # The resumed file's row closes a watcher cycle or two after the file came.
 for _ in $(seq 1 40); do
   [ "$(db "SELECT State || '|' || Succed FROM RevFile WHERE Name = '失败的文件.zip';")" = "1|1" ] && break

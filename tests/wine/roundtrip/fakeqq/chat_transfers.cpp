@@ -23,7 +23,7 @@ std::wstring withoutTrailingSlash(std::wstring p) {
 void ChatWindow::runOfferDialog(int offerId) {
   const Offer* o = find(offerId);
   if (!o || o->state != Offer::State::Pending) {
-    dialogBusy_ = false;
+    dialogEnded();
     return;
   }
   const bool folder = o->folder;
@@ -31,13 +31,13 @@ void ChatWindow::runOfferDialog(int offerId) {
   DialogRequest request{hwnd_, name, setup_.receiveFolder, setup_.id + L"-" + std::to_wstring(offerId)};
   journal_.event(setup_.id, std::wstring(L"dialog ") + (folder ? L"浏览文件夹 " : L"另存为 ") + name);
   const auto path = folder ? askFolder(journal_, request) : askSaveAs(journal_, request);
-  dialogBusy_ = false;
   if (!path) {
     journal_.event(setup_.id, L"dialog cancelled " + name);
-    return;
+  } else {
+    journal_.event(setup_.id, L"dialog path " + *path);
+    startTransfer(offerId, folder ? withoutTrailingSlash(*path) + L"\\" + name : *path, folder);
   }
-  journal_.event(setup_.id, L"dialog path " + *path);
-  startTransfer(offerId, folder ? withoutTrailingSlash(*path) + L"\\" + name : *path, folder);
+  dialogEnded();
 }
 
 void ChatWindow::runSaveAllDialog() {
@@ -45,9 +45,9 @@ void ChatWindow::runSaveAllDialog() {
   DialogRequest request{hwnd_, {}, setup_.receiveFolder, hold};
   journal_.event(setup_.id, L"dialog 浏览文件夹 (all)");
   const auto path = askFolder(journal_, request);
-  dialogBusy_ = false;
   if (!path) {
     journal_.event(setup_.id, L"dialog cancelled (all)");
+    dialogEnded();
     return;
   }
   journal_.event(setup_.id, L"dialog path " + *path);
@@ -61,6 +61,7 @@ void ChatWindow::runSaveAllDialog() {
     else
       startTransfer(id, withoutTrailingSlash(*path) + L"\\" + o->name, true);
   }
+  dialogEnded();
 }
 
 void ChatWindow::resumeTransfer(Offer& o) {

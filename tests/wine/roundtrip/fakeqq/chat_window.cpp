@@ -54,6 +54,8 @@ void ChatWindow::open() {
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChatWindow::windowProc));
+  inputMirror_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 10, 10,
+                                 hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   journal_.event(setup_.id, L"open " + std::to_wstring(reinterpret_cast<UINT_PTR>(hwnd_)));
 }
@@ -111,7 +113,7 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_IME_CHAR:
       input_ += static_cast<wchar_t>(wParam);
-      refresh();
+      inputChanged();
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -179,10 +181,10 @@ void ChatWindow::onKeyDown(WPARAM vk) {
       input_ += L"\r\n";
     else
       send();
-    refresh();
+    inputChanged();
   } else if (vk == kKeyS && keyDown(VK_MENU)) {
     send();
-    refresh();
+    inputChanged();
   }
 }
 
@@ -217,7 +219,17 @@ Offer* ChatWindow::find(int offerId) {
 }
 
 void ChatWindow::click(const Hit& hit) {
-  if (hit.kind == Hit::Kind::None || dialogBusy_) return;
+  if (hit.kind == Hit::Kind::None) {
+    journal_.event(setup_.id, L"click on no action");
+    return;
+  }
+  if (dialogBusy_) {
+    // The window takes the click once its dialog has ended, as a click
+    // queued behind a closing dialog is.
+    journal_.event(setup_.id, L"click while a dialog is open: deferred");
+    deferred_ = hit;
+    return;
+  }
   if (hit.kind == Hit::Kind::SaveAll) {
     journal_.event(setup_.id, L"click 全部另存为");
     dialogBusy_ = true;
@@ -241,8 +253,21 @@ void ChatWindow::click(const Hit& hit) {
   PostMessageW(hwnd_, kOpenOfferDialog, static_cast<WPARAM>(o->id), 0);
 }
 
+void ChatWindow::dialogEnded() {
+  dialogBusy_ = false;
+  if (!deferred_) return;
+  const Hit hit = *deferred_;
+  deferred_.reset();
+  click(hit);
+}
+
 void ChatWindow::refresh() const {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ChatWindow::inputChanged() {
+  if (inputMirror_) SetWindowTextW(inputMirror_, input_.c_str());
+  refresh();
 }
 
 }  // namespace fakeqq

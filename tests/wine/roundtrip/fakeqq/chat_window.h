@@ -70,6 +70,8 @@ class ChatWindow {
   ChatLayout layout() const;
   Hit hitAt(POINT p) const;
   void click(const Hit& hit);
+  // The dialog is over: a click that came meanwhile is taken now.
+  void dialogEnded();
   Offer* find(int offerId);
 
   // chat_transfers.cpp
@@ -82,18 +84,25 @@ class ChatWindow {
   AccSpec tree() const;      // chat_tree.cpp
   void paint(HDC dc) const;  // chat_paint.cpp
   void refresh() const;
+  // The input box changed: redraw it and keep its mirror up to date.
+  void inputChanged();
 
   Journal& journal_;
   ChatSetup setup_;
   UnfinishedTargets& unfinished_;
   HWND hwnd_ = nullptr;
+  // A hidden Edit child that holds the input box's text, so that a program
+  // can read the box from outside (WM_GETTEXT), as it can where a chat's
+  // input box is a window of its own.
+  HWND inputMirror_ = nullptr;
   std::vector<Offer> offers_;
   int nextOfferId_ = 1;
   bool panelOpen_ = false;
   std::wstring input_;
   std::vector<std::wstring> sent_;
   std::optional<Hit> pressed_;
-  bool dialogBusy_ = false;  // a dialog is open or on its way: clicks are ignored
+  bool dialogBusy_ = false;  // a dialog is open or on its way: clicks wait
+  std::optional<Hit> deferred_;
   int saveAllCount_ = 0;
 };
 
