@@ -2,27 +2,18 @@
 
 #include <optional>
 
+#include "core/naming_reply_text.h"
 #include "core/text.h"
 #include "platform/codes.h"
 
 namespace fetchora::replies {
 
-using core::Contains;
-using core::ReplaceAll;
 using core::Trim;
 using namespace platform;
 
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr std::string_view kTokenFileName = "<文件名>";
-constexpr std::string_view kTokenNick = "<昵称>";
-constexpr std::string_view kTokenCount = "<数量>";
-
-// Replaces a token only when the text holds it.
-void ReplaceToken(std::string& text, std::string_view token, std::string_view value) {
-  if (Contains(text, token)) text = ReplaceAll(std::move(text), token, value);
-}
 
 // lParam of a key message: scan code in bits 16-23, repeat count 1.
 std::int64_t KeyLParam(std::uint32_t scanCode) {
@@ -125,38 +116,19 @@ void SendChatMsg(core::Runtime& rt, Hwnd hwnd, const std::string& text) {
 void StartReply(core::Runtime& rt, const core::TGlobalConfig& config,
                 const std::vector<core::TSaveFile>& DoArr) {
   core::AddLog(rt, "  StartReply()  Start", 1);
-  std::string text = config.Reply.StartMsg;
-  std::string list;
-  int count = 0;
-  for (const core::TSaveFile& item : DoArr) {
-    if (item.State != 0) continue;
-    list += kCrLf + item.RevFile;
-    ++count;
-  }
-  if (count > 0) {
-    ReplaceToken(text, kTokenFileName, Trim(list));
-    ReplaceToken(text, kTokenNick, Trim(DoArr.front().Nick));
-    SendChatMsg(rt, config, DoArr.front().txHwd, Trim(text));
-  }
+  // The texts are built in one pass: a name that holds a token is typed as
+  // it stands.
+  const std::string text = core::StartMessageText(config.Reply, DoArr);
+  if (!text.empty()) SendChatMsg(rt, config, DoArr.front().txHwd, text);
   core::AddLog(rt, "  StartReply() END", 1);
 }
 
 void FinishReply(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHwd, const std::string& Nick,
                  const std::string& SuccMsg, const std::string& FailMsg, int SuccNum) {
-  const core::TReply& reply = config.Reply;
-  if (reply.iEnd && !Trim(SuccMsg).empty()) {
-    std::string text = reply.EndMsg;
-    ReplaceToken(text, kTokenCount, std::to_string(SuccNum));
-    ReplaceToken(text, kTokenFileName, Trim(SuccMsg));
-    ReplaceToken(text, kTokenNick, Nick);
-    SendChatMsg(rt, config, doHwd, text);
-  }
-  if (reply.iFail && !Trim(FailMsg).empty()) {
-    std::string text = reply.FailMsg;
-    ReplaceToken(text, kTokenFileName, Trim(FailMsg));
-    ReplaceToken(text, kTokenNick, Nick);
-    SendChatMsg(rt, config, doHwd, text);
-  }
+  const std::string finished = core::FinishedMessageText(config.Reply, Nick, SuccMsg, SuccNum);
+  if (!finished.empty()) SendChatMsg(rt, config, doHwd, finished);
+  const std::string failed = core::FailedMessageText(config.Reply, Nick, FailMsg);
+  if (!failed.empty()) SendChatMsg(rt, config, doHwd, failed);
 }
 
 void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text) {

@@ -60,9 +60,10 @@ TEST(OfferedNames, ABatchOfHostileNamesLandsInTheChatsFolderUnderTheRecordedName
     const std::string file = row["File"];
     EXPECT_EQ(row["Path"], file.substr(0, file.rfind('\\'))) << row;
   }
-  // The finished message tells the name as the contact sent it.
+  // The start and finished messages tell the name as the contact sent it.
   const auto& eve = r["chats"]["eve"]["sent"];
   ASSERT_EQ(eve.size(), 2u) << eve;
+  EXPECT_NE(eve[0].get<std::string>().find("<昵称>x.txt"), std::string::npos) << eve[0];
   EXPECT_NE(eve[1].get<std::string>().find("\r\n<昵称>x.txt\r\n"), std::string::npos) << eve[1];
 }
 
