@@ -39,10 +39,9 @@ ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF
       scan_(scan),
       addRevArray_(std::move(addRevArray)),
       walk_(rt, GCF, scan,
-            [this](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc, const AccVariant& ChIVar,
-                   const std::string& FileName, const std::string& ActName, int isXuchuan) {
-              registerOffer(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
-            }),
+            [this](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
+                   const AccVariant& ChIVar, const std::string& FileName, const std::string& ActName,
+                   int isXuchuan) { registerOffer(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan); }),
       saving_(saving) {}
 
 // An offer given up is not registered again while the chat lists it.
@@ -180,13 +179,16 @@ std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
   return order;
 }
 
-void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick) {
+void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt,
+                           std::uint32_t clickTick) {
   const OfferKey key = KeyOf(offer);
   if (attempt.outcome == SaveAttempt::Outcome::Saved) {
     retries_.saved(key);
     return;
   }
   if (!attempt.countsAgainst()) return;
+  if (attempt.outcome != SaveAttempt::Outcome::UnusableTarget)
+    AddLog(rt_, "  SaveFile:" + offer.RevFile + "||" + attempt.why, 1);
   const std::uint32_t now = rt_.os.clock().tickCount();
   if (!retries_.failed(key, clickTick, now, attempt.outcome == SaveAttempt::Outcome::NoDialog)) return;
   saving_.GiveUpOffer(offer, attempt);

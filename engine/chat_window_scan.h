@@ -67,8 +67,8 @@ class ChatWindowScan {
   // Indexes of WtFile in the order their actions are clicked.
   std::vector<std::size_t> clickOrder(platform::Hwnd chat, bool lateFirst);
   void registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& ChIAcc,
-                     const platform::AccVariant& ChIVar, const std::string& FileName, const std::string& ActName,
-                     int isXuchuan);
+                     const platform::AccVariant& ChIVar, const std::string& FileName,
+                     const std::string& ActName, int isXuchuan);
   // Counts the attempt for or against the offer; one past its bound is given up.
   void judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick);
 

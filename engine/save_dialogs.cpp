@@ -165,8 +165,10 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
-  if (folder == 0 && saveAs == 0) closeNewForeignDialogs(TSv.txHwd, foreignBefore);
-  else last_ = {SaveAttempt::Outcome::NotTaken, kNotTaken};
+  if (folder == 0 && saveAs == 0)
+    closeNewForeignDialogs(TSv.txHwd, foreignBefore);
+  else
+    last_ = {SaveAttempt::Outcome::NotTaken, kNotTaken};
   // A refused dialog counts as none: nothing is filled, and 0 comes back
   // when neither is left.
   dropIfNotMeant(folder, true, TSv);
