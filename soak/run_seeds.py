@@ -2,12 +2,14 @@
 """Runs generated scenarios through fetchora-sim and checks every report.
 
     run_seeds.py N [--from S] [--jobs 2] [--sim PATH] [--work DIR]
-                 [--known FILE] [--seeds 3,17,...]
+                 [--known FILE] [--seeds 3,17,...] [--interleave]
     run_seeds.py --scenarios FILE... [--sim PATH]
 
 Prints each seed that breaks an invariant with a one-line reproduction and
 the first problems found. Seeds listed in the known-failures file (one seed a
 line, '#' starts a comment) are run and reported, but do not fail the command.
+With --interleave the simulated kernel varies the order of its threads and
+the delivery of posted messages with each run's seed (--interleave-seed).
 Exit 1 when a seed outside that list fails.
 """
 import argparse
@@ -48,7 +50,7 @@ def read_known(path):
     return known
 
 
-def run_one(seed, sim, work):
+def run_one(seed, sim, work, interleave=False):
     if isinstance(seed, str):  # a kept scenario file
         with open(seed, encoding="utf-8") as f:
             scenario = json.load(f)
@@ -58,16 +60,18 @@ def run_one(seed, sim, work):
     scen_path = os.path.join(work, "seed-%d.json" % seed)
     with open(scen_path, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False, indent=1)
-    return run_scenario(scenario, scen_path, seed, sim, work, keep=False)
+    return run_scenario(scenario, scen_path, seed, sim, work, keep=False,
+                        extra=["--interleave-seed", str(seed)] if interleave else [])
 
 
-def run_scenario(scenario, scen_path, seed, sim, work, keep):
+def run_scenario(scenario, scen_path, seed, sim, work, keep, extra=()):
     report_path = os.path.join(work, "seed-%s.report.json" % seed)
     root = os.path.join(work, "seed-%s.root" % seed)
     shutil.rmtree(root, ignore_errors=True)
     started = time.monotonic()
     try:
-        proc = subprocess.run([sim, scen_path, "--out", report_path, "--root", root], capture_output=True,
+        proc = subprocess.run([sim, scen_path, "--out", report_path, "--root", root] + list(extra),
+                              capture_output=True,
                               timeout=HANG_SECONDS)
     except subprocess.TimeoutExpired:
         return seed, scen_path, ["hang: fetchora-sim still ran after %d s" % HANG_SECONDS], HANG_SECONDS
@@ -96,6 +100,8 @@ def main():
     ap.add_argument("--sim", default=default_sim())
     ap.add_argument("--work", help="folder for scenarios and reports (default: a new temporary folder)")
     ap.add_argument("--known", help="file of known failing seeds")
+    ap.add_argument("--interleave", action="store_true",
+                    help="pass --interleave-seed SEED to the runner (generated seeds only)")
     a = ap.parse_args()
     seeds = [int(s) for s in a.seeds.split(",")] if a.seeds else list(range(a.first, a.first + a.n))
     if a.scenarios:
@@ -107,7 +113,7 @@ def main():
 
     failed, known_hit, slowest = [], [], 0.0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        for seed, scen, problems, took in pool.map(lambda s: run_one(s, sim, work), seeds):
+        for seed, scen, problems, took in pool.map(lambda s: run_one(s, sim, work, a.interleave), seeds):
             slowest = max(slowest, took)
             if not problems:
                 continue
