@@ -187,8 +187,6 @@ void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& atte
     return;
   }
   if (!attempt.countsAgainst()) return;
-  if (attempt.outcome != SaveAttempt::Outcome::UnusableTarget)
-    AddLog(rt_, "  SaveFile:" + offer.RevFile + "||" + attempt.why, 1);
   const std::uint32_t now = rt_.os.clock().tickCount();
   if (!retries_.failed(key, clickTick, now, attempt.outcome == SaveAttempt::Outcome::NoDialog)) return;
   saving_.GiveUpOffer(offer, attempt);

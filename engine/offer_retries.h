@@ -22,7 +22,7 @@ namespace retry_bound {
 constexpr int kAttempts = 3;
 // ...and its first failed attempt is at least this old, so that scans that
 // come quickly one after the other do not use up its attempts at once.
-constexpr std::uint32_t kSpanMs = 20000;
+constexpr std::uint32_t kSpanMs = 10000;
 // After a click whose dialog did not come, that dialog may still be on its
 // way, and QQ takes no other click of the chat meanwhile: for this long
 // after that first click the offer keeps being clicked first, so that a

@@ -48,22 +48,41 @@ LISTEN_SECONDS = [3, 5, 6, 8, 10, 30, 60, 100]
 # How long a chat window may be kept waiting for a dialog that came late for
 # another of its offers (the program's hold after a click without a dialog).
 LATE_DIALOG_HOLD_MS = 10_000
+# What a broken offer may cost the worker: three attempts of a 3 s dialog wait.
+BROKEN_OFFER_MS = 9_000
+# What any other offer may cost: its dialog, its share of the typed messages
+# (15 ms a character) and the watcher's 3 s wait for a target that failed,
+# all under the one work lock; counted for offers that came shortly before.
+OFFER_WORK_MS = 4_000
+OFFER_WORK_WINDOW_MS = 30_000
 
 
 def liveness_bound(opts, steps, offer):
     """The latest an ordinary offer may arrive after it appeared: three listen
-    intervals (one to be seen, one for a scan that a broken offer ahead used
-    up, one for the scan that saves it), a late-dialog hold of its chat, its
-    own transfer, and every database lock and task restart the generator
-    put in the way meanwhile."""
+    intervals (one to be seen, one for a scan that a broken offer ahead of it
+    used up, one for the scan that saves it), a late-dialog hold of its chat,
+    its own transfer, and what the generator put in the way meanwhile: every
+    database lock, task restart, broken offer (its attempts' waits) and other
+    offer of any chat (the work one offer costs the worker and the watcher)."""
     listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
-    bound = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
+    base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
     start = offer["at"]
-    for st in steps:
-        if st["do"] == "db.lock" and start - st["ms"] <= st["at"] <= start + bound:
-            bound += st["ms"]
-        elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
-            bound += 1000
+    bound = base
+    for _ in range(4):  # what falls in the wait lengthens it
+        extra = 0
+        for st in steps:
+            if st is offer:
+                continue
+            if st["do"] == "db.lock" and start - st["ms"] <= st["at"] <= start + bound:
+                extra += st["ms"]
+            elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
+                extra += 1000
+            elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
+                broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
+                extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
+        if base + extra == bound:
+            break
+        bound = base + extra
     return bound
 
 

@@ -64,18 +64,16 @@ int Count(const json& lines, const std::string& part) {
   return n;
 }
 
-// After the offer was given up nothing more is tried for it.
-bool TriedAfterGivingUp(const json& lines, const std::string& name) {
+// Clicks whose dialog did not come, before and after the offer was given up.
+std::pair<int, int> NoDialogClicks(const json& lines, const std::string& name) {
+  std::pair<int, int> clicks;
   bool givenUp = false;
   for (const auto& l : lines) {
     const std::string line = l;
-    if (line.rfind("  SaveFile:" + name + "||接收失败:", 0) == 0) {
-      givenUp = true;
-      continue;
-    }
-    if (givenUp && line.rfind("  SaveFile:" + name + "||", 0) == 0) return true;
+    if (line.rfind("  SaveFile:" + name + "||接收失败:", 0) == 0) givenUp = true;
+    if (line == "  BrwHwd:0  lcwHwd:0") ++(givenUp ? clicks.second : clicks.first);
   }
-  return false;
+  return clicks;
 }
 
 struct BrokenCase {
@@ -106,8 +104,9 @@ TEST(BrokenFirstOffer, TheOthersOfItsChatArriveAndItEndsAsItShould) {
       EXPECT_EQ(broken["State"], 1);
       EXPECT_EQ(broken["Succed"], 2);
       EXPECT_EQ(Count(log, "  SaveFile:broken.zip||接收失败:"), 1);
-      EXPECT_GE(Count(log, "  SaveFile:broken.zip||未出现保存对话框"), engine::retry_bound::kAttempts);
-      EXPECT_FALSE(TriedAfterGivingUp(log, "broken.zip"));
+      const auto [before, after] = NoDialogClicks(log, "broken.zip");
+      EXPECT_GE(before, engine::retry_bound::kAttempts);
+      EXPECT_EQ(after, 0) << "given up, it is not clicked again";
       EXPECT_EQ(Count(r["chats"]["alice"]["sent"], "接收文件失败:\r\nbroken.zip"), 1);
       EXPECT_EQ(r["records"].size(), 3u) << "given up, it is not recorded again";
     } else {
