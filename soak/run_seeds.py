@@ -46,7 +46,8 @@ def read_known(path):
             for line in f:
                 line = line.split("#", 1)[0].strip()
                 if line:
-                    known.add(int(line))
+                    # A seed, or the file name of a kept scenario.
+                    known.add(int(line) if line.isdigit() else line)
     return known
 
 
@@ -117,14 +118,15 @@ def main():
             slowest = max(slowest, took)
             if not problems:
                 continue
-            (known_hit if seed in known else failed).append(seed)
-            tag = "KNOWN" if seed in known else "FAIL"
+            is_known = seed in known or (isinstance(seed, str) and os.path.basename(seed) in known)
+            (known_hit if is_known else failed).append(seed)
+            tag = "KNOWN" if is_known else "FAIL"
             print("%s seed %s: %s %s" % (tag, seed, sim, scen), flush=True)
             for p in problems[:6]:
                 print("    " + p)
             if len(problems) > 6:
                 print("    ... %d more" % (len(problems) - 6))
-    fixed = sorted(s for s in known if s in seeds and s not in known_hit and not a.scenarios)
+    fixed = sorted(s for s in known if isinstance(s, int) and s in seeds and s not in known_hit and not a.scenarios)
     print("%d seeds, %d failed, %d known failures still failing, slowest run %.1f s; work folder %s" % (
         len(seeds), len(failed), len(known_hit), slowest, work))
     if fixed:
