@@ -137,15 +137,21 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
 // A dialog that came too late for its offer stays open, and the chat takes
 // no click while it is open: the next stage of that chat starts with that
 // offer, whose dialog is then waiting.
+// A dialog open at the start whose offer is not known (its click was made
+// before the task restarted, or its offer is gone) would hold the chat for
+// ever: it is closed unfilled, and its offer is clicked again.
 bool ChatWindowScan::putLateOfferFirst(platform::Hwnd chat) {
+  if (!saving_.dialogOpenFor(chat)) return false;
   const auto late = lateDialog_.find(chat);
-  if (late == lateDialog_.end() || !saving_.dialogOpenFor(chat)) return false;
   std::vector<core::TSaveFile>& offers = scan_.WtFile;
-  const auto offer = std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
-    return o.RevFile == late->second && !core::Contains(o.Action, "继续");
-  });
+  const auto offer = late == lateDialog_.end()
+                         ? offers.end()
+                         : std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
+                             return o.RevFile == late->second && !core::Contains(o.Action, "继续");
+                           });
   if (offer == offers.end()) {
-    lateDialog_.erase(late);
+    if (late != lateDialog_.end()) lateDialog_.erase(late);
+    saving_.closeDialogsOf(chat);
     return false;
   }
   std::rotate(offers.begin(), offer, offer + 1);

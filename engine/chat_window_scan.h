@@ -36,6 +36,8 @@ class IOfferSaving {
   virtual void checkDialogsWith(DialogCheck meant) {}
   // True when a Save-as or folder dialog of the chat window is open.
   virtual bool dialogOpenFor(platform::Hwnd chat) { return false; }
+  // Closes the Save-as and folder dialogs of the chat window unfilled.
+  virtual void closeDialogsOf(platform::Hwnd chat) {}
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.

@@ -122,6 +122,10 @@ bool ReceiveWorker::dialogOpenFor(Hwnd chat) {
   return dialogs_.dialogOpenFor(chat);
 }
 
+void ReceiveWorker::closeDialogsOf(Hwnd chat) {
+  dialogs_.closeDialogsOf(chat);
+}
+
 void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   dialogs_.SaveAllFolder(WtFile);
 }

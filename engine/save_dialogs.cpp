@@ -150,6 +150,14 @@ bool SaveDialogs::dialogOpenFor(Hwnd chat) {
   return findOwnedDialog(kFolderTitle, chat) != 0 || findSaveAsDialog(chat) != 0;
 }
 
+void SaveDialogs::closeDialogsOf(Hwnd chat) {
+  for (Hwnd dialog : {findOwnedDialog(kFolderTitle, chat), findSaveAsDialog(chat)}) {
+    if (dialog == 0) continue;
+    AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(dialog), 1);
+    CloseIfThere(rt_, dialog);
+  }
+}
+
 std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
   IWindows& w = rt_.os.windows();
   const Hwnd before = w.foregroundWindow();

@@ -66,6 +66,7 @@ class SaveDialogs {
   void checkDialogsWith(std::function<bool(bool folderDialog)> meant) { meant_ = std::move(meant); }
   // True when a Save-as or folder dialog owned by `chat` is open.
   bool dialogOpenFor(platform::Hwnd chat);
+  void closeDialogsOf(platform::Hwnd chat);
   // How the last SaveFilePro went.
   const SaveAttempt& lastAttempt() const { return last_; }
 
