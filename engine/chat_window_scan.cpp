@@ -55,6 +55,7 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   const int index = listed_[FileName]++;
   if (retries_.givenUp({doHwd.H, FileName, index})) {
     scan_.HasFile = true;
+    ++givenUpListed_;
     return;
   }
   const std::size_t before = scan_.WtFile.size();
@@ -68,6 +69,7 @@ void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   AddLog(rt_, "WaitRevFile:Start  " + doHwd.N, 0);
   scan_.WtFile.clear();
   listed_.clear();
+  givenUpListed_ = 0;
   if (!walk(doHwd)) return;
   // What QQ no longer lists is forgotten: offered anew, it starts afresh.
   if (scan_.HasFile) retries_.listed(doHwd.H, listed_);
@@ -122,7 +124,9 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     // QQ names the files itself in the folder of its folder dialog; offers
     // whose names would meet an existing file or each other are saved one by
     // one, each under a name of its own.
-    if (!lateFirst && scan_.WtFile.size() > kOneByOneLimit && saving_.FitInOneFolder(scan_.WtFile)) {
+    // QQ's "save all" would also save an offer given up, which has no row.
+    if (!lateFirst && givenUpListed_ == 0 && scan_.WtFile.size() > kOneByOneLimit &&
+        saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
       saveOneByOne(doHwd, lateFirst);

@@ -80,6 +80,8 @@ class ChatWindowScan {
   OfferRegistrar addRevArray_;
   // New offers of each name the walk of this scan met.
   std::map<std::string, int> listed_;
+  // Offers given up that the walk of this scan met.
+  int givenUpListed_ = 0;
   OfferRetries retries_;
   ChatWalk walk_;
   IOfferSaving& saving_;
