@@ -124,11 +124,8 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     // QQ names the files itself in the folder of its folder dialog; offers
     // whose names would meet an existing file or each other are saved one by
     // one, each under a name of its own.
-    // QQ's "save all" would also save an offer given up, which has no row;
-    // and a dialog still on its way for an earlier click would pass for the
-    // all-offers dialog.
-    const bool dialogAwaited = retries_.awaitedDialog(doHwd.H, rt_.os.clock().tickCount()) != nullptr;
-    if (!lateFirst && !dialogAwaited && givenUpListed_ == 0 && scan_.WtFile.size() > kOneByOneLimit &&
+    // QQ's "save all" would also save an offer given up, which has no row.
+    if (!lateFirst && givenUpListed_ == 0 && scan_.WtFile.size() > kOneByOneLimit &&
         saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
