@@ -9,7 +9,8 @@ Runtime::Runtime(Platform& os)
       uiThread(os.threads().currentThreadId()),
       workLock(os.threads().createLock()),
       NotHasFileList(os.threads()),
-      log(os, uiThread) {}
+      log(os, uiThread),
+      notices(os) {}
 
 void AddLog(Runtime& rt, const std::string& text, int channel) {
   rt.log.add(text, channel);

@@ -9,6 +9,7 @@
 #include "core/diagnostics_log.h"
 #include "core/ignore_list.h"
 #include "core/unit_define.h"
+#include "core/user_notices.h"
 #include "platform/platform.h"
 
 namespace fetchora::core {
@@ -23,6 +24,7 @@ struct Runtime {
   std::unique_ptr<platform::ILock> workLock;
   IgnoreList NotHasFileList;
   DiagnosticsLog log;
+  UserNotices notices;
 
   bool onUiThread() { return os.threads().currentThreadId() == uiThread; }
 };

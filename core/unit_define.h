@@ -58,6 +58,9 @@ struct TSaveFile {
   // The name as the chat window lists it, blanks kept: the name QQ gives
   // the file when it saves into a folder chosen in its folder dialog.
   std::string OfferedName;
+  // How many new offers of the same name the chat window lists above this
+  // one: tells apart offers of one name across scans.
+  int SameNameIndex = 0;
   std::string Action;
   Point ActPoint;
   bool isFile = false;

@@ -27,18 +27,53 @@ struct DialogCheckReset {
   ~DialogCheckReset() { saving.checkDialogsWith({}); }
 };
 
+OfferKey KeyOf(const core::TSaveFile& offer) {
+  return {offer.txHwd, offer.RevFile, offer.SameNameIndex};
+}
+
 }  // namespace
 
 ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
                                OfferRegistrar addRevArray, IOfferSaving& saving)
-    : rt_(rt), GCF_(GCF), scan_(scan), walk_(rt, GCF, scan, std::move(addRevArray)), saving_(saving) {}
+    : rt_(rt),
+      GCF_(GCF),
+      scan_(scan),
+      addRevArray_(std::move(addRevArray)),
+      walk_(rt, GCF, scan,
+            [this](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
+                   const AccVariant& ChIVar, const std::string& FileName, const std::string& ActName,
+                   int isXuchuan) { registerOffer(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan); }),
+      saving_(saving) {}
+
+// An offer given up is not registered again while the chat lists it.
+void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
+                                   const AccVariant& ChIVar, const std::string& FileName,
+                                   const std::string& ActName, int isXuchuan) {
+  if (isXuchuan != 0) {
+    addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
+    return;
+  }
+  const int index = listed_[FileName]++;
+  if (retries_.givenUp({doHwd.H, FileName, index})) {
+    scan_.HasFile = true;
+    ++givenUpListed_;
+    return;
+  }
+  const std::size_t before = scan_.WtFile.size();
+  addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
+  if (scan_.WtFile.size() > before) scan_.WtFile.back().SameNameIndex = index;
+}
 
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   scan_.HasFile = false;
   scan_.iMsgBox = true;
   AddLog(rt_, "WaitRevFile:Start  " + doHwd.N, 0);
   scan_.WtFile.clear();
+  listed_.clear();
+  givenUpListed_ = 0;
   if (!walk(doHwd)) return;
+  // What QQ no longer lists is forgotten: offered anew, it starts afresh.
+  if (scan_.HasFile) retries_.listed(doHwd.H, listed_);
   if (!scan_.HasFile) checkNoOffer(doHwd);
   if (!scan_.WtFile.empty()) saveStage(doHwd);
   AddLog(rt_, "WaitRevFile:END", 0);
@@ -89,7 +124,8 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     // QQ names the files itself in the folder of its folder dialog; offers
     // whose names are not safe as they stand, or would meet an existing file
     // or each other, are saved one by one, each under a name of its own.
-    if (!lateFirst && scan_.WtFile.size() > kOneByOneLimit &&
+    // QQ's "save all" would also save an offer given up, which has no row.
+    if (!lateFirst && givenUpListed_ == 0 && scan_.WtFile.size() > kOneByOneLimit &&
         OffersNamedForOneFolder(rt_.os.clock(), scan_.WtFile) && saving_.FitInOneFolder(scan_.WtFile)) {
       saving_.SaveAllFolder(scan_.WtFile);
     } else {
@@ -105,40 +141,91 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
 // A dialog that came too late for its offer stays open, and the chat takes
 // no click while it is open: the next stage of that chat starts with that
 // offer, whose dialog is then waiting.
+// A dialog open at the start whose offer is not known (its click was made
+// before the task restarted, or its offer is gone) would hold the chat for
+// ever: it is closed unfilled, and its offer is clicked again.
 bool ChatWindowScan::putLateOfferFirst(platform::Hwnd chat) {
+  if (!saving_.dialogOpenFor(chat)) return false;
   const auto late = lateDialog_.find(chat);
-  if (late == lateDialog_.end() || !saving_.dialogOpenFor(chat)) return false;
   std::vector<core::TSaveFile>& offers = scan_.WtFile;
-  const auto offer = std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
-    return o.RevFile == late->second && !core::Contains(o.Action, "继续");
-  });
+  const auto offer = late == lateDialog_.end()
+                         ? offers.end()
+                         : std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
+                             return o.RevFile == late->second && !core::Contains(o.Action, "继续");
+                           });
   if (offer == offers.end()) {
-    lateDialog_.erase(late);
+    if (late != lateDialog_.end()) lateDialog_.erase(late);
+    saving_.closeDialogsOf(chat);
     return false;
   }
   std::rotate(offers.begin(), offer, offer + 1);
   return true;
 }
 
+// The order of the clicks: an offer whose dialog came late goes first, and
+// so does one whose dialog may still be on its way (QQ takes no other click
+// of the chat meanwhile); then the offers that never failed, then those that
+// failed, the longest ago first. One broken offer so never holds back the
+// others of its chat.
+std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
+  const std::vector<core::TSaveFile>& offers = scan_.WtFile;
+  std::vector<std::size_t> order(offers.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto rest = order.begin();
+  if (lateFirst && !order.empty()) {
+    ++rest;
+  } else if (const OfferKey* awaited = retries_.awaitedDialog(chat, rt_.os.clock().tickCount())) {
+    const auto it = std::find_if(order.begin(), order.end(), [&](std::size_t i) {
+      return KeyOf(offers[i]) == *awaited && !core::Contains(offers[i].Action, "继续");
+    });
+    if (it != order.end()) {
+      std::rotate(order.begin(), it, it + 1);
+      ++rest;
+    }
+  }
+  std::stable_sort(rest, order.end(), [&](std::size_t a, std::size_t b) {
+    return retries_.rank(KeyOf(offers[a])) < retries_.rank(KeyOf(offers[b]));
+  });
+  return order;
+}
+
+void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt,
+                           std::uint32_t clickTick) {
+  const OfferKey key = KeyOf(offer);
+  if (attempt.outcome == SaveAttempt::Outcome::Saved) {
+    retries_.saved(key);
+    return;
+  }
+  if (!attempt.countsAgainst()) return;
+  const std::uint32_t now = rt_.os.clock().tickCount();
+  if (!retries_.failed(key, clickTick, now, attempt.outcome == SaveAttempt::Outcome::NoDialog)) return;
+  saving_.GiveUpOffer(offer, attempt);
+  retries_.giveUp(key);
+  const auto late = lateDialog_.find(offer.txHwd);
+  if (late != lateDialog_.end() && late->second == offer.RevFile) lateDialog_.erase(late);
+}
+
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
 // its "另存为" clicked and its dialog filled. An offer whose dialog never
-// came leaves the other new offers for a later scan; resumes need no
-// dialog and are still clicked. Time passes between the clicks:
-// with several offers each one is looked up again before its click, and
-// one that QQ no longer lists is left alone.
+// came leaves the other new offers for a later scan, which tries them
+// first; resumes need no dialog and are still clicked. Time passes between
+// the clicks: with several offers each one is looked up again before its
+// click, and one that QQ no longer lists is left alone.
 void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
   std::vector<core::TSaveFile>& offers = scan_.WtFile;
   std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
   std::optional<OfferTracker> tracker;
   if (!listed.empty()) tracker.emplace(listed, offers);
   bool dialogsStopped = false;
-  for (std::size_t i = 0; i < offers.size(); ++i) {
+  const std::vector<std::size_t> order = clickOrder(doHwd.H, lateFirst);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::size_t i = order[n];
     core::TSaveFile& offer = offers[i];
     const bool resume = core::Contains(offer.Action, "继续");
     if (dialogsStopped && !resume) continue;
     std::optional<platform::Point> at;
     if (tracker) {
-      if (i > 0) listed = ListOffers(rt_, GCF_, doHwd);
+      if (n > 0) listed = ListOffers(rt_, GCF_, doHwd);
       at = tracker->find(listed, i);
       if (!at) continue;
       offer.ActPoint = *at;
@@ -146,25 +233,28 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
     // A dialog open before the click came for an earlier click (but for the
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
-    const bool openBefore = !(lateFirst && i == 0) && saving_.dialogOpenFor(doHwd.H);
+    const bool openBefore = !(lateFirst && n == 0) && saving_.dialogOpenFor(doHwd.H);
     saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore](bool folderDialog) {
       if (openBefore) return false;
       // A Save-as dialog shows the offer's name, which is compared instead.
       return !folderDialog || !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
     });
     const DialogCheckReset reset{saving_};
+    const std::uint32_t clickTick = rt_.os.clock().tickCount();
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
     if (resume) {
       if (tracker) tracker->handled(i);
       continue;
     }
-    if (saving_.SaveFilePro(offer) == 0) {
+    const std::uint64_t found = saving_.SaveFilePro(offer);
+    if (found == 0) {
       dialogsStopped = true;
       lateDialog_[doHwd.H] = offer.RevFile;
     } else {
       lateDialog_.erase(doHwd.H);
     }
     if (tracker) tracker->handled(i);
+    judge(offer, saving_.lastAttempt(found), clickTick);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "core/udf_windows.h"
 #include "core/unit_define.h"
 #include "engine/chat_walk.h"
+#include "engine/offer_retries.h"
+#include "engine/save_attempt.h"
 
 namespace fetchora::engine {
 
@@ -34,10 +36,18 @@ class IOfferSaving {
   virtual void checkDialogsWith(DialogCheck meant) {}
   // True when a Save-as or folder dialog of the chat window is open.
   virtual bool dialogOpenFor(platform::Hwnd chat) { return false; }
+  // Closes the Save-as and folder dialogs of the chat window unfilled.
+  virtual void closeDialogsOf(platform::Hwnd chat) {}
   virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
   virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) { return true; }
+  // How the last SaveFilePro went; `found` is what it returned.
+  virtual SaveAttempt lastAttempt(std::uint64_t found) {
+    return found != 0 ? SaveAttempt{} : SaveAttempt{SaveAttempt::Outcome::NoDialog, "未出现保存对话框"};
+  }
+  // An offer past its bound of failed attempts ends failed.
+  virtual void GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) {}
 };
 
 class ChatWindowScan {
@@ -56,10 +66,23 @@ class ChatWindowScan {
   void saveStage(const core::TWinInfo& doHwd);
   bool putLateOfferFirst(platform::Hwnd chat);
   void saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst);
+  // Indexes of WtFile in the order their actions are clicked.
+  std::vector<std::size_t> clickOrder(platform::Hwnd chat, bool lateFirst);
+  void registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& ChIAcc,
+                     const platform::AccVariant& ChIVar, const std::string& FileName,
+                     const std::string& ActName, int isXuchuan);
+  // Counts the attempt for or against the offer; one past its bound is given up.
+  void judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
   ScanState& scan_;
+  OfferRegistrar addRevArray_;
+  // New offers of each name the walk of this scan met.
+  std::map<std::string, int> listed_;
+  // Offers given up that the walk of this scan met.
+  int givenUpListed_ = 0;
+  OfferRetries retries_;
   ChatWalk walk_;
   IOfferSaving& saving_;
   // Per chat window, the offer whose dialog did not come in time.

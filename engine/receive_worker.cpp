@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/offer_give_up.h"
 #include "engine/offer_locator.h"
 #include "engine/registration.h"
 #include "intake/win_helpers.h"
@@ -121,12 +122,24 @@ bool ReceiveWorker::dialogOpenFor(Hwnd chat) {
   return dialogs_.dialogOpenFor(chat);
 }
 
+void ReceiveWorker::closeDialogsOf(Hwnd chat) {
+  dialogs_.closeDialogsOf(chat);
+}
+
 void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   dialogs_.SaveAllFolder(WtFile);
 }
 
 bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {
   return dialogs_.FitInOneFolder(WtFile);
+}
+
+SaveAttempt ReceiveWorker::lastAttempt(std::uint64_t) {
+  return dialogs_.lastAttempt();
+}
+
+void ReceiveWorker::GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) {
+  engine::GiveUpOffer(rt_, GCF_, db_, offer, attempt);
 }
 
 }  // namespace fetchora::engine

@@ -39,8 +39,11 @@ class ReceiveWorker : private IOfferSaving {
   std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
   void checkDialogsWith(DialogCheck meant) override;
   bool dialogOpenFor(platform::Hwnd chat) override;
+  void closeDialogsOf(platform::Hwnd chat) override;
   void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
+  SaveAttempt lastAttempt(std::uint64_t found) override;
+  void GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) override;
 
   core::Runtime& rt_;
   std::shared_ptr<platform::IEvent> stop_;

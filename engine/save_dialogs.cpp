@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "engine/dialog_controls.h"
 #include "engine/dialog_input.h"
+#include "engine/target_check.h"
 
 namespace fetchora::engine {
 
@@ -31,6 +32,8 @@ constexpr const char* kDialogClass = "#32770";
 constexpr const char* kFolderTitle = "浏览文件夹";
 constexpr const char* kSaveAsTitle = "另存为";
 constexpr const char* kSaveAsTitleTraditional = "另存新檔";
+constexpr const char* kNoDialog = "未出现保存对话框";
+constexpr const char* kNotTaken = "保存对话框未接受保存路径";
 
 void CloseIfThere(core::Runtime& rt, Hwnd dialog) {
   if (dialog != 0 && rt.os.windows().isWindow(dialog)) CloseDialog(rt, dialog);
@@ -90,6 +93,7 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   IClock& clock = rt_.os.clock();
   TSv.isFile = isFile;
   TSv.SavePath = core::ExpandTemplate(clock, TSv.SavePath, TSv);
+  CheckTargetFolder(TSv.SavePath);
   // QQ names a folder it receives after the offer, whatever the file-name
   // rule says: the collision test looks where QQ is going to write.
   const std::string name = isFile ? core::ExpandTemplate(clock, GCF_.SaveFile, TSv) : NameInChosenFolder(TSv);
@@ -97,6 +101,11 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   // the first transfer has not written its file yet.
   TSv.SaveFile = core::UniqueTarget(rt_.os.files(), TSv.SavePath, name, isFile,
                                     [this](const std::string& file) { return db_.TargetInTransfer(file); });
+  if (isFile)
+    CheckTargetMade(rt_.os.files(), TSv.SavePath, TSv.SaveFile, target_limits::kMaxPathUnits);
+  else
+    CheckTargetMade(rt_.os.files(), TSv.SaveFile, TSv.SaveFile + NameInChosenFolder(TSv),
+                    target_limits::kMaxFolderUnits);
 }
 
 // A dialog found for an offer that is not the offer's is closed unfilled
@@ -106,15 +115,54 @@ void SaveDialogs::dropIfNotMeant(Hwnd& dialog, bool folderDialog, const core::TS
   AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
   CloseIfThere(rt_, dialog);
   dialog = 0;
+  noteNotOurs();
+}
+
+void SaveDialogs::noteNotOurs() {
+  // One dialog of the attempt that took its target makes the attempt good.
+  if (last_.outcome != SaveAttempt::Outcome::Saved) last_ = {SaveAttempt::Outcome::NotOurs, {}};
+}
+
+std::vector<Hwnd> SaveDialogs::foreignDialogs(Hwnd chat) {
+  IWindows& w = rt_.os.windows();
+  const ProcessId qq = w.windowProcessId(chat);
+  std::vector<Hwnd> found;
+  for (const char* title : {kFolderTitle, kSaveAsTitle, kSaveAsTitleTraditional}) {
+    for (Hwnd h = w.findWindowEx(0, 0, std::string(kDialogClass), std::string(title)); h != 0;
+         h = w.findWindowEx(0, h, std::string(kDialogClass), std::string(title))) {
+      if (w.getParent(h) != chat && w.windowProcessId(h) == qq) found.push_back(h);
+    }
+  }
+  return found;
+}
+
+// QQ may open an offer's dialog under another of its windows: it never
+// counts as the offer's, and is closed rather than left on the desktop.
+void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before) {
+  for (Hwnd h : foreignDialogs(chat)) {
+    if (std::find(before.begin(), before.end(), h) != before.end()) continue;
+    AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(h), 1);
+    CloseIfThere(rt_, h);
+  }
 }
 
 bool SaveDialogs::dialogOpenFor(Hwnd chat) {
   return findOwnedDialog(kFolderTitle, chat) != 0 || findSaveAsDialog(chat) != 0;
 }
 
+void SaveDialogs::closeDialogsOf(Hwnd chat) {
+  for (Hwnd dialog : {findOwnedDialog(kFolderTitle, chat), findSaveAsDialog(chat)}) {
+    if (dialog == 0) continue;
+    AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(dialog), 1);
+    CloseIfThere(rt_, dialog);
+  }
+}
+
 std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
   IWindows& w = rt_.os.windows();
   const Hwnd before = w.foregroundWindow();
+  const std::vector<Hwnd> foreignBefore = foreignDialogs(TSv.txHwd);
+  last_ = {SaveAttempt::Outcome::NoDialog, kNoDialog};
   Hwnd folder = 0;
   Hwnd saveAs = 0;
   const std::uint32_t start = rt_.os.clock().tickCount();
@@ -125,6 +173,10 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
+  if (folder == 0 && saveAs == 0)
+    closeNewForeignDialogs(TSv.txHwd, foreignBefore);
+  else
+    last_ = {SaveAttempt::Outcome::NotTaken, kNotTaken};
   // A refused dialog counts as none: nothing is filled, and 0 comes back
   // when neither is left.
   dropIfNotMeant(folder, true, TSv);
@@ -132,6 +184,10 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
   try {
     if (folder != 0) SaveFolder(TSv, folder);
     if (saveAs != 0) SaveAsFile(TSv, saveAs);
+  } catch (const UnusableTarget& e) {
+    // The dialog was closed unfilled; the scan counts the attempt.
+    AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||" + e.what(), 1);
+    last_ = {SaveAttempt::Outcome::UnusableTarget, e.what()};
   } catch (const std::exception&) {
     CloseIfThere(rt_, folder);
     CloseIfThere(rt_, saveAs);
@@ -152,6 +208,7 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
     if (showsAnotherOffer(svHwd, TSv)) {
       AddLog(rt_, "  SaveFile.另存为:" + TSv.RevFile + "||另一文件的对话框", 1);
       CloseIfThere(rt_, svHwd);
+      noteNotOurs();
       return 0;
     }
     buildTarget(TSv, true);
@@ -167,8 +224,10 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
     }
     if (!w.isWindow(svHwd)) {
       result = 1;
-      if (!core::Trim(TSv.SaveFile).empty())
+      if (!core::Trim(TSv.SaveFile).empty()) {
         recordTarget([&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile); });
+        last_ = {SaveAttempt::Outcome::Saved, {}};
+      }
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -196,6 +255,7 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
     if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
       recordTarget(
           [&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + NameInChosenFolder(TSv)); });
+      last_ = {SaveAttempt::Outcome::Saved, {}};
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -269,10 +329,20 @@ bool SaveDialogs::FitInOneFolder(const std::vector<core::TSaveFile>& svFile) {
   core::TSaveFile first = svFile.front();
   const std::string folder = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
   IFileSystem& files = rt_.os.files();
+  // A folder that cannot be made is found out offer by offer.
+  try {
+    CheckTargetFolder(folder);
+  } catch (const UnusableTarget&) {
+    return false;
+  }
+  std::string bare = folder;
+  while (bare.size() > 3 && bare.back() == '\\') bare.pop_back();
+  if (!files.directoryExists(bare) && !files.forceDirectories(bare)) return false;
   std::set<std::string> paths;
   for (const core::TSaveFile& offer : svFile) {
     if (core::Contains(offer.Action, "继续")) continue;
     const std::string path = folder + NameInChosenFolder(offer);
+    if (core::Utf8ToUtf16(path).size() > target_limits::kMaxPathUnits) return false;
     if (!paths.insert(core::LowerAscii(path)).second) return false;
     if (files.fileExists(path) || files.directoryExists(path) || db_.TargetInTransfer(path)) return false;
   }

@@ -12,6 +12,7 @@
 
 #include "core/runtime.h"
 #include "core/unit_define.h"
+#include "engine/save_attempt.h"
 #include "platform/types.h"
 #include "store/record_store.h"
 
@@ -65,6 +66,9 @@ class SaveDialogs {
   void checkDialogsWith(std::function<bool(bool folderDialog)> meant) { meant_ = std::move(meant); }
   // True when a Save-as or folder dialog owned by `chat` is open.
   bool dialogOpenFor(platform::Hwnd chat);
+  void closeDialogsOf(platform::Hwnd chat);
+  // How the last SaveFilePro went.
+  const SaveAttempt& lastAttempt() const { return last_; }
 
  private:
   void dropIfNotMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
@@ -72,6 +76,10 @@ class SaveDialogs {
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
+  // Save dialogs of the chat window's process that another window owns.
+  std::vector<platform::Hwnd> foreignDialogs(platform::Hwnd chat);
+  void closeNewForeignDialogs(platform::Hwnd chat, const std::vector<platform::Hwnd>& before);
+  void noteNotOurs();
   void enumerate(platform::Hwnd dialog, core::TSaveFile& TSv, bool allOffers);
   // A Save-as dialog that proposes another offer's name (it came late for
   // an earlier click) is not this offer's.
@@ -87,6 +95,7 @@ class SaveDialogs {
   store::RecordStore& db_;
   std::function<std::size_t(platform::Hwnd)> offersNow_;
   std::function<bool(bool folderDialog)> meant_;
+  SaveAttempt last_;
 };
 
 }  // namespace fetchora::engine

@@ -76,8 +76,23 @@ bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc, st
 
 namespace {
 
+// True when a node below `acc` is named `name`.
+bool HoldsNamed(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc, const std::string& name) {
+  std::shared_ptr<IAccEnum> enumerator = acc->enumerator();
+  if (enumerator) enumerator->reset();
+  std::int32_t count = 0;
+  if (acc->childCount(count) != hr::kOk) count = 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const Node node = ChildNode(acc, enumerator.get(), i);
+    if (core::Trim(core::GetAccNameText(rt.os.accessibility(), node.owner, node.childId)) == name)
+      return true;
+    if (node.object && HoldsNamed(rt, node.object, name)) return true;
+  }
+  return false;
+}
+
 std::int32_t CountListItems(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc,
-                            const std::string& name) {
+                            const std::string& name, bool inTransferOnly) {
   IAccessibility& accessibility = rt.os.accessibility();
   std::shared_ptr<IAccEnum> enumerator = acc->enumerator();
   if (enumerator) enumerator->reset();
@@ -88,10 +103,12 @@ std::int32_t CountListItems(core::Runtime& rt, const std::shared_ptr<IAccObject>
     const Node node = ChildNode(acc, enumerator.get(), i);
     const std::string nm = core::Trim(core::GetAccNameText(accessibility, node.owner, node.childId));
     if (nm != core::kAccNoValue && !nm.empty() && !Excluded(nm)) {
-      if (NumericRole(node) == acc::kRoleListItem && core::SameText(nm, name)) ++found;
+      if (NumericRole(node) == acc::kRoleListItem && core::SameText(nm, name) &&
+          !(inTransferOnly && node.object && HoldsNamed(rt, node.object, "另存为")))
+        ++found;
       if (core::GetAccRoleText(accessibility, node.owner, node.childId) == kLinkRoleText) return found;
     }
-    if (node.object && !Excluded(nm)) found += CountListItems(rt, node.object, name);
+    if (node.object && !Excluded(nm)) found += CountListItems(rt, node.object, name, inTransferOnly);
   }
   return found;
 }
@@ -107,7 +124,12 @@ std::shared_ptr<IAccObject> ClientObject(core::Runtime& rt, Hwnd hwnd) {
 
 std::int32_t CountAccItems(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
   const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd);
-  return client ? CountListItems(rt, client, name) : 0;
+  return client ? CountListItems(rt, client, name, false) : 0;
+}
+
+std::int32_t CountAccItemsInTransfer(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
+  const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd);
+  return client ? CountListItems(rt, client, name, true) : 0;
 }
 
 bool HasAccItem(core::Runtime& rt, Hwnd hwnd, const std::string& name) {

@@ -26,6 +26,9 @@ bool HasAccItem(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name)
 // one item for each offer of that name still in its transfer list. 0 for a
 // window that is gone or gives no accessible object.
 std::int32_t CountAccItems(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
+// The same, without the items that still offer "另存为": those offers were
+// never saved (not yet, or given up), so no saving row is theirs.
+std::int32_t CountAccItemsInTransfer(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
 
 // The walk behind HasAccItem over the children of `acc`. It skips the
 // message view and search nodes and stops a level at a link.

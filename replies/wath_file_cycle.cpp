@@ -103,8 +103,17 @@ bool WathFileCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector
         r.Succed.value_or(store::succed::kUndecided) == store::succed::kUndecided)
       ++open;
   }
-  if (open < 2 || !PathExists(rt_, row.File)) return false;
-  return CountAccItems(rt_, ChatWindow(row), row.Name) < open;
+  if (!PathExists(rt_, row.File)) return false;
+  if (open >= 2 && CountAccItems(rt_, ChatWindow(row), row.Name) < open) return true;
+  // An offer of that name given up (or not saved yet) stays listed with its
+  // "另存为": it is no saving row's, and does not hold this one back.
+  std::int32_t saving = 0;
+  for (const RevRow& r : rows) {
+    if (decided_.count(r.ID) == 0 && core::SameText(r.Name, row.Name) &&
+        r.Succed.value_or(store::succed::kUndecided) == store::succed::kUndecided)
+      ++saving;
+  }
+  return CountAccItemsInTransfer(rt_, ChatWindow(row), row.Name) < saving;
 }
 
 void WathFileCycle::decideRow(const RevRow& row) {

@@ -53,6 +53,7 @@ void TFetchora::createRecordStore() {
 TFetchora::~TFetchora() {
   rt_.log.detach();
   rt_.log.setNotifyWindow(0);
+  rt_.notices.setNotifyWindow(0);
   if (hwnd_) rt_.os.windows().destroyWindow(hwnd_);
   if (appHwnd_) rt_.os.windows().destroyWindow(appHwnd_);
 }
@@ -72,6 +73,7 @@ void TFetchora::createWindow() {
   setup.visible = false;
   hwnd_ = rt_.os.windows().createWindow(setup, this);
   rt_.log.setNotifyWindow(hwnd_);
+  rt_.notices.setNotifyWindow(hwnd_);
 }
 
 std::int64_t TFetchora::ApplicationProc::onMessage(Hwnd, std::uint32_t message, std::uint64_t, std::int64_t) {
@@ -130,6 +132,9 @@ std::int64_t TFetchora::onMessage(Hwnd, std::uint32_t message, std::uint64_t wPa
     }
     case core::DiagnosticsLog::kFlushMessage:
       rt_.log.flushPending();
+      return 0;
+    case core::UserNotices::kNoticeMessage:
+      for (const std::string& text : rt_.notices.take()) balloon(rt_.GCF.AppTitle, text);
       return 0;
     case kRunOnUiMessage:
       runQueued();

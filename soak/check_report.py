@@ -44,6 +44,95 @@ def log_pairs(lines, start, ends, channel):
     return problems
 
 
+LISTEN_SECONDS = [3, 5, 6, 8, 10, 30, 60, 100]
+# How long a chat window may be kept waiting for a dialog that came late for
+# another of its offers (the program's hold after a click without a dialog).
+LATE_DIALOG_HOLD_MS = 10_000
+# What a broken offer may cost the worker: three attempts of a 3 s dialog wait.
+BROKEN_OFFER_MS = 9_000
+# What any other offer may cost: its dialog, its share of the typed messages
+# (15 ms a character) and the watcher's 3 s wait for a target that failed,
+# all under the one work lock; counted for offers that came shortly before.
+OFFER_WORK_MS = 4_000
+OFFER_WORK_WINDOW_MS = 30_000
+
+
+def liveness_bound(opts, steps, offer):
+    """The latest an ordinary offer may arrive after it appeared: three listen
+    intervals (one to be seen, one for a scan that a broken offer ahead of it
+    used up, one for the scan that saves it), a late-dialog hold of its chat,
+    its own transfer, and what the generator put in the way meanwhile: every
+    database lock, task restart, broken offer (its attempts' waits) and other
+    offer of any chat (the work one offer costs the worker and the watcher)."""
+    listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
+    base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
+    start = offer["at"]
+    bound = base
+    for _ in range(4):  # what falls in the wait lengthens it
+        extra = 0
+        for st in steps:
+            if st is offer:
+                continue
+            if st["do"] == "db.lock" and start - st["ms"] <= st["at"] <= start + bound:
+                extra += st["ms"]
+            elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
+                extra += 1000
+            elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
+                broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
+                extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
+        if base + extra == bound:
+            break
+        bound = base + extra
+    return bound
+
+
+def check_liveness(scenario, report, opts):
+    """Every offer whose dialog works and whose transfer succeeds, in a chat
+    window that stays open and readable, arrives within its bound, whatever
+    the other offers of its chat or of other chats do."""
+    steps = scenario.get("steps", [])
+    if not report.get("program", {}).get("task_running") and opts.get("close", "none") == "none":
+        return []
+    odd_chats = {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
+    names = {}
+    quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
+    chat_account = {}
+    for st in steps:
+        cid = st.get("chat")
+        if st["do"] == "chat.open":
+            chat_account[cid] = st["account"]
+            if st.get("tree", "standard") != "standard" or st.get("vanish_after"):
+                odd_chats.add(cid)
+        elif st["do"] in ("chat.close", "chat.resume"):
+            odd_chats.add(cid)
+        elif st["do"] == "chat.offer":
+            names.setdefault(cid, []).append(st["name"].strip().lower())
+    ended = report.get("ended_at", 0)
+    problems = []
+    for st in steps:
+        cid = st.get("chat")
+        if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
+            continue
+        if cid not in chat_account or st.get("dialog", "normal") != "normal" or st.get("result", "ok") != "ok":
+            continue
+        if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
+            continue
+        bound = liveness_bound(opts, steps, st)
+        if st["at"] + bound > ended:
+            continue
+        got = [f["at"] for f in report["chats"].get(cid, {}).get("received", [])
+               if f["name"] == st["name"] and f["at"] >= st["at"]]
+        if not got:
+            problems.append("offer %r in chat %s (at %d) never arrived within %d ms" % (
+                st["name"], cid, st["at"], bound))
+            continue
+        late = min(got) - st["at"]
+        if late > bound:
+            problems.append("offer %r in chat %s (at %d) arrived after %d ms, beyond its %d ms" % (
+                st["name"], cid, st["at"], late, bound))
+    return problems
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
     base = opts.get("base", "D:\\Soak\\")
@@ -172,6 +261,8 @@ def check(scenario, report):
                 continue
             if st.get("bytes", 1024) not in sizes:
                 problems.append("offer %r in chat %s (at %d) never arrived" % (st["name"], cid, st["at"]))
+
+    problems += check_liveness(scenario, report, opts)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

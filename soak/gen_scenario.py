@@ -217,6 +217,34 @@ class Gen:
         elif what == "showhide":
             self.at(t, "ui.tray", item="显示/隐藏")
 
+    def broken_first(self, opts):
+        """Offers that cannot be saved ahead of good ones in the same chat: no
+        dialog, a dialog of another owner, one that ignores closing, a late
+        one. Drawn from a random stream of their own, so that the rest of an
+        older seed's scenario stays as it was."""
+        r = random.Random(self.seed * 7919 + 17)
+        opened = {s["chat"]: s["at"] for s in self.steps if s["do"] == "chat.open"}
+        chats = [c for c in self.open_chats() if c in opened]
+        for _ in range(r.choice([0, 1, 1, 2])):
+            if not chats:
+                return
+            cid = r.choice(chats)
+            t = r.randint(opened[cid] + 100, max(opened[cid] + 100, opts["busy_ms"]))
+            fault = r.choice(["none", "other_owner", "ignores_close", "late"])
+            kw = {"chat": cid, "name": "broken-%d-%s.zip" % (t, fault), "kind": r.choice(["file", "file", "folder"]),
+                  "bytes": r.randint(0, 5_000_000), "transfer_ms": r.choice([100, 800, 2000]), "result": "ok",
+                  "dialog": fault}
+            if fault == "late":
+                kw["dialog_ms"] = r.choice([4000, 9000])
+            self.at(t, "chat.offer", **kw)
+            for i in range(r.randint(1, 3)):
+                kind = "folder" if r.random() < 0.15 else "file"
+                name = "good-%d-%d%s" % (t, i, "" if kind == "folder" else r.choice(EXTS))
+                self.chats[cid]["names"].append(name)
+                self.at(t + 10 * (i + 1), "chat.offer", chat=cid, name=name, kind=kind,
+                        bytes=r.randint(0, 5_000_000), transfer_ms=r.choice([100, 800, 2000, 5000]), result="ok")
+            self.notes.append("broken_first")
+
     # --- the whole scenario ---------------------------------------------
     def build(self):
         r = self.rng
@@ -257,6 +285,8 @@ class Gen:
         times = sorted(r.randint(1200, opts["busy_ms"]) for _ in range(opts["events"]))
         for t in times:
             getattr(self, "ev_" + r.choices(kinds, weights)[0])(t)
+
+        self.broken_first(opts)
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's

@@ -2,12 +2,14 @@
 """Runs generated scenarios through fetchora-sim and checks every report.
 
     run_seeds.py N [--from S] [--jobs 2] [--sim PATH] [--work DIR]
-                 [--known FILE] [--seeds 3,17,...]
+                 [--known FILE] [--seeds 3,17,...] [--interleave]
     run_seeds.py --scenarios FILE... [--sim PATH]
 
 Prints each seed that breaks an invariant with a one-line reproduction and
 the first problems found. Seeds listed in the known-failures file (one seed a
 line, '#' starts a comment) are run and reported, but do not fail the command.
+With --interleave the simulated kernel varies the order of its threads and
+the delivery of posted messages with each run's seed (--interleave-seed).
 Exit 1 when a seed outside that list fails.
 """
 import argparse
@@ -44,11 +46,12 @@ def read_known(path):
             for line in f:
                 line = line.split("#", 1)[0].strip()
                 if line:
-                    known.add(int(line))
+                    # A seed, or the file name of a kept scenario.
+                    known.add(int(line) if line.isdigit() else line)
     return known
 
 
-def run_one(seed, sim, work):
+def run_one(seed, sim, work, interleave=False):
     if isinstance(seed, str):  # a kept scenario file
         with open(seed, encoding="utf-8") as f:
             scenario = json.load(f)
@@ -58,16 +61,18 @@ def run_one(seed, sim, work):
     scen_path = os.path.join(work, "seed-%d.json" % seed)
     with open(scen_path, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False, indent=1)
-    return run_scenario(scenario, scen_path, seed, sim, work, keep=False)
+    return run_scenario(scenario, scen_path, seed, sim, work, keep=False,
+                        extra=["--interleave-seed", str(seed)] if interleave else [])
 
 
-def run_scenario(scenario, scen_path, seed, sim, work, keep):
+def run_scenario(scenario, scen_path, seed, sim, work, keep, extra=()):
     report_path = os.path.join(work, "seed-%s.report.json" % seed)
     root = os.path.join(work, "seed-%s.root" % seed)
     shutil.rmtree(root, ignore_errors=True)
     started = time.monotonic()
     try:
-        proc = subprocess.run([sim, scen_path, "--out", report_path, "--root", root], capture_output=True,
+        proc = subprocess.run([sim, scen_path, "--out", report_path, "--root", root] + list(extra),
+                              capture_output=True,
                               timeout=HANG_SECONDS)
     except subprocess.TimeoutExpired:
         return seed, scen_path, ["hang: fetchora-sim still ran after %d s" % HANG_SECONDS], HANG_SECONDS
@@ -96,6 +101,8 @@ def main():
     ap.add_argument("--sim", default=default_sim())
     ap.add_argument("--work", help="folder for scenarios and reports (default: a new temporary folder)")
     ap.add_argument("--known", help="file of known failing seeds")
+    ap.add_argument("--interleave", action="store_true",
+                    help="pass --interleave-seed SEED to the runner (generated seeds only)")
     a = ap.parse_args()
     seeds = [int(s) for s in a.seeds.split(",")] if a.seeds else list(range(a.first, a.first + a.n))
     if a.scenarios:
@@ -107,18 +114,19 @@ def main():
 
     failed, known_hit, slowest = [], [], 0.0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        for seed, scen, problems, took in pool.map(lambda s: run_one(s, sim, work), seeds):
+        for seed, scen, problems, took in pool.map(lambda s: run_one(s, sim, work, a.interleave), seeds):
             slowest = max(slowest, took)
             if not problems:
                 continue
-            (known_hit if seed in known else failed).append(seed)
-            tag = "KNOWN" if seed in known else "FAIL"
+            is_known = seed in known or (isinstance(seed, str) and os.path.basename(seed) in known)
+            (known_hit if is_known else failed).append(seed)
+            tag = "KNOWN" if is_known else "FAIL"
             print("%s seed %s: %s %s" % (tag, seed, sim, scen), flush=True)
             for p in problems[:6]:
                 print("    " + p)
             if len(problems) > 6:
                 print("    ... %d more" % (len(problems) - 6))
-    fixed = sorted(s for s in known if s in seeds and s not in known_hit and not a.scenarios)
+    fixed = sorted(s for s in known if isinstance(s, int) and s in seeds and s not in known_hit and not a.scenarios)
     print("%d seeds, %d failed, %d known failures still failing, slowest run %.1f s; work folder %s" % (
         len(seeds), len(failed), len(known_hit), slowest, work))
     if fixed:

@@ -99,7 +99,10 @@ json QQActions::chats() const {
   for (const sim::ChatReport& c : world_.report()) {
     json sent = json::array();
     for (const auto& s : c.sent) sent.push_back(s);
-    out[c.id] = {{"handle", c.handle}, {"title", c.title}, {"state", c.state}, {"sent", sent}};
+    json received = json::array();
+    for (const auto& f : c.received) received.push_back({{"name", f.name}, {"at", f.at}, {"path", f.target}});
+    out[c.id] = {
+        {"handle", c.handle}, {"title", c.title}, {"state", c.state}, {"sent", sent}, {"received", received}};
   }
   return out;
 }

@@ -341,14 +341,16 @@ void QqChat::writeReceived(const QqOffer& o) {
   const std::string data(o.setup.bytes, 'q');
   try {
     if (o.setup.kind == OfferSpec::Kind::Folder) {
-      if (files.forceDirectories(o.target)) files.writeFile(o.target + "\\content.bin", data);
-      return;
+      if (!files.forceDirectories(o.target)) return;
+      files.writeFile(o.target + "\\content.bin", data);
+    } else {
+      if (o.createFolders) {
+        const auto slash = o.target.find_last_of('\\');
+        if (slash != std::string::npos) files.forceDirectories(o.target.substr(0, slash));
+      }
+      files.writeFile(o.target, data);
     }
-    if (o.createFolders) {
-      const auto slash = o.target.find_last_of('\\');
-      if (slash != std::string::npos) files.forceDirectories(o.target.substr(0, slash));
-    }
-    files.writeFile(o.target, data);
+    received_.push_back({o.setup.name, desk_.kernel().now(), o.target});
   } catch (const platform::FileError&) {
     // The transfer fails: nothing arrives.
   }

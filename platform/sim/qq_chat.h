@@ -14,6 +14,13 @@
 
 namespace fetchora::sim {
 
+// A transfer that ended with its file or folder written.
+struct ReceivedFile {
+  std::string name;    // the offered name
+  std::uint64_t at;    // simulated ms when the transfer ended
+  std::string target;  // where it was written
+};
+
 struct ChatSpec {
   std::string id;  // the world's name for the chat
   std::string account;
@@ -51,6 +58,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   Hwnd handle() const { return handle_; }
   std::string state() const;  // "open", "minimised" or "closed"
   const std::vector<std::string>& sent() const { return sent_; }
+  const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
   const std::vector<QqOffer>& offers() const { return offers_; }
   const QqOffer* findOffer(const std::string& name) const;
@@ -100,6 +108,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   bool panelOpen_ = false;
   std::u16string input_;
   std::vector<std::string> sent_;
+  std::vector<ReceivedFile> received_;
   std::optional<Hit> pressed_;
   Hwnd dialog_ = 0;
   bool dialogComing_ = false;

@@ -89,7 +89,7 @@ std::vector<ChatReport> QqWorld::report() const {
   std::vector<ChatReport> out;
   for (const auto& c : chats_) {
     const SimWindow* w = desk_.simWindows().table().find(c->handle());
-    out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent()});
+    out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent(), c->received()});
   }
   return out;
 }

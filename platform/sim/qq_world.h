@@ -21,6 +21,7 @@ struct ChatReport {
   std::string title;
   std::string state;  // "open", "minimised", "closed"
   std::vector<std::string> sent;
+  std::vector<ReceivedFile> received;
 };
 
 class QqWorld {

@@ -70,6 +70,24 @@ class CheckReport(unittest.TestCase):
         self.assertEqual(spoiled(lambda r: (r["records"][0].update(Succed=2),
                                             r["chats"]["c1"].update(state="closed"))), [])
 
+    def test_an_ordinary_offer_arrives_within_its_bound(self):
+        # Listen interval 6 s, a 2 s transfer: 3 * 6 + 10 + 2 = 30 s; a lock
+        # of the database meanwhile adds its length.
+        scenario = copy.deepcopy(SCENARIO)
+        scenario["soak"]["listen_index"] = 2
+        scenario["steps"][1]["transfer_ms"] = 2000
+        lock = {"at": 100, "do": "db.lock", "ms": 4000}
+        cases = [(30_005, [], False), (30_006, [], True), (34_005, [lock], False), (34_006, [lock], True), (None, [], True)]
+        for arrived, extra, late in cases:
+            with self.subTest(arrived=arrived, lock=bool(extra)):
+                sc = copy.deepcopy(scenario)
+                sc["steps"] += extra
+                r = copy.deepcopy(REPORT)
+                r["ended_at"] = 100_000
+                r["chats"]["c1"]["received"] = [] if arrived is None else [{"name": "a.txt", "at": arrived}]
+                problems = [p for p in check_report.check(sc, r) if "a.txt" in p and "chat c1" in p]
+                self.assertEqual(bool(problems), late, problems)
+
     def test_the_same_seed_gives_the_same_scenario(self):
         self.assertEqual(gen_scenario.generate(7), gen_scenario.generate(7))
         self.assertNotEqual(gen_scenario.generate(7), gen_scenario.generate(8))
