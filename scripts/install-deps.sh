@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlcipher-dev sqlcipher libssl-dev openssl osslsigncode wixl msitools zip python3-xlrd libcurl4-openssl-dev
   nlohmann-json3-dev libsimpleini-dev

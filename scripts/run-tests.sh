@@ -26,5 +26,10 @@ fi
 
 ctest --preset linux -j "$jobs"
 
+# The unit and simulated-world tests again, under AddressSanitizer and UBSan.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
 # The Windows program end to end under Wine (tests/wine/*/run.sh).
 bash scripts/run-wine-tests.sh build/windows
