@@ -253,8 +253,14 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
     } else {
       lateDialog_.erase(doHwd.H);
     }
+    SaveAttempt attempt = saving_.lastAttempt(found);
+    // No dialog, and the offer is no longer where it was clicked: an offer
+    // above it left the list between the look and the click, so the click
+    // reached another place. That is no fault of this offer's.
+    if (found == 0 && at && tracker->find(ListOffers(rt_, GCF_, doHwd), i) != at)
+      attempt.outcome = SaveAttempt::Outcome::Missed;
     if (tracker) tracker->handled(i);
-    judge(offer, saving_.lastAttempt(found), clickTick);
+    judge(offer, attempt, clickTick);
   }
 }
 

@@ -12,6 +12,7 @@ struct SaveAttempt {
     Saved,           // its dialog took the target and the row has it
     NoDialog,        // no dialog of the chat window came in time
     NotOurs,         // a dialog came, but another offer's; closed unfilled
+    Missed,          // QQ's list moved under the click: it reached another place
     NotTaken,        // its dialog came, but did not take the target in time
     UnusableTarget,  // the target cannot be made; the dialog was closed unfilled
   };
@@ -20,7 +21,9 @@ struct SaveAttempt {
   std::string why;
 
   // An attempt that failed for a reason of the offer's own counts against it.
-  bool countsAgainst() const { return outcome != Outcome::Saved && outcome != Outcome::NotOurs; }
+  bool countsAgainst() const {
+    return outcome != Outcome::Saved && outcome != Outcome::NotOurs && outcome != Outcome::Missed;
+  }
 };
 
 // The target of an offer cannot be made (a folder on a missing drive, a

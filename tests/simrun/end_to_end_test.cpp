@@ -114,7 +114,13 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_EQ(RunScenarioText(scenario(R"("interleave_seed": 3,)"), 7), seeded);
   // Whatever the order, the program does the same.
   EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
-  EXPECT_EQ(seeded["chats"], fixed["chats"]);
+  // (only when each file arrived may differ by the delays of the seed)
+  auto withoutArrivalTimes = [](json chats) {
+    for (auto& [id, chat] : chats.items())
+      for (auto& file : chat["received"]) file.erase("at");
+    return chats;
+  };
+  EXPECT_EQ(withoutArrivalTimes(seeded["chats"]), withoutArrivalTimes(fixed["chats"]));
   EXPECT_EQ(seeded["records"].size(), 2u);
 }
 
