@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/naming_expand.h"
+#include "core/naming_safe_name.h"
 #include "core/naming_target.h"
 #include "core/text.h"
 #include "engine/dialog_controls.h"
@@ -94,6 +95,10 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
   TSv.isFile = isFile;
   TSv.SavePath = core::ExpandTemplate(clock, TSv.SavePath, TSv);
   CheckTargetFolder(TSv.SavePath);
+  // QQ names a folder it receives after the offer and takes no other name:
+  // a name that Windows reads as a path or a device cannot land safely.
+  if (!isFile && core::SafePathElement(NameInChosenFolder(TSv)) != NameInChosenFolder(TSv))
+    throw UnusableTarget("文件夹名称不能用作目录名:" + NameInChosenFolder(TSv));
   // QQ names a folder it receives after the offer, whatever the file-name
   // rule says: the collision test looks where QQ is going to write.
   const std::string name = isFile ? core::ExpandTemplate(clock, GCF_.SaveFile, TSv) : NameInChosenFolder(TSv);

@@ -67,5 +67,32 @@ TEST(OfferedNames, ABatchOfHostileNamesLandsInTheChatsFolderUnderTheRecordedName
   EXPECT_NE(eve[1].get<std::string>().find("\r\n<昵称>x.txt\r\n"), std::string::npos) << eve[1];
 }
 
+// QQ names a received folder after the offer, whatever the program types:
+// a folder offer whose name is a path or a device ends failed, unsaved.
+TEST(OfferedNames, AFolderOfferNamedLikeAPathOrADeviceEndsFailedUnsaved) {
+  for (const std::string name : {R"(..\\up)", "CON", "nul"}) {
+    SCOPED_TRACE(name);
+    const json r = RunScenarioText(R"({"until": 90000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckFail=1\r\n"},
+      "qq": [{"account": "10001"}], "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2600, "do": "chat.offer", "chat": "bob", "kind": "folder", "name": ")" +
+                                   name + R"(", "bytes": 100, "transfer_ms": 3000}]})");
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+    for (const auto& f : r["files"]) {
+      const std::string path = f["path"];
+      EXPECT_NE(path.rfind("D:\\", 0), 0u) << "nothing is written on D: " << path;
+    }
+    ASSERT_EQ(r["records"].size(), 1u) << r["records"];
+    EXPECT_EQ(r["records"][0]["Succed"], 2) << r["records"][0];
+    const auto& sent = r["chats"]["bob"]["sent"];
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().get<std::string>().find("接收文件失败"), std::string::npos) << sent.back();
+  }
+}
+
 }  // namespace
 }  // namespace fetchora::simrun
