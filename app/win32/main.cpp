@@ -11,9 +11,9 @@
 #include "online/banner_browser_choice.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/main_form_view.h"
-#include "platform/win32/view/news_popup_window.h"
-#include "platform/win32/view/web_banner_view.h"
+#include "app/win32/view/main_form_view.h"
+#include "app/win32/view/news_popup_window.h"
+#include "app/win32/view/web_banner_view.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_signature.h"
 

@@ -12,7 +12,7 @@
 #include "core/runtime.h"
 #include "online/news_popup.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/news_popup_window.h"
+#include "app/win32/view/news_popup_window.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {

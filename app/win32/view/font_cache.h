@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 #include "shell/form_control.h"
 
 namespace fetchora::win32::view {

@@ -8,7 +8,7 @@
 
 #include "core/diagnostics_log.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 #include "shell/main_window.h"
 
 namespace fetchora::win32::view {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "online/banner.h"
-#include "platform/win32/view/web_browser_host.h"
+#include "app/win32/view/web_browser_host.h"
 
 namespace fetchora::win32::view {
 

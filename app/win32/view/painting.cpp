@@ -1,4 +1,4 @@
-#include "platform/win32/view/painting.h"
+#include "app/win32/view/painting.h"
 
 #include <commctrl.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/win32/shared_icons.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

@@ -10,13 +10,13 @@
 
 #include "core/runtime.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/export_window.h"
-#include "platform/win32/view/log_window.h"
-#include "platform/win32/view/main_form_view.h"
-#include "platform/win32/view/painting.h"
-#include "platform/win32/view/popup_menus.h"
-#include "platform/win32/view/records_grid.h"
-#include "platform/win32/view/shortcuts.h"
+#include "app/win32/view/export_window.h"
+#include "app/win32/view/log_window.h"
+#include "app/win32/view/main_form_view.h"
+#include "app/win32/view/painting.h"
+#include "app/win32/view/popup_menus.h"
+#include "app/win32/view/records_grid.h"
+#include "app/win32/view/shortcuts.h"
 
 namespace fetchora::win32::view {
 

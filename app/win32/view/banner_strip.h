@@ -10,7 +10,7 @@
 #include <string>
 
 #include "online/fetching_browser.h"
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/export_window.h"
+#include "app/win32/view/export_window.h"
 
 #include "platform/win32/dialog_template.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/web_browser_host.h"
+#include "app/win32/view/web_browser_host.h"
 
 // After windows.h:
 #include <exdispid.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win32/view/view_window_class.h"
+#include "app/win32/view/view_window_class.h"
 #include "platform/win32/win32_error.h"
 
 namespace fetchora::win32::view {

@@ -1,4 +1,4 @@
-#include "platform/win32/view/shortcuts.h"
+#include "app/win32/view/shortcuts.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/log_window.h"
+#include "app/win32/view/log_window.h"
 
 #include <richedit.h>
 
@@ -7,7 +7,7 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/view_window_class.h"
+#include "app/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 

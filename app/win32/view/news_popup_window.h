@@ -9,7 +9,7 @@
 #include <string>
 
 #include "online/news_popup.h"
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

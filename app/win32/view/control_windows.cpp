@@ -1,4 +1,4 @@
-#include "platform/win32/view/control_windows.h"
+#include "app/win32/view/control_windows.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>

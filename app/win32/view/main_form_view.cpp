@@ -1,4 +1,4 @@
-#include "platform/win32/view/main_form_view.h"
+#include "app/win32/view/main_form_view.h"
 
 #include <commctrl.h>
 
@@ -7,9 +7,9 @@
 
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/control_windows.h"
-#include "platform/win32/view/log_window.h"
-#include "platform/win32/view/records_grid.h"
+#include "app/win32/view/control_windows.h"
+#include "app/win32/view/log_window.h"
+#include "app/win32/view/records_grid.h"
 
 namespace fetchora::win32::view {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/web_banner_browser.h"
+#include "app/win32/view/web_banner_browser.h"
 
 // After windows.h:
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/view/news_popup_window.h"
+#include "app/win32/view/news_popup_window.h"
 
 #include <objbase.h>
 #include <ocidl.h>
@@ -6,7 +6,7 @@
 #include <shobjidl.h>
 
 #include "platform/win32/utf.h"
-#include "platform/win32/view/view_window_class.h"
+#include "app/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 

@@ -1,10 +1,10 @@
-#include "platform/win32/view/popup_menus.h"
+#include "app/win32/view/popup_menus.h"
 
 #include <vector>
 
 #include "platform/win32/device_contexts.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/gdi.h"
+#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/view_window_class.h"
+#include "app/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/balloon_hints.h"
+#include "app/win32/view/balloon_hints.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/web_banner_view.h"
+#include "app/win32/view/web_banner_view.h"
 
 #include <utility>
 

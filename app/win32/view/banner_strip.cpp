@@ -1,9 +1,9 @@
-#include "platform/win32/view/banner_strip.h"
+#include "app/win32/view/banner_strip.h"
 
 #include <shellapi.h>
 
 #include "platform/win32/utf.h"
-#include "platform/win32/view/view_window_class.h"
+#include "app/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/view/font_cache.h"
+#include "app/win32/view/font_cache.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/view/view_item.h"
+#include "app/win32/view/view_item.h"
 
 namespace fetchora::win32::view {
 

@@ -1,9 +1,9 @@
-#include "platform/win32/view/records_grid.h"
+#include "app/win32/view/records_grid.h"
 
 #include <commctrl.h>
 
 #include "platform/win32/utf.h"
-#include "platform/win32/view/grid_find.h"
+#include "app/win32/view/grid_find.h"
 #include "store/grid_columns.h"
 
 namespace fetchora::win32::view {

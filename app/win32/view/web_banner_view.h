@@ -13,8 +13,8 @@
 
 #include "online/banner_browser_choice.h"
 #include "online/fetching_browser.h"
-#include "platform/win32/view/banner_strip.h"
-#include "platform/win32/view/web_banner_browser.h"
+#include "app/win32/view/banner_strip.h"
+#include "app/win32/view/web_banner_browser.h"
 
 namespace fetchora::win32::view {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/win32/view/balloon_hints.h"
-#include "platform/win32/view/font_cache.h"
-#include "platform/win32/view/view_item.h"
+#include "app/win32/view/balloon_hints.h"
+#include "app/win32/view/font_cache.h"
+#include "app/win32/view/view_item.h"
 #include "shell/form_layout.h"
 #include "shell/main_window.h"
 

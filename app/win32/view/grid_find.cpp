@@ -1,4 +1,4 @@
-#include "platform/win32/view/grid_find.h"
+#include "app/win32/view/grid_find.h"
 
 #include <commctrl.h>
 
