@@ -2,8 +2,8 @@
 
 #include <shellapi.h>
 
-#include "platform/win32/utf.h"
 #include "app/win32/view/view_window_class.h"
+#include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "online/fetching_browser.h"
 #include "app/win32/view/gdi.h"
+#include "online/fetching_browser.h"
 
 namespace fetchora::win32::view {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "app/win32/view/view_window_class.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "app/win32/view/view_window_class.h"
 
 namespace fetchora::win32::view {
 

@@ -6,9 +6,9 @@
 
 #include <array>
 
+#include "app/win32/view/gdi.h"
 #include "core/diagnostics_log.h"
 #include "platform/win32/handles.h"
-#include "app/win32/view/gdi.h"
 #include "shell/main_window.h"
 
 namespace fetchora::win32::view {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/win32/hwnd.h"
-#include "platform/win32/utf.h"
 #include "app/win32/view/control_windows.h"
 #include "app/win32/view/log_window.h"
 #include "app/win32/view/records_grid.h"
+#include "platform/win32/hwnd.h"
+#include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
 

@@ -5,8 +5,8 @@
 #include <olectl.h>
 #include <shobjidl.h>
 
-#include "platform/win32/utf.h"
 #include "app/win32/view/view_window_class.h"
+#include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
 

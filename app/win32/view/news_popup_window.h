@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "online/news_popup.h"
 #include "app/win32/view/gdi.h"
+#include "online/news_popup.h"
 
 namespace fetchora::win32::view {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/view/gdi.h"
 #include "platform/win32/shared_icons.h"
 #include "platform/win32/utf.h"
-#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "app/win32/view/gdi.h"
 #include "platform/win32/device_contexts.h"
 #include "platform/win32/utf.h"
-#include "app/win32/view/gdi.h"
 
 namespace fetchora::win32::view {
 

@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/utf.h"
 #include "app/win32/view/grid_find.h"
+#include "platform/win32/utf.h"
 #include "store/grid_columns.h"
 
 namespace fetchora::win32::view {

@@ -8,8 +8,6 @@
 
 #include <cstdio>
 
-#include "core/runtime.h"
-#include "platform/win32/utf.h"
 #include "app/win32/view/export_window.h"
 #include "app/win32/view/log_window.h"
 #include "app/win32/view/main_form_view.h"
@@ -17,6 +15,8 @@
 #include "app/win32/view/popup_menus.h"
 #include "app/win32/view/records_grid.h"
 #include "app/win32/view/shortcuts.h"
+#include "core/runtime.h"
+#include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "online/banner.h"
 #include "app/win32/view/web_browser_host.h"
+#include "online/banner.h"
 
 namespace fetchora::win32::view {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "online/banner_browser_choice.h"
-#include "online/fetching_browser.h"
 #include "app/win32/view/banner_strip.h"
 #include "app/win32/view/web_banner_browser.h"
+#include "online/banner_browser_choice.h"
+#include "online/fetching_browser.h"
 
 namespace fetchora::win32::view {
 
