@@ -7,13 +7,14 @@
 #include <exception>
 #include <memory>
 
-#include "intake/program.h"
-#include "online/banner_browser_choice.h"
-#include "platform/win32/hwnd.h"
-#include "platform/win32/utf.h"
 #include "app/win32/view/main_form_view.h"
 #include "app/win32/view/news_popup_window.h"
 #include "app/win32/view/web_banner_view.h"
+#include "intake/program.h"
+#include "online/banner_browser_choice.h"
+#include "online/trusted_publisher.h"
+#include "platform/win32/hwnd.h"
+#include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_signature.h"
 
@@ -59,7 +60,7 @@ int run() {
                                                           win32::toHwnd(main.handle()));
   };
   program.makeVerifier = [](const std::string& publisher) -> std::shared_ptr<online::ISignatureVerifier> {
-    return std::make_shared<win32::WinTrustVerifier>(publisher);
+    return std::make_shared<win32::WinTrustVerifier>(std::make_unique<online::TrustedPublisher>(publisher));
   };
   // The views go before the main window does.
   program.onReady = [&view, &banner](intake::Program* p) {
