@@ -4,8 +4,8 @@
 
 #include "core/naming_rules.h"
 #include "core/text.h"
+#include "core/window_snapshot.h"
 #include "intake/task_threads.h"
-#include "intake/win_helpers.h"
 #include "online/headless_popup.h"
 #include "online/pop_schedule.h"
 #include "online/version.h"
@@ -125,7 +125,7 @@ void Program::FormCreate() {
   const std::string image = os_.system().ownImagePath();
   const std::size_t slash = image.find_last_of('\\');
   rt.GCF.AppPath = slash == std::string::npos ? std::string() : image.substr(0, slash + 1);
-  rt.GCF.AppExe = ExtractFileName(image);
+  rt.GCF.AppExe = core::ExtractFileName(image);
   w.hook().LoadDll();
   const int dpi = GetScreenDpi(os_);
   shell::Control& root = w.form().root();
@@ -181,8 +181,8 @@ void Program::openRecordDatabase() {
   // The user learns once, at the start that moved the file, where the old
   // records went.
   if (const auto& moved = records.discardedTo())
-    main_->balloon("【Morvane软件】提示",
-                   "原记录数据库无法读取，已另存为“" + ExtractFileName(*moved) + "”，现使用新的空数据库。");
+    main_->balloon("【Morvane软件】提示", "原记录数据库无法读取，已另存为“" + core::ExtractFileName(*moved) +
+                                              "”，现使用新的空数据库。");
 }
 
 void Program::startOnline() {

@@ -1,17 +1,16 @@
-#include "intake/win_helpers.h"
+#include "core/window_snapshot.h"
 
 #include <algorithm>
 
 #include "core/text.h"
 
-namespace fetchora::intake {
+namespace fetchora::core {
 
 using namespace platform;
-using core::Contains;
 
-core::TWinInfo GetWinInfo(core::Runtime& rt, Hwnd h) {
+TWinInfo GetWinInfo(Runtime& rt, Hwnd h) {
   IWindows& w = rt.os.windows();
-  core::TWinInfo info;
+  TWinInfo info;
   info.H = h;
   info.C = w.className(h, 259);
   info.N = w.windowText(h, 259);
@@ -20,10 +19,10 @@ core::TWinInfo GetWinInfo(core::Runtime& rt, Hwnd h) {
   return info;
 }
 
-core::TWinHandle GetWinHandles(core::Runtime& rt, const std::string& classText, const std::string& titleText,
-                               bool visibleOnly) {
+TWinHandle GetWinHandles(Runtime& rt, const std::string& classText, const std::string& titleText,
+                         bool visibleOnly) {
   IWindows& w = rt.os.windows();
-  core::TWinHandle result;
+  TWinHandle result;
   Hwnd h = w.getWindow(w.foregroundWindow(), GetWindowCmd::First);
   while (h != 0) {
     const std::string cls = w.className(h, 259);
@@ -36,7 +35,7 @@ core::TWinHandle GetWinHandles(core::Runtime& rt, const std::string& classText, 
   return result;
 }
 
-std::string GetWindowQQ(core::Runtime& rt, Hwnd h) {
+std::string GetWindowQQ(Runtime& rt, Hwnd h) {
   IWindows& w = rt.os.windows();
   const ProcessId pid = w.windowProcessId(h);
   if (w.className(h, 254) != "TXGuiFoundation") return "0";
@@ -56,7 +55,7 @@ std::string GetWindowQQ(core::Runtime& rt, Hwnd h) {
 }
 
 bool InArray(const std::vector<std::string>& list, const std::string& s) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return core::SameText(e, s); });
+  return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return SameText(e, s); });
 }
 
 bool IsGroupMsg(const std::string& title) {
@@ -73,16 +72,16 @@ std::string ExtractFileName(const std::string& path) {
   return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
-std::string GetProcessPath(core::Runtime& rt, Hwnd h) {
+std::string GetProcessPath(Runtime& rt, Hwnd h) {
   ISystem& sys = rt.os.system();
   const ProcessId pid = rt.os.windows().windowProcessId(h);
   std::string result;
-  if (auto image = sys.processImagePath(pid)) result = core::TruncateUtf16(*image, 260);
+  if (auto image = sys.processImagePath(pid)) result = TruncateUtf16(*image, 260);
   if (!result.empty() && rt.os.files().fileExists(result)) return result;
   if (auto list = sys.processList()) {
     for (const ProcessEntry& e : *list) {
       if (e.pid == pid) {
-        result = core::TruncateUtf16(e.exeFile, 259);
+        result = TruncateUtf16(e.exeFile, 259);
         break;
       }
     }
@@ -90,4 +89,4 @@ std::string GetProcessPath(core::Runtime& rt, Hwnd h) {
   return result;
 }
 
-}  // namespace fetchora::intake
+}  // namespace fetchora::core
