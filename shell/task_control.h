@@ -12,7 +12,7 @@
 #include "platform/threads.h"
 #include "shell/main_window.h"
 
-namespace fetchora::intake {
+namespace fetchora::shell {
 
 // The two threads of one task.
 struct TaskThreads {
@@ -67,4 +67,4 @@ class TaskControl {
   std::vector<TaskThreads> threads_;
 };
 
-}  // namespace fetchora::intake
+}  // namespace fetchora::shell

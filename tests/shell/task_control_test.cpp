@@ -1,10 +1,10 @@
-#include "intake/task_control.h"
+#include "shell/task_control.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/core/sim_fixture.h"
 
-namespace fetchora::intake {
+namespace fetchora::shell {
 namespace {
 
 using namespace platform;
@@ -131,4 +131,4 @@ TEST_F(TaskControlTest, DuringATaskTheSettingsAreLockedButTheIdleFieldStaysEdita
 }
 
 }  // namespace
-}  // namespace fetchora::intake
+}  // namespace fetchora::shell

@@ -1,9 +1,9 @@
-#include "intake/task_control.h"
+#include "shell/task_control.h"
 
 #include "core/naming_rules.h"
 #include "core/text.h"
 
-namespace fetchora::intake {
+namespace fetchora::shell {
 
 using namespace platform;
 using core::AddLog;
@@ -201,4 +201,4 @@ void TaskControl::ShowFileExtensions() {
                               mb::kOk | mb::kIconWarning);
 }
 
-}  // namespace fetchora::intake
+}  // namespace fetchora::shell

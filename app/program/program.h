@@ -9,19 +9,19 @@
 
 #include "core/runtime.h"
 #include "core/settings_store.h"
-#include "intake/task_control.h"
 #include "online/fetching_browser.h"
 #include "online/online_services.h"
 #include "shell/form_settings.h"
 #include "shell/main_window.h"
+#include "shell/task_control.h"
 
-namespace fetchora::intake {
+namespace fetchora::app {
 
 inline constexpr const char* kInstanceMutexName = "IFetchora";
 
 class Program {
  public:
-  Program(platform::Platform& os, shell::ProgramConfig config, TaskThreadFactory factory);
+  Program(platform::Platform& os, shell::ProgramConfig config, shell::TaskThreadFactory factory);
   ~Program();
 
   // Runs the whole program; the exit code.
@@ -47,7 +47,7 @@ class Program {
   std::function<std::shared_ptr<online::ISignatureVerifier>(const std::string& publisher)> makeVerifier;
 
   shell::TFetchora& main() { return *main_; }
-  TaskControl& task() { return *task_; }
+  shell::TaskControl& task() { return *task_; }
   shell::FormSettings& settings() { return *settings_; }
   core::Runtime& runtime() { return *rt_; }
   online::OnlineServices* online() { return online_.get(); }
@@ -83,11 +83,11 @@ class Program {
 
   platform::Platform& os_;
   shell::ProgramConfig config_;
-  TaskThreadFactory factory_;
+  shell::TaskThreadFactory factory_;
   std::unique_ptr<core::Runtime> rt_;
   std::unique_ptr<platform::INamedMutex> mutex_;
   std::unique_ptr<shell::TFetchora> main_;
-  std::unique_ptr<TaskControl> task_;
+  std::unique_ptr<shell::TaskControl> task_;
   std::unique_ptr<core::SettingsStore> store_;
   std::unique_ptr<shell::FormSettings> settings_;
   std::unique_ptr<online::FunctionUpdateHost> updateHost_;
@@ -99,4 +99,4 @@ class Program {
   std::optional<bool> settled_;
 };
 
-}  // namespace fetchora::intake
+}  // namespace fetchora::app

@@ -1,17 +1,17 @@
-#include "intake/program.h"
+#include "app/program/program.h"
 
 #include <cmath>
 
+#include "app/program/task_threads.h"
 #include "core/naming_rules.h"
 #include "core/text.h"
 #include "core/window_snapshot.h"
-#include "intake/task_threads.h"
 #include "online/headless_popup.h"
 #include "online/pop_schedule.h"
 #include "online/version.h"
 #include "unattended/unattended.h"
 
-namespace fetchora::intake {
+namespace fetchora::app {
 
 using namespace platform;
 
@@ -21,10 +21,10 @@ constexpr const char* kTabHint = "如果需要进行设置，请先【停止自�
 constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
 
-Program::Program(Platform& os, shell::ProgramConfig config, TaskThreadFactory factory)
+Program::Program(Platform& os, shell::ProgramConfig config, shell::TaskThreadFactory factory)
     : os_(os),
       config_(std::move(config)),
-      factory_(factory ? std::move(factory) : TaskThreadFactory(StartTaskThreads)) {}
+      factory_(factory ? std::move(factory) : shell::TaskThreadFactory(StartTaskThreads)) {}
 
 void Program::wireHandlers() {
   shell::Form& form = main_->form();
@@ -61,7 +61,7 @@ int Program::Run() {
   os_.system().enablePrivilege("SeDebugPrivilege");
   if (secondInstance()) return 0;
   main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
-  task_ = std::make_unique<TaskControl>(*main_, factory_);
+  task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
   main_->createWindow();
   if (onWindowCreated) onWindowCreated(*main_);
   main_->setCloseQuery([this] { return FormCloseQuery(); });
@@ -148,7 +148,8 @@ void Program::FormCreate() {
   store_ = std::make_unique<core::SettingsStore>(os_.files(), os_.system(), rt.GCF.AppData);
   shell::SettingsHooks hooks;
   hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
-  hooks.autoRunClick = unattended::AttachUnattended(*this);
+  hooks.autoRunClick = unattended::AttachUnattended(
+      w, *task_, {[this] { settings_->SetGetConfig(true); }, [this] { return FormCloseQuery(); }});
   settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
                                                     rt.GCF, hooks);
   settings_->setOwnerWindow(w.handle());
@@ -290,7 +291,7 @@ bool Program::waitForTaskThreads() {
   IClock& clock = os_.clock();
   const std::uint32_t start = clock.tickCount();
   bool allEnded = true;
-  for (const TaskThreads& t : task_->allThreads()) {
+  for (const shell::TaskThreads& t : task_->allThreads()) {
     for (const auto& th : {t.worker, t.watcher}) {
       while (th && !th->finished() && clock.tickCount() - start < kThreadEndWaitMs) clock.sleep(50);
       if (th && !th->finished()) allEnded = false;
@@ -299,4 +300,4 @@ bool Program::waitForTaskThreads() {
   return allEnded;
 }
 
-}  // namespace fetchora::intake
+}  // namespace fetchora::app
