@@ -7,8 +7,8 @@
 #include <random>
 
 #include "core/runtime.h"
+#include "core/window_snapshot.h"
 #include "engine/chat_window_scan.h"
-#include "intake/win_helpers.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/qq_chat_tree.h"
 #include "platform/sim/qq_world.h"
@@ -69,7 +69,7 @@ void BM_ChatWindowScan(benchmark::State& state) {
               [&](const core::TWinInfo&, const std::shared_ptr<platform::IAccObject>&,
                   const platform::AccVariant&, const std::string&, const std::string&, int) { ++offers; },
               saving);
-          const core::TWinInfo info = intake::GetWinInfo(rt, chat.handle());
+          const core::TWinInfo info = core::GetWinInfo(rt, chat.handle());
           const std::uint64_t callsBefore = desk.simAccessibility().callCount();
           for (auto _ : state) scanner.WaitRevFile(info);
           const double scans = static_cast<double>(state.iterations());

@@ -4,8 +4,8 @@
 
 #include "core/acc_text.h"
 #include "core/text.h"
+#include "core/window_snapshot.h"
 #include "engine/acc_child.h"
-#include "intake/win_helpers.h"
 #include "platform/codes.h"
 
 namespace fetchora::engine {
@@ -171,7 +171,7 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
 bool ChatWalk::acceptsExtension(const std::string& name) {
   if (!GCF_.iAllowExt || GCF_.AllowExt.empty()) return true;
   const std::string ext = ExtensionOf(name);
-  if (intake::InArray(GCF_.AllowExt, ext)) return true;
+  if (core::InArray(GCF_.AllowExt, ext)) return true;
   log("  " + ext + "不在可接受后缀列!", 2);
   return false;
 }

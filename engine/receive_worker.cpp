@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/window_snapshot.h"
 #include "engine/offer_give_up.h"
 #include "engine/offer_locator.h"
 #include "engine/registration.h"
-#include "intake/win_helpers.h"
 #include "platform/codes.h"
 #include "replies/reply_messaging.h"
 
@@ -59,7 +59,7 @@ ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEven
 // The walk of a scan once more, registering nothing: how many new offers the
 // chat window lists now. A walk that fails counts nothing.
 std::size_t ReceiveWorker::countNewOffers(Hwnd chat) {
-  const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, intake::GetWinInfo(rt_, chat));
+  const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, core::GetWinInfo(rt_, chat));
   return static_cast<std::size_t>(
       std::count_if(listed.begin(), listed.end(), [](const ListedOffer& o) { return o.action == "另存为"; }));
 }
@@ -102,7 +102,7 @@ void ReceiveWorker::handleRequest(Hwnd chatWindow) {
   std::lock_guard<ILock> hold(*rt_.workLock);
   scan_.WtFile.clear();
   if (chatWindow == 0) return;
-  const core::TWinInfo info = intake::GetWinInfo(rt_, chatWindow);
+  const core::TWinInfo info = core::GetWinInfo(rt_, chatWindow);
   if (rt_.os.windows().isWindow(info.H)) scanner_.WaitRevFile(info);
 }
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "core/window_snapshot.h"
 #include "engine/offer_locator.h"
 #include "engine/registration_nick.h"
-#include "intake/win_helpers.h"
 #include "platform/codes.h"
 
 namespace fetchora::engine {
@@ -19,7 +19,7 @@ core::TSaveFile describeOffer(RegistrationContext& ctx, const core::TWinInfo& do
                               const std::string& ActName) {
   core::TSaveFile item;
   item.txHwd = doHwd.H;
-  item.QQ = intake::GetWindowQQ(ctx.rt, doHwd.H);
+  item.QQ = core::GetWindowQQ(ctx.rt, doHwd.H);
   item.RevFile = FileName;
   item.Action = ActName;
   item.ActPoint = ActionPoint(ctx.rt, doHwd.H, ChIAcc, ChIVar);

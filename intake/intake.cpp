@@ -4,7 +4,7 @@
 
 #include "core/acc_text.h"
 #include "core/text.h"
-#include "intake/win_helpers.h"
+#include "core/window_snapshot.h"
 
 namespace fetchora::intake {
 
@@ -48,7 +48,7 @@ void Intake::postCheckFile(Hwnd h) {
 void Intake::ListenFileTimer() {
   setInterval(IntervalFromText(host_.listenIntervalText()));
   IWindows& w = rt_.os.windows();
-  const core::TWinHandle handles = GetWinHandles(rt_, "TXGuiFoundation", "", true);
+  const core::TWinHandle handles = core::GetWinHandles(rt_, "TXGuiFoundation", "", true);
   for (Hwnd h : handles) {
     const Rect r = w.windowRect(h);
     const std::int32_t width = r.width();
@@ -65,7 +65,7 @@ void Intake::ListenFileTimer() {
       postCheckFile(h);
     }
     if (width == 220 && height == 135) {
-      if (rt_.GCF.iBlockQQ && InArray(rt_.GCF.BlockQQ, GetWindowQQ(rt_, h))) return;
+      if (rt_.GCF.iBlockQQ && core::InArray(rt_.GCF.BlockQQ, core::GetWindowQQ(rt_, h))) return;
       std::shared_ptr<IAccObject> root;
       if (rt_.os.accessibility().objectFromWindow(h, acc::kObjIdClient, root) == hr::kOk && root)
         ClickTipSaveAs(h, root);
@@ -89,12 +89,12 @@ void Intake::ApplicationMsg(const core::TFormMsg& msg) {
     AddLog(rt_, "AppMsg: not iswindow", 0);
     return;
   }
-  const core::TWinInfo info = GetWinInfo(rt_, window);
-  if (InArray(rt_.GCF.BlockNick, info.N) || IsGroupMsg(info.N)) {
+  const core::TWinInfo info = core::GetWinInfo(rt_, window);
+  if (core::InArray(rt_.GCF.BlockNick, info.N) || core::IsGroupMsg(info.N)) {
     AddLog(rt_, "AppMsg: Exit InBlockNick:iGroupMsg:" + info.N, 0);
     return;
   }
-  if (rt_.GCF.iBlockQQ && InArray(rt_.GCF.BlockQQ, GetWindowQQ(rt_, info.H))) {
+  if (rt_.GCF.iBlockQQ && core::InArray(rt_.GCF.BlockQQ, core::GetWindowQQ(rt_, info.H))) {
     AddLog(rt_, "AppMsg: BlockQQ Exit", 0);
     return;
   }
@@ -104,7 +104,7 @@ void Intake::ApplicationMsg(const core::TFormMsg& msg) {
   }
   std::string exe;
   try {
-    exe = ExtractFileName(GetProcessPath(rt_, info.H));
+    exe = core::ExtractFileName(core::GetProcessPath(rt_, info.H));
   } catch (const std::exception&) {
     exe.clear();
   }

@@ -4,24 +4,14 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
+
+#include "platform/signature_verifier.h"
 
 namespace fetchora::online {
 
-// A file that must not be installed; what() says why.
-class SignatureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class ISignatureVerifier {
- public:
-  virtual ~ISignatureVerifier() = default;
-  // Throws SignatureError unless `fileBytes` is a signed PE file whose
-  // signature holds and whose signer is the trusted publisher.
-  virtual void verify(const std::string& fileBytes) = 0;
-};
+using platform::ISignatureVerifier;
+using platform::SignatureError;
 
 // The verifier of this build for the publisher setting (thumbprints or key
 // digests, see OnlineSettings::TrustedPublisher). A build without a

@@ -8,22 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/signature_verifier.h"
+
 namespace fetchora::online {
 
-struct PublisherDigests {
-  std::string certSha1;    // raw bytes
-  std::string certSha256;  // raw bytes
-  std::string keySha256;   // raw bytes of the SubjectPublicKeyInfo digest
-};
+using platform::PublisherDigests;
 
-class TrustedPublisher {
+class TrustedPublisher : public platform::IPublisherPins {
  public:
   // Entries are separated by "," or ";"; an entry that is not 20 or 32
   // bytes of hex is ignored.
   explicit TrustedPublisher(const std::string& setting);
 
-  bool empty() const { return pins_.empty(); }
-  bool matches(const PublisherDigests& signer) const;
+  bool empty() const override { return pins_.empty(); }
+  bool matches(const PublisherDigests& signer) const override;
 
  private:
   std::vector<std::string> pins_;  // raw digest bytes

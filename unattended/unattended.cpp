@@ -1,6 +1,5 @@
 #include "unattended/unattended.h"
 
-#include "intake/program.h"
 #include "unattended/auto_run.h"
 #include "unattended/idle_rules.h"
 #include "unattended/shutdown_rules.h"
@@ -11,7 +10,7 @@ using shell::Control;
 using shell::ControlEvent;
 using shell::TFetchora;
 
-Unattended::Unattended(TFetchora& main, intake::TaskControl& task)
+Unattended::Unattended(TFetchora& main, shell::TaskControl& task)
     : main_(main), task_(task), os_(main.runtime().os) {}
 
 void Unattended::setTimer(std::uintptr_t id, bool on) {
@@ -69,16 +68,15 @@ namespace {
 // settings are saved and nobody is asked. The task goes on until the
 // session really ends, so that a shutdown that another program calls off
 // leaves the computer receiving.
-bool PassOwnShutdown(intake::Program& program) {
-  program.settings().SetGetConfig(true);
+bool PassOwnShutdown(const SessionEnd& end) {
+  end.saveSettings();
   return true;
 }
 
 }  // namespace
 
-Control::Handler AttachUnattended(intake::Program& program) {
-  TFetchora& main = program.main();
-  auto u = std::make_shared<Unattended>(main, program.task());
+Control::Handler AttachUnattended(TFetchora& main, shell::TaskControl& task, SessionEnd end) {
+  auto u = std::make_shared<Unattended>(main, task);
   shell::Form& form = main.form();
   form.control("ckLeave").setHandler(ControlEvent::Click, [u](Control&) { u->ckLeaveClick(); });
   form.control("EdtLeaveTime").setKeyHandler([](Control&, std::string& key) {
@@ -87,8 +85,8 @@ Control::Handler AttachUnattended(intake::Program& program) {
   main.setTimerHandler(TFetchora::kAuTickLeaveTimer, [u] { u->AuTickLeaveTimer(); });
   main.setTimerHandler(TFetchora::kTickTimer, [u] { u->TickTimerTimer(); });
   shell::TFetchora::SessionHandlers& session = main.sessionHandlers();
-  session.query = [u, &program] {
-    return u->ownShutdown() ? PassOwnShutdown(program) : program.FormCloseQuery();
+  session.query = [u, end = std::move(end)] {
+    return u->ownShutdown() ? PassOwnShutdown(end) : end.closeQuery();
   };
   session.calledOff = [u] { u->sessionCalledOff(); };
   return [u](Control&) { u->ckAutoRunClick(); };

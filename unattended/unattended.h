@@ -4,23 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "intake/task_control.h"
 #include "shell/main_window.h"
+#include "shell/task_control.h"
 #include "unattended/shutdown_sequence.h"
-
-namespace fetchora::intake {
-class Program;
-}
 
 namespace fetchora::unattended {
 
 class Unattended {
  public:
-  Unattended(shell::TFetchora& main, intake::TaskControl& task);
+  Unattended(shell::TFetchora& main, shell::TaskControl& task);
 
   void ckLeaveClick();
   static void EdtLeaveTimeKeyPress(std::string& key);
@@ -40,16 +37,23 @@ class Unattended {
   void setTimer(std::uintptr_t id, bool on);
 
   shell::TFetchora& main_;
-  intake::TaskControl& task_;
+  shell::TaskControl& task_;
   platform::Platform& os_;
   std::shared_ptr<ShutdownState> state_ = std::make_shared<ShutdownState>();
   std::optional<std::int64_t> lastSequenceMinute_;
+};
+
+// What the program does when the session ends: `saveSettings` stores the
+// settings, `closeQuery` is the main window's ordinary close request.
+struct SessionEnd {
+  std::function<void()> saveSettings;
+  std::function<bool()> closeQuery;
 };
 
 // Attaches the handlers to the program's main window and lets the end of
 // the session that a shutdown of the program's own brought pass without
 // asking. The result is the click
 // handler of ckAutoRun, which the settings load attaches as its last step.
-shell::Control::Handler AttachUnattended(intake::Program& program);
+shell::Control::Handler AttachUnattended(shell::TFetchora& main, shell::TaskControl& task, SessionEnd end);
 
 }  // namespace fetchora::unattended

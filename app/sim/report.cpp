@@ -3,8 +3,8 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "app/program/program.h"
 #include "core/text.h"
-#include "intake/program.h"
 
 namespace fetchora::simrun {
 
@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string WindowState(intake::Program& p) {
+std::string WindowState(app::Program& p) {
   platform::IWindows& w = p.runtime().os.windows();
   const platform::Hwnd h = p.main().handle();
   if (!w.isWindow(h)) return "closed";
@@ -84,7 +84,7 @@ bool Below(const std::string& path, const std::string& folder) {
 
 void TakeSnapshot(ProgramSlot& slot) {
   if (!slot.program) return;
-  intake::Program& p = *slot.program;
+  app::Program& p = *slot.program;
   ProgramSnapshot s;
   shell::Form& form = p.main().form();
   if (shell::Control* c = form.find("RevNum"))

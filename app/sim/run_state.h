@@ -11,7 +11,7 @@
 
 #include "platform/types.h"
 
-namespace fetchora::intake {
+namespace fetchora::app {
 class Program;
 }
 
@@ -27,7 +27,7 @@ struct ProgramSnapshot {
 
 struct ProgramSlot {
   platform::ProcessId pid = 0;
-  intake::Program* program = nullptr;  // while its main window exists
+  app::Program* program = nullptr;  // while its main window exists
   bool running = false;
   std::optional<int> exitCode;
   std::string failure;

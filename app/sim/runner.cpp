@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/program/program.h"
 #include "app/sim/db_lock.h"
 #include "app/sim/qq_actions.h"
 #include "app/sim/report.h"
@@ -12,7 +13,6 @@
 #include "app/sim/runner_desktop.h"
 #include "app/sim/sim_hook.h"
 #include "core/text.h"
-#include "intake/program.h"
 
 namespace fetchora::simrun {
 
@@ -154,8 +154,8 @@ class Runner {
     slot->running = true;
     state_.programs.push_back(slot);
     desk_.kernel().spawn("Fetchora", pid, [this, slot] {
-      intake::Program program(desk_, shell::ProgramConfig{}, nullptr);
-      program.onReady = [slot](intake::Program* p) {
+      app::Program program(desk_, shell::ProgramConfig{}, nullptr);
+      program.onReady = [slot](app::Program* p) {
         if (!p) TakeSnapshot(*slot);
         slot->program = p;
       };
@@ -172,7 +172,7 @@ class Runner {
 
   // The data folder of the running program, or the default one.
   std::string dataFolder() {
-    intake::Program* p = live();
+    app::Program* p = live();
     const auto& env = desk_.options().environment;
     return p ? p->runtime().GCF.AppData : (env.count("APPDATA") ? env.at("APPDATA") : "") + "\\Morvane\\";
   }
@@ -191,19 +191,19 @@ class Runner {
   }
 
   // The running first copy of the program, if any.
-  intake::Program* live() {
+  app::Program* live() {
     for (auto& s : state_.programs)
       if (s->program) return s->program;
     return nullptr;
   }
 
-  void onUi(const std::function<void(intake::Program&)>& f) {
-    intake::Program* p = live();
+  void onUi(const std::function<void(app::Program&)>& f) {
+    app::Program* p = live();
     if (!p) throw std::runtime_error("the program is not running");
     p->main().runOnUi([p, f] { f(*p); });
   }
 
-  void uiSet(intake::Program& p, const std::string& name, const json& value) {
+  void uiSet(app::Program& p, const std::string& name, const json& value) {
     shell::Control& c = p.main().form().control(name);
     switch (c.kind()) {
       case shell::ControlKind::CheckBox:
@@ -236,29 +236,29 @@ class Runner {
       return qq_.apply(step);
     if (act == "ui.click") {
       const std::string name = a["control"];
-      return onUi([name](intake::Program& p) { p.main().form().userClick(p.main().form().control(name)); });
+      return onUi([name](app::Program& p) { p.main().form().userClick(p.main().form().control(name)); });
     }
     if (act == "ui.set") {
       const std::string name = a["control"];
       const json value = a["value"];
-      return onUi([this, name, value](intake::Program& p) { uiSet(p, name, value); });
+      return onUi([this, name, value](app::Program& p) { uiSet(p, name, value); });
     }
-    if (act == "ui.close") return onUi([](intake::Program& p) { p.main().requestClose(); });
+    if (act == "ui.close") return onUi([](app::Program& p) { p.main().requestClose(); });
     if (act == "session.end") {
       // Windows asks, then says whether the session really ends; another
       // program may call it off after this one allowed it.
       const bool calledOff = a.value("called_off", false);
-      return onUi([calledOff](intake::Program& p) {
+      return onUi([calledOff](app::Program& p) {
         platform::IWindows& w = p.runtime().os.windows();
         const platform::Hwnd h = p.main().handle();
         const bool allowed = w.sendMessage(h, platform::wm::kQueryEndSession, 0, 0) != 0;
         w.sendMessage(h, platform::wm::kEndSession, allowed && !calledOff ? 1 : 0, 0);
       });
     }
-    if (act == "ui.minimize") return onUi([](intake::Program& p) { p.main().MinimizeToTrayClick(); });
+    if (act == "ui.minimize") return onUi([](app::Program& p) { p.main().MinimizeToTrayClick(); });
     if (act == "ui.tray") {
       const std::string item = a["item"];
-      return onUi([item](intake::Program& p) {
+      return onUi([item](app::Program& p) {
         if (item == "退出") return p.main().ExitMenuClick();
         if (item == "显示/隐藏") return p.main().ShowHidleExecute();
         if (item == "开始自动接收" || item == "停止自动接收") return p.task().ActPlanExecute();
@@ -266,7 +266,7 @@ class Runner {
     }
     if (act == "ui.open_log") {
       state_.pendingInput = a["code"].get<std::string>();
-      return onUi([](intake::Program& p) { p.main().ShowLogExecute(); });
+      return onUi([](app::Program& p) { p.main().ShowLogExecute(); });
     }
     if (act == "db.lock") return lockDatabase(a["ms"].get<std::uint32_t>());
     if (act == "file.lock") return lockFile(a["path"].get<std::string>(), a["ms"].get<std::uint32_t>());
@@ -276,7 +276,7 @@ class Runner {
     }
     if (act == "ui.clear_records" || act == "ui.export")
       return onUi(
-          [act](intake::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });
+          [act](app::Program& p) { p.main().recordsAction(act == "ui.export" ? "export" : "clear"); });
     throw std::runtime_error("action not supported: " + act);
   }
 

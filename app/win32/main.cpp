@@ -7,13 +7,14 @@
 #include <exception>
 #include <memory>
 
-#include "intake/program.h"
+#include "app/program/program.h"
+#include "app/win32/view/main_form_view.h"
+#include "app/win32/view/news_popup_window.h"
+#include "app/win32/view/web_banner_view.h"
 #include "online/banner_browser_choice.h"
+#include "online/trusted_publisher.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/main_form_view.h"
-#include "platform/win32/view/news_popup_window.h"
-#include "platform/win32/view/web_banner_view.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_signature.h"
 
@@ -34,7 +35,7 @@ int run() {
   // the program's own loading of pages. Made before the program, whose
   // banner holds it to the end.
   std::unique_ptr<online::ChoosingBannerBrowser> bannerBrowser;
-  intake::Program program(os, shell::ProgramConfig{}, nullptr);
+  app::Program program(os, shell::ProgramConfig{}, nullptr);
   std::unique_ptr<win32::view::MainFormView> view;
   program.onWindowCreated = [&view](shell::TFetchora& main) {
     view = std::make_unique<win32::view::MainFormView>(main);
@@ -59,10 +60,10 @@ int run() {
                                                           win32::toHwnd(main.handle()));
   };
   program.makeVerifier = [](const std::string& publisher) -> std::shared_ptr<online::ISignatureVerifier> {
-    return std::make_shared<win32::WinTrustVerifier>(publisher);
+    return std::make_shared<win32::WinTrustVerifier>(std::make_unique<online::TrustedPublisher>(publisher));
   };
   // The views go before the main window does.
-  program.onReady = [&view, &banner](intake::Program* p) {
+  program.onReady = [&view, &banner](app::Program* p) {
     if (p) return;
     banner.reset();
     view.reset();

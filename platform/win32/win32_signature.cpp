@@ -13,7 +13,7 @@ namespace fetchora::win32 {
 
 namespace {
 
-using online::SignatureError;
+using platform::SignatureError;
 
 // The trust service's entry points, loaded when a file is checked: a
 // system without them refuses every download.
@@ -118,8 +118,8 @@ std::string Hash(TrustApi& api, LPCWSTR algorithm, const BYTE* data, DWORD size)
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-online::PublisherDigests DigestsOf(TrustApi& api, PCCERT_CONTEXT cert) {
-  online::PublisherDigests d;
+platform::PublisherDigests DigestsOf(TrustApi& api, PCCERT_CONTEXT cert) {
+  platform::PublisherDigests d;
   d.certSha1 = Hash(api, L"SHA1", cert->pbCertEncoded, cert->cbCertEncoded);
   d.certSha256 = Hash(api, L"SHA256", cert->pbCertEncoded, cert->cbCertEncoded);
   BYTE* spki = nullptr;
@@ -141,7 +141,7 @@ bool SignatureHolds(LONG result) {
 }  // namespace
 
 void WinTrustVerifier::verify(const std::string& fileBytes) {
-  if (publisher_.empty()) throw SignatureError("no trusted publisher is set");
+  if (!publisher_ || publisher_->empty()) throw SignatureError("no trusted publisher is set");
   TrustApi api;
   ScratchFile file(fileBytes);
   TrustState trust(api, file);
@@ -151,7 +151,7 @@ void WinTrustVerifier::verify(const std::string& fileBytes) {
   CRYPT_PROVIDER_SGNR* signer = provider ? api.signer(provider, 0, FALSE, 0) : nullptr;
   if (!signer || signer->csCertChain == 0 || !signer->pasCertChain || !signer->pasCertChain[0].pCert)
     throw SignatureError("the signer's certificate is missing");
-  if (!publisher_.matches(DigestsOf(api, signer->pasCertChain[0].pCert)))
+  if (!publisher_->matches(DigestsOf(api, signer->pasCertChain[0].pCert)))
     throw SignatureError("the file is not signed by the trusted publisher");
 }
 

@@ -3,23 +3,25 @@
 // publisher of the settings.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "online/signature_check.h"
-#include "online/trusted_publisher.h"
+#include "platform/signature_verifier.h"
 
 namespace fetchora::win32 {
 
-class WinTrustVerifier : public online::ISignatureVerifier {
+class WinTrustVerifier : public platform::ISignatureVerifier {
  public:
-  explicit WinTrustVerifier(const std::string& trustedPublisher) : publisher_(trustedPublisher) {}
+  explicit WinTrustVerifier(std::unique_ptr<const platform::IPublisherPins> trustedPublisher)
+      : publisher_(std::move(trustedPublisher)) {}
   // Throws SignatureError unless the file's signature holds and the signer
   // is the trusted publisher. A chain that ends in a root this computer
   // does not know is accepted: the signer itself is what is trusted.
   void verify(const std::string& fileBytes) override;
 
  private:
-  online::TrustedPublisher publisher_;
+  std::unique_ptr<const platform::IPublisherPins> publisher_;
 };
 
 }  // namespace fetchora::win32

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/window_snapshot.h"
 #include "engine/chat_window_scan.h"
 #include "engine_fixture.h"
-#include "intake/win_helpers.h"
 #include "mock_saving.h"
 #include "platform/sim/qq_world.h"
 
@@ -43,7 +43,7 @@ class QqWalkTest : public EngineFixture {
               const platform::AccVariant&, const std::string& file, const std::string&,
               int) { found.push_back(file); },
           saving);
-      scanner.WaitRevFile(intake::GetWinInfo(rt, chat.handle()));
+      scanner.WaitRevFile(core::GetWinInfo(rt, chat.handle()));
     });
     return found;
   }

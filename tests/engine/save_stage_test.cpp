@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "chat_tree.h"
+#include "core/window_snapshot.h"
 #include "engine/chat_window_scan.h"
 #include "engine/registration.h"
 #include "engine_fixture.h"
-#include "intake/win_helpers.h"
 #include "mock_saving.h"
 
 namespace fetchora::engine::testing {
@@ -53,7 +53,7 @@ class SaveStageTest : public EngineFixture {
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
       for (int i = 0; i < times; ++i) {
         if (i > 0 && between) between();
-        scanner.WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+        scanner.WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
       }
       EXPECT_TRUE(state.WtFile.empty() || logged(1, "SaveFile Error"));
     });

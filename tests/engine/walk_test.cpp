@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "chat_tree.h"
+#include "core/window_snapshot.h"
 #include "engine/chat_window_scan.h"
 #include "engine_fixture.h"
-#include "intake/win_helpers.h"
 #include "mock_saving.h"
 
 // Cases leave the extension filter off unless they name it.
@@ -44,7 +44,7 @@ class WalkTest : public EngineFixture {
         got.push_back({file, action, isXuchuan});
       };
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
-      for (int i = 0; i < times; ++i) scanner.WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+      for (int i = 0; i < times; ++i) scanner.WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
       ignoreKeys = rt.NotHasFileList.snapshot();
     });
     return got;
@@ -143,7 +143,7 @@ TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
       if (file == "a.txt") throw store::StoreError("execute: table RevFile has no column named Name", 1);
       registered.push_back(file);
     };
-    ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(intake::GetWinInfo(rt, chat.hwnd));
+    ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
   });
   EXPECT_EQ(registered, std::vector<std::string>{"b.txt"});
   const auto lines = channel(0);

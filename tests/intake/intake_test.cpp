@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/win_helpers.h"
+#include "core/window_snapshot.h"
 #include "platform/sim/acc_node.h"
 #include "platform/sim/window_behaviour.h"
 #include "tests/core/sim_fixture.h"
@@ -199,8 +199,8 @@ TEST_F(IntakeTest, HandOffsOfOneWindowAreSuppressedWithinOneInterval) {
       while (rt.os.threads().getMessage(m)) got.emplace_back(m.wParam, rt.os.clock().tickCount());
     });
     host.worker = worker->id();
-    const auto a = GetWinInfo(rt, alice);
-    const auto b = GetWinInfo(rt, bob);
+    const auto a = core::GetWinInfo(rt, alice);
+    const auto b = core::GetWinInfo(rt, bob);
     intake.PostSniffFile(a);  // handed over
     intake.PostSniffFile(a);  // same window within the interval (1000 at a task's start)
     intake.PostSniffFile(b);  // another window: handed over
@@ -231,7 +231,7 @@ TEST_F(IntakeAtTheWrap, TheIntervalIsMeasuredAcrossTheWrap) {
       while (rt.os.threads().getMessage(m)) ++got;
     });
     host.worker = worker->id();
-    const auto a = GetWinInfo(rt, alice);
+    const auto a = core::GetWinInfo(rt, alice);
     rt.os.clock().sleep(200);
     intake.PostSniffFile(a);  // 100 ms before the wrap
     rt.os.clock().sleep(400);
@@ -248,7 +248,7 @@ TEST_F(IntakeAtTheWrap, TheIntervalIsMeasuredAcrossTheWrap) {
 TEST_F(IntakeTest, WithoutAWorkerTheHandOffIsReportedAndNothingElseChanges) {
   const Hwnd alice = open("Alice", {0, 0, 800, 600});
   withIntake([&](core::Runtime& rt, Host&, Intake& intake, Panes& panes) {
-    intake.PostSniffFile(GetWinInfo(rt, alice));
+    intake.PostSniffFile(core::GetWinInfo(rt, alice));
     EXPECT_TRUE(panes.has(2, "PostThreadMessage Fial1444"));
     EXPECT_EQ(intake.LastSiffHwd, 0);
   });

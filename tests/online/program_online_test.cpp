@@ -50,7 +50,7 @@ class ProgramOnlineTest : public ProgramOnSim {
 
 TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked) {
   std::string shownAddress;
-  ui(2000, [&](intake::Program& p) { shownAddress = p.bannerBrowser()->address(); });
+  ui(2000, [&](app::Program& p) { shownAddress = p.bannerBrowser()->address(); });
   runTo(3000);
   EXPECT_EQ(shownAddress, "file:///C:/Users/me/AppData/Roaming/Morvane/EdtLog.dat");
   const std::string page = sim::gbkToUtf8(desk().files().readFile(kFallbackFile));
@@ -60,7 +60,7 @@ TEST_F(ProgramOnlineTest, OfflineTheStripShowsTheBuiltInBannerAndNothingIsAsked)
 
   // The pop-up's page cannot be fetched either: nothing slides in.
   bool shown = true;
-  ui(30 * kMinute, [&](intake::Program& p) {
+  ui(30 * kMinute, [&](app::Program& p) {
     auto* window = dynamic_cast<HeadlessPopupWindow*>(p.popupWindow());
     shown = window && window->shown();
   });
@@ -74,7 +74,7 @@ TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
   // The user agrees; the one file of the update cannot be downloaded.
   serveSite(kNewerVersionSite);
   bool visible = false, trayEnabled = false;
-  ui(20000, [&](intake::Program& p) {
+  ui(20000, [&](app::Program& p) {
     visible = p.main().visible();
     trayEnabled = p.main().trayEnabled();
   });
@@ -94,7 +94,7 @@ TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
 TEST_F(ProgramOnlineTest, WithoutATrustedPublisherANewerVersionIsOnlyReported) {
   serveSite(kNewerVersionSite, "");
   bool visible = false;
-  ui(20000, [&](intake::Program& p) { visible = p.main().visible(); });
+  ui(20000, [&](app::Program& p) { visible = p.main().visible(); });
   runTo(21000);
   std::vector<std::string> texts;
   for (const auto& box : boxes("Fetchora")) texts.push_back(box.text);
@@ -111,7 +111,7 @@ TEST_F(ProgramOnlineTest, ThePopUpComesAfter10To29MinutesThenEvery100To299) {
                {}}}});
   bool shown = false, toolWindow = false;
   std::string title;
-  ui(30 * kMinute, [&](intake::Program& p) {
+  ui(30 * kMinute, [&](app::Program& p) {
     auto* window = dynamic_cast<HeadlessPopupWindow*>(p.popupWindow());
     ASSERT_NE(window, nullptr);
     shown = window->shown();

@@ -96,9 +96,9 @@ TEST_F(ProgramOnSim, RestoredAutoRunBoxTouchesNothingOnlyTheUsersClicksDo) {
   std::optional<std::string> afterLoad, afterClear, afterTick;
   auto value = [this] { return desk().registry().readString(Hive::LocalMachine, kRunKey, kRunValueName); };
   at(500, [&] { afterLoad = value(); });
-  ui(1000, [this](intake::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
+  ui(1000, [this](app::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
   at(5000, [&] { afterClear = value(); });
-  ui(6000, [this](intake::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
+  ui(6000, [this](app::Program& p) { p.main().form().userClick(control(p, "ckAutoRun")); });
   at(10000, [&] { afterTick = value(); });
   runTo(11000);
   EXPECT_EQ(afterLoad, std::nullopt);

@@ -12,7 +12,7 @@ class IdleStart : public ProgramOnSim {
  protected:
   // Ticks ckLeave with the minutes field as given.
   void leave(std::uint64_t ms, const std::string& minutes) {
-    ui(ms, [this, minutes](intake::Program& p) {
+    ui(ms, [this, minutes](app::Program& p) {
       p.main().form().userEditText(control(p, "EdtLeaveTime"), minutes);
       p.main().form().userSetChecked(control(p, "ckLeave"), true);
     });
@@ -59,7 +59,7 @@ TEST_F(IdleStart, BoxTickedAfterTheLimitStartsWithinASecond) {
 TEST_F(IdleStart, MinutesFieldTakesTwoDigitsAndBackspace) {
   boot(kFriday);
   std::string text;
-  ui(1000, [&](intake::Program& p) {
+  ui(1000, [&](app::Program& p) {
     shell::Control& field = control(p, "EdtLeaveTime");
     p.main().form().userEditText(field, "");
     for (const char* key : {"1", "a", " ", "2", "3", "\b", "4"}) p.main().form().userTypeKey(field, key);

@@ -53,12 +53,12 @@ sim::Kernel::RunEnd ProgramOnSim::runTo(std::uint64_t ms) {
                         platform::Hwnd) {
     taskStarts_.push_back(desk_->kernel().now());
     auto wait = [stop] { stop->wait(platform::wait::kInfinite); };
-    return intake::TaskThreads{rt.os.threads().start("worker", wait), rt.os.threads().start("watcher", wait)};
+    return shell::TaskThreads{rt.os.threads().start("worker", wait), rt.os.threads().start("watcher", wait)};
   };
   return desk_->kernel().run(
       [this, factory] {
-        intake::Program p(*desk_, shell::ProgramConfig{}, factory);
-        p.onReady = [this](intake::Program* live) { program_ = live; };
+        app::Program p(*desk_, shell::ProgramConfig{}, factory);
+        p.onReady = [this](app::Program* live) { program_ = live; };
         p.Run();
         program_ = nullptr;
         ended_ = true;
@@ -75,9 +75,9 @@ void ProgramOnSim::at(std::uint64_t ms, std::function<void()> fn) {
   desk_->kernel().at(ms, std::move(fn));
 }
 
-void ProgramOnSim::ui(std::uint64_t ms, std::function<void(intake::Program&)> fn) {
+void ProgramOnSim::ui(std::uint64_t ms, std::function<void(app::Program&)> fn) {
   at(ms, [this, fn] {
-    intake::Program* p = program_;
+    app::Program* p = program_;
     if (!p) {
       ADD_FAILURE() << "the program is not running";
       return;
@@ -87,7 +87,7 @@ void ProgramOnSim::ui(std::uint64_t ms, std::function<void(intake::Program&)> fn
 }
 
 void ProgramOnSim::sessionEnd(std::uint64_t ms, bool calledOff) {
-  ui(ms, [calledOff](intake::Program& p) {
+  ui(ms, [calledOff](app::Program& p) {
     platform::IWindows& w = p.runtime().os.windows();
     const platform::Hwnd h = p.main().handle();
     const bool allowed = w.sendMessage(h, platform::wm::kQueryEndSession, 0, 0) != 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/program.h"
+#include "app/program/program.h"
 #include "platform/sim/desktop.h"
 
 namespace fetchora::testing {
@@ -34,15 +34,15 @@ class ProgramOnSim : public ::testing::Test {
   // A world event at `ms`.
   void at(std::uint64_t ms, std::function<void()> fn);
   // A call on the program's UI thread, queued at `ms`.
-  void ui(std::uint64_t ms, std::function<void(intake::Program&)> fn);
+  void ui(std::uint64_t ms, std::function<void(app::Program&)> fn);
   // Windows ends the session at `ms`: it asks the program, then tells it
   // whether the session really ends; another program calls the end off
   // when `calledOff`.
   void sessionEnd(std::uint64_t ms, bool calledOff);
-  shell::Control& control(intake::Program& p, const char* name) { return p.main().form().control(name); }
+  shell::Control& control(app::Program& p, const char* name) { return p.main().form().control(name); }
 
   sim::SimDesktop& desk() { return *desk_; }
-  intake::Program* program() { return program_; }
+  app::Program* program() { return program_; }
   // Virtual times at which a receiving task started.
   const std::vector<std::uint64_t>& taskStarts() const { return taskStarts_; }
   bool programEnded() const { return ended_; }
@@ -60,7 +60,7 @@ class ProgramOnSim : public ::testing::Test {
   std::unique_ptr<sim::SimDesktop> desk_;
   platform::ProcessId pid_ = 0;
   bool started_ = false;
-  intake::Program* program_ = nullptr;
+  app::Program* program_ = nullptr;
   bool ended_ = false;
   std::vector<std::uint64_t> taskStarts_;
 };

@@ -19,14 +19,14 @@ class ScheduledShutdown : public ProgramOnSim {
   // Ticks the shutdown group with the weekday (-1: list untouched), the
   // time and the delay entry, then starts a task at 1 s unless told not to.
   void schedule(int weekIndex, const std::string& time, int delayIndex = -1, bool task = true) {
-    ui(500, [=, this](intake::Program& p) {
+    ui(500, [=, this](app::Program& p) {
       shell::Form& f = p.main().form();
       f.userSetChecked(control(p, "ckAutoShutDown"), true);
       if (weekIndex >= 0) f.userSelect(control(p, "EdtShutWeek"), weekIndex);
       if (delayIndex >= 0) f.userSelect(control(p, "EdtShutDelay"), delayIndex);
       f.userEditText(control(p, "EdtShutTime"), time);
     });
-    if (task) ui(1000, [](intake::Program& p) { p.task().ActPlanExecute(); });
+    if (task) ui(1000, [](app::Program& p) { p.task().ActPlanExecute(); });
   }
   std::vector<sim::DialogRecord> dialogs() const { return boxes(kShutdownDialogTitle); }
   Hwnd dialog() {
@@ -81,7 +81,7 @@ TEST_F(ScheduledShutdown, NoTickInsideTheSetSecondMeansNoShutdownThatDay) {
   schedule(0, "15:38:00");
   // The UI thread is busy from 15:37:59.2 to 15:38:01.1: the tick of
   // 15:38:00 is handled late.
-  ui(kSetMinuteMs - 800, [](intake::Program& p) { p.runtime().os.clock().sleep(1900); });
+  ui(kSetMinuteMs - 800, [](app::Program& p) { p.runtime().os.clock().sleep(1900); });
   runTo(kSetMinuteMs + 60'000);
   EXPECT_TRUE(dialogs().empty());
 }
@@ -146,7 +146,7 @@ TEST_F(ScheduledShutdown, ShutdownCalledOffByAnotherProgramLeavesTheTaskReceivin
   schedule(0, "15:38:00");
   sessionEnd(kSetMinuteMs + 3000, true);
   bool running = false;
-  ui(kSetMinuteMs + 4000, [&running](intake::Program& p) { running = p.task().running(); });
+  ui(kSetMinuteMs + 4000, [&running](app::Program& p) { running = p.task().running(); });
   runTo(kSetMinuteMs + 5000);
   ASSERT_EQ(desk().simSystem().shutdowns().size(), 1u);
   EXPECT_FALSE(programEnded());

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
+#include "app/win32/view/news_popup_window.h"
 #include "core/runtime.h"
 #include "online/news_popup.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/view/news_popup_window.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {

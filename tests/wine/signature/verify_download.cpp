@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "online/trusted_publisher.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_signature.h"
 
@@ -21,10 +23,11 @@ int wmain(int argc, wchar_t** argv) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   try {
-    fetchora::win32::WinTrustVerifier verifier(fetchora::win32::toUtf8(argv[2]));
+    fetchora::win32::WinTrustVerifier verifier(
+        std::make_unique<fetchora::online::TrustedPublisher>(fetchora::win32::toUtf8(argv[2])));
     verifier.verify(bytes.str());
     std::printf("accepted\n");
-  } catch (const fetchora::online::SignatureError& e) {
+  } catch (const fetchora::platform::SignatureError& e) {
     std::printf("refused: %s\n", e.what());
   }
   return 0;

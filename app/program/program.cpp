@@ -1,0 +1,303 @@
+#include "app/program/program.h"
+
+#include <cmath>
+
+#include "app/program/task_threads.h"
+#include "core/naming_rules.h"
+#include "core/text.h"
+#include "core/window_snapshot.h"
+#include "online/headless_popup.h"
+#include "online/pop_schedule.h"
+#include "online/version.h"
+#include "unattended/unattended.h"
+
+namespace fetchora::app {
+
+using namespace platform;
+
+namespace {
+constexpr const char* kTabHint = "如果需要进行设置，请先【停止自动接收】后进行操作！！";
+// How long the end waits for the threads of the last task.
+constexpr std::uint32_t kThreadEndWaitMs = 15000;
+}  // namespace
+
+Program::Program(Platform& os, shell::ProgramConfig config, shell::TaskThreadFactory factory)
+    : os_(os),
+      config_(std::move(config)),
+      factory_(factory ? std::move(factory) : shell::TaskThreadFactory(StartTaskThreads)) {}
+
+void Program::wireHandlers() {
+  shell::Form& form = main_->form();
+  auto plan = [this](shell::Control&) { task_->ActPlanExecute(); };
+  for (const char* name : {"BtnPlan", "ActPlan"})
+    if (shell::Control* c = form.find(name)) c->setHandler(shell::ControlEvent::Click, plan);
+  for (const char* box : {"CkStart", "ckEnd", "ckFail", "ckEnableExt", "ckBlockQQ", "ckBlockNick"})
+    if (shell::Control* c = form.find(box))
+      c->setHandler(shell::ControlEvent::Click,
+                    [this](shell::Control& sender) { task_->SetCheckEnabled(&sender); });
+  if (shell::Control* c = form.find("GlobalFile"))
+    c->setHandler(shell::ControlEvent::Change,
+                  [](shell::Control& sender) { sender.setText(core::GlobalFileChange(sender.text())); });
+  if (shell::Control* c = form.find("ShowLog"))
+    c->setHandler(shell::ControlEvent::Click, [this](shell::Control&) { main_->ShowLogExecute(); });
+}
+
+Program::~Program() = default;
+
+int Program::RoundHalfEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+bool Program::secondInstance() {
+  mutex_ = os_.system().createNamedMutex(kInstanceMutexName);
+  if (!mutex_ || mutex_->wait(0) != wait::kTimeout) return false;
+  const Hwnd first = os_.windows().findWindow(std::string(shell::kMainWindowClass), std::nullopt);
+  if (first) os_.windows().postMessage(first, core::WM_APPMSG, core::AM_SHOWMAIN, 0);
+  return true;
+}
+
+int Program::Run() {
+  rt_ = std::make_unique<core::Runtime>(os_);
+  os_.system().enablePrivilege("SeDebugPrivilege");
+  if (secondInstance()) return 0;
+  main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
+  task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
+  main_->createWindow();
+  if (onWindowCreated) onWindowCreated(*main_);
+  main_->setCloseQuery([this] { return FormCloseQuery(); });
+  main_->sessionHandlers().end = [this] { settleEnd(); };
+  wireHandlers();
+  try {
+    FormCreate();
+  } catch (const store::ProgramEndRequested&) {
+    main_.reset();
+    return 1;
+  }
+  if (onReady) onReady(this);
+  runMessageLoop();
+  if (onReady) onReady(nullptr);
+  popup_.reset();
+  popupWindow_.reset();
+  const bool updating = online_ && online_->updater().running();
+  if (!settleEnd() || updating) {
+    // A task thread is still inside a step, or the update task still asks
+    // or downloads: what they use must outlive them, and the process ends
+    // right after this anyway.
+    (void)online_.release();
+    (void)browser_.release();
+    (void)updateHost_.release();
+    (void)task_.release();
+    (void)main_.release();
+    (void)rt_.release();
+    return 0;
+  }
+  task_.reset();
+  main_.reset();
+  return 0;
+}
+
+// An error that a handler lets through is shown and the program goes on;
+// it must not end the program while the task threads still work.
+void Program::runMessageLoop() {
+  Msg m;
+  IThreads& threads = os_.threads();
+  for (;;) {
+    try {
+      if (!threads.getMessage(m)) return;
+      threads.dispatchMessage(m);
+    } catch (const store::ProgramEndRequested&) {
+      throw;
+    } catch (const std::exception& e) {
+      os_.dialogs().messageBox(main_ ? main_->handle() : 0, e.what(), "错误", mb::kOk | mb::kIconError);
+    }
+  }
+}
+
+void Program::FormCreate() {
+  core::Runtime& rt = *rt_;
+  shell::TFetchora& w = *main_;
+  os_.tray().add(w.handle(), shell::TFetchora::kTrayMessage, "Morvane软件 -Fetchora", 1);
+  w.balloon("【Morvane软件】提示",
+            "软件运行或打开后，会在此区域创建图标，如需要打开，请在软件图标上面”双击“左键，即可打开软件。");
+  os_.accessibility().coInitialize();
+  // The program's folder and name come first: the hook library is loaded
+  // from there.
+  const std::string image = os_.system().ownImagePath();
+  const std::size_t slash = image.find_last_of('\\');
+  rt.GCF.AppPath = slash == std::string::npos ? std::string() : image.substr(0, slash + 1);
+  rt.GCF.AppExe = core::ExtractFileName(image);
+  w.hook().LoadDll();
+  const int dpi = GetScreenDpi(os_);
+  shell::Control& root = w.form().root();
+  shell::Bounds b = root.bounds();
+  b.Height = RoundHalfEven(dpi * 300.0 / 96.0) + 120;
+  b.Width = RoundHalfEven(dpi * 530.0 / 96.0) + 120;
+  root.setBounds(b);
+  {
+    online::RandomSource random(os_.clock().tickCount());
+    os_.windows().setTimer(w.handle(), shell::TFetchora::kPopTimeTimer, online::FirstPopInterval(random));
+  }
+  const std::string title = std::string("Fetchora v") + online::kVersionText;
+  root.setCaption(title);
+  os_.windows().setWindowText(w.handle(), title);
+  rt.GCF.AppTitle = title;
+  if (shell::Control* about = w.form().find("AboutVer"))
+    about->setCaption(core::ReplaceAll(about->caption(), "%s", online::kVersionText));
+  rt.GCF.AppData = os_.system().environment("APPDATA").value_or("") + "\\Morvane\\";
+  if (!os_.files().directoryExists(rt.GCF.AppData)) os_.files().forceDirectories(rt.GCF.AppData);
+  store_ = std::make_unique<core::SettingsStore>(os_.files(), os_.system(), rt.GCF.AppData);
+  shell::SettingsHooks hooks;
+  hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
+  hooks.autoRunClick = unattended::AttachUnattended(
+      w, *task_, {[this] { settings_->SetGetConfig(true); }, [this] { return FormCloseQuery(); }});
+  settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
+                                                    rt.GCF, hooks);
+  settings_->setOwnerWindow(w.handle());
+  settings_->SetGetConfig(false);
+  w.createRecordStore();
+  openRecordDatabase();
+  if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
+  if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
+  os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
+  os_.windows().showWindow(w.handle(), sw::kShow);
+  startOnline();
+  if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
+  // The settings tab shows its hint only while a task runs (task control
+  // switches it); the other two tabs take its text and its switch.
+  shell::Control* settingsTab = w.form().find("TabSoftSetting");
+  if (settingsTab && !task_->running()) settingsTab->setShowHint(false);
+  for (const char* tab : {"TabMsg", "TabLimitRev"}) {
+    if (shell::Control* t = w.form().find(tab)) {
+      t->setHint(kTabHint);
+      if (settingsTab) t->setShowHint(settingsTab->showHint());
+    }
+  }
+}
+
+void Program::openRecordDatabase() {
+  core::Runtime& rt = *rt_;
+  store::RecordStore& records = main_->records();
+  records.setLogHandler([&rt](const std::string& line) { core::AddLog(rt, line, 2); });
+  records.OpenDatabase(false);
+  // The user learns once, at the start that moved the file, where the old
+  // records went.
+  if (const auto& moved = records.discardedTo())
+    main_->balloon("【Morvane软件】提示", "原记录数据库无法读取，已另存为“" + core::ExtractFileName(*moved) +
+                                              "”，现使用新的空数据库。");
+}
+
+void Program::startOnline() {
+  shell::TFetchora& w = *main_;
+  const online::OnlineSettings settings = online::LoadOnlineSettings(*store_);
+  updateHost_ = std::make_unique<online::FunctionUpdateHost>();
+  // The update task may outlive this object (see Run): the calls hold the
+  // main window and the platform, not the program.
+  shell::TFetchora* main = main_.get();
+  Platform& os = os_;
+  updateHost_->window = [main] { return main->handle(); };
+  updateHost_->hide = [main, &os] {
+    main->runOnUi([main, &os] {
+      main->setTrayEnabled(false);
+      os.windows().showWindow(main->handle(), sw::kHide);
+    });
+  };
+  updateHost_->show = [main, &os] {
+    main->runOnUi([main, &os] {
+      os.windows().showWindow(main->handle(), sw::kShow);
+      main->setTrayEnabled(true);
+    });
+  };
+  // The new program is about to start: it must find the single-instance
+  // mutex free, whenever this one gets to its end.
+  updateHost_->release = [this] { mutex_.reset(); };
+  // The new program is running: this one ends at once, as it stands.
+  updateHost_->restart = [&os] { os.system().exitProcess(0); };
+  browser_ = std::make_unique<online::FetchingBannerBrowser>(
+      os_, w.handle(), shell::TFetchora::kBannerLoadedMessage, settings.BannerTimeoutMs);
+  std::shared_ptr<online::ISignatureVerifier> verifier =
+      makeVerifier ? makeVerifier(settings.TrustedPublisher) : nullptr;
+  online::IBannerBrowser* wrapped = wrapBannerBrowser ? wrapBannerBrowser(*browser_) : nullptr;
+  online_ = std::make_unique<online::OnlineServices>(*rt_, settings, *updateHost_,
+                                                     wrapped ? *wrapped : *browser_, std::move(verifier));
+  w.setMessageHandler(shell::TFetchora::kBannerLoadedMessage, [this] {
+    if (browser_->takeLoaded()) online_->banner().MvWebBrowserDocumentComplete();
+  });
+  w.setTimerHandler(shell::TFetchora::kPopTimeTimer, [this] { PopTimeTimer(); });
+  if (onBannerCreated) onBannerCreated(w, *browser_);
+  online_->banner().start();
+}
+
+void Program::PopTimeTimer() {
+  os_.windows().setTimer(main_->handle(), shell::TFetchora::kPopTimeTimer, online_->nextPopInterval());
+  ShowNewsPopup();
+}
+
+void Program::ShowNewsPopup() {
+  // The new pop-up replaces the one before.
+  popup_.reset();
+  popupWindow_ = makePopupWindow ? makePopupWindow(*main_) : nullptr;
+  if (!popupWindow_) popupWindow_ = std::make_unique<online::HeadlessPopupWindow>(os_);
+  popup_ = online_->createPopup(*popupWindow_);
+  popupWindow_->attach(*popup_);
+  // The slide-in, as the pop-up's first timer tick; a later pop-up that
+  // replaced this one in the meantime slides in on its own tick.
+  const std::uint64_t serial = ++popupSerial_;
+  main_->runOnUi([serial, this] {
+    if (serial == popupSerial_ && popup_) popup_->Timer1Timer();
+  });
+}
+
+bool Program::ask(const std::string& text) {
+  return os_.dialogs().messageBox(main_->handle(), text, shell::kAppTitle, mb::kYesNo | mb::kIconWarning) !=
+         mb::kIdNo;
+}
+
+bool Program::FormCloseQuery() {
+  // A settings file that cannot be written keeps the program open: the
+  // user has seen the error and nothing is lost.
+  if (!settings_->SetGetConfig(true)) return false;
+  if (!main_->exitMarked()) {
+    if (task_->running()) {
+      if (!ask("正在自动接收文件，确定要关闭软件？")) {
+        main_->MinimizeToTrayClick();
+        return false;
+      }
+    } else if (!ask("确定要关闭软件？点“否”启动自动接收并最小化！")) {
+      task_->ActPlanExecute();
+      main_->MinimizeToTrayClick();
+      return false;
+    }
+  } else if (!ask("-----------确定要关闭软件?-----------")) {
+    return false;
+  }
+  if (task_->running()) task_->ActPlanExecute();
+  return true;
+}
+
+bool Program::settleEnd() {
+  if (settled_) return *settled_;
+  if (task_->running()) task_->ActPlanExecute();
+  settled_ = waitForTaskThreads();
+  if (*settled_) {
+    try {
+      main_->records().close();
+    } catch (const std::exception&) {
+    }
+  }
+  return *settled_;
+}
+
+bool Program::waitForTaskThreads() {
+  IClock& clock = os_.clock();
+  const std::uint32_t start = clock.tickCount();
+  bool allEnded = true;
+  for (const shell::TaskThreads& t : task_->allThreads()) {
+    for (const auto& th : {t.worker, t.watcher}) {
+      while (th && !th->finished() && clock.tickCount() - start < kThreadEndWaitMs) clock.sleep(50);
+      if (th && !th->finished()) allEnded = false;
+    }
+  }
+  return allEnded;
+}
+
+}  // namespace fetchora::app
