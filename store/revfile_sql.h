@@ -51,35 +51,38 @@ inline constexpr RevFileIndex kIndexes[] = {
 };
 inline constexpr const char* kSelectIndexNames = "SELECT name FROM sqlite_master WHERE type='index'";
 
-// 4
+// At a task start: the rows earlier tasks left unfinished (recorded or
+// saving, never decided) go.
 inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
-// 5 (handle, name)
-// A target already given to an offer whose row is still open (its transfer
-// may be running, or it failed and the closing pass looks for the file
-// again: another offer's file there would make it count as received), or
-// to an offer that failed: a resume of it reopens that row and goes on
-// writing there.
+// "Is this target taken?", once per save (file). A target already given to an offer whose row is still open
+// (its transfer may be running, or it failed and the closing pass looks for the file again: another offer's
+// file there would make it count as received), or to an offer that failed: a resume of it reopens that row
+// and goes on writing there.
 inline constexpr const char* kCountTargetInTransfer =
     "SELECT COUNT(*) AS TNum FROM RevFile WHERE ((State=2 AND Succed<>1) OR (State=1 AND Succed=2)) AND "
     "File=? COLLATE NOCASE";
-// A row in State 2 already had its target accepted: its transfer may be
+// Registering an offer (window, name): its row recorded earlier and not
+// yet saved. A row in State 2 already had its target accepted: its transfer may be
 // running, so a second offer of the same name never takes its place (the
 // watcher decides it); only a row that was recorded and not yet saved does.
 inline constexpr const char* kSelectPending =
     "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
-// 6: delete what 5 selects, insert, read back the row id.
+// Registering an offer: delete what kSelectPending finds (window, name),
+// insert the new row (time, QQ, nickname, name, window), read back its id.
 inline constexpr const char* kDeletePending =
     "DELETE FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
 inline constexpr const char* kInsertOffer =
     "INSERT INTO RevFile(Succed,State,iDate,QQ,Nick,Path,Name,File,Handle) VALUES(0,0,?,?,?,'',?,'',?)";
 inline constexpr const char* kSelectLastId = "SELECT last_insert_rowid() AS id";
-// One row of those 6 deletes, by its id.
+// One row of those kDeletePending deletes, by its id.
 inline constexpr const char* kDeleteRow = "DELETE FROM RevFile WHERE ID=?";
-// 7 (qq, name)
+// A resumed transfer ("继续接收"): the newest failed row of that account and
+// name that has a target (qq, name).
 inline constexpr const char* kSelectFailedResume =
     "SELECT * FROM RevFile WHERE File<>'' AND QQ=? AND Name=? AND State=1 AND Succed=2 Order By 1 Desc limit "
     "1";
-// 8 (id), then its id; 8a
+// Reopening that failed row for the resumed transfer (id), then its id;
+// kSelectNoId when there is none.
 inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=2 WHERE ID=?";
 // The same for a resume offered in another chat window than the failed
 // attempt (the first one was closed): the row follows the offer's window, so
@@ -87,31 +90,33 @@ inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=
 inline constexpr const char* kReopenFailedIn = "UPDATE RevFile SET Succed=0,State=2,Handle=? WHERE ID=?";
 inline constexpr const char* kSelectId = "SELECT ? AS id";
 inline constexpr const char* kSelectNoId = "SELECT 0 AS id";
-// 9 (path, file, id); 10 adds the State-only form (id)
+// A dialog took the target: the row is saving, with its folder and file
+// (path, file, id); the State-only form for an offer whose target is kept (id).
 inline constexpr const char* kMarkSaving = "UPDATE RevFile SET State=2,Path=?,File=? WHERE ID=?";
 inline constexpr const char* kMarkSavingStateOnly = "UPDATE RevFile SET State=2 WHERE ID=?";
-// 11
+// The watcher's cycle: the saving rows of the window of the newest saving row.
 inline constexpr const char* kSelectSavingOfOneWindow =
     "SELECT * FROM RevFile WHERE State=2 AND Handle=(SELECT Handle FROM RevFile WHERE State=2 Order by 1 "
     "Desc "
     "limit 1)";
-// The chat windows with saving rows, in the order 11 prefers them (the
+// The chat windows with saving rows, in the order kSelectSavingOfOneWindow prefers them (the
 // window of the newest row first), and the saving rows of one given window:
 // the watcher's turn-taking when the preferred window keeps an offer listed.
 inline constexpr const char* kSelectSavingWindows =
     "SELECT Handle FROM RevFile WHERE State=2 GROUP BY Handle ORDER BY MAX(ID) DESC";
 inline constexpr const char* kSelectSavingOfWindow = "SELECT * FROM RevFile WHERE State=2 AND Handle=?";
-// 12 (succed, id)
+// The watcher decided a row: received (1) or failed (2) (succed, id).
 inline constexpr const char* kSetOutcome = "UPDATE RevFile SET Succed=? WHERE ID=?";
-// 13 (id), once per row
+// The watcher closes the rows of a window none of whose offers QQ lists any
+// more (id), once per row.
 inline constexpr const char* kCloseRow = "UPDATE RevFile SET State=1 WHERE ID=?";
-// 14
+// The records view: the newest hundred received rows.
 inline constexpr const char* kSelectNewestReceived =
     "SELECT * FROM RevFile WHERE State=1 AND Succed=1 Order By 1 Desc limit 100";
-// 15 (from, to)
+// Today's count: received rows between two times (from, to].
 inline constexpr const char* kCountReceived =
     "SELECT count(*) AS DNum FROM RevFile WHERE State=1 AND Succed=1 AND iDate>? AND iDate<=?";
-// 16
+// "清空记录": every row.
 inline constexpr const char* kDeleteAll = "DELETE FROM RevFile";
 
 }  // namespace fetchora::store::sql
