@@ -9,6 +9,7 @@
 #include "app/win32/view/log_window.h"
 #include "app/win32/view/records_grid.h"
 #include "platform/win32/hwnd.h"
+#include "platform/win32/shared_icons.h"
 #include "platform/win32/utf.h"
 
 namespace fetchora::win32::view {
@@ -30,9 +31,7 @@ void setFrame(HWND h) {
   SetWindowLongPtrW(h, GWL_EXSTYLE,
                     GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW);
   SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-  const auto icon = [](int size) {
-    return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2), IMAGE_ICON, size, size, LR_SHARED);
-  };
+  const auto icon = [](int size) { return LoadSharedIcon(2, size, size); };
   SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon(GetSystemMetrics(SM_CXSMICON))));
   SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon(GetSystemMetrics(SM_CXICON))));
 }

@@ -5,8 +5,14 @@
 #include <olectl.h>
 #include <shobjidl.h>
 
+#include <utility>
+
 #include "app/win32/view/view_window_class.h"
+#include "platform/win32/com.h"
+#include "platform/win32/device_contexts.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/win32_error.h"
 
 namespace fetchora::win32::view {
 
@@ -37,36 +43,46 @@ bool Inside(const RECT& r, POINT p) {
   return PtInRect(&r, p) != FALSE;
 }
 
-HFONT MakeFont(int pixels) {
-  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+UniqueFont MakeFont(int pixels) {
+  return UniqueFont(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                L"微软雅黑"));
 }
 
-// A JPEG image as a bitmap of its own (the system's picture loader).
-HBITMAP LoadJpeg(const std::string& jpeg) {
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, jpeg.size());
-  if (!memory) return nullptr;
-  if (void* p = GlobalLock(memory)) {
-    memcpy(p, jpeg.data(), jpeg.size());
-    GlobalUnlock(memory);
-  }
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-    GlobalFree(memory);
-    return nullptr;
-  }
-  IPicture* picture = nullptr;
-  HBITMAP copy = nullptr;
-  if (SUCCEEDED(OleLoadPicture(stream, static_cast<LONG>(jpeg.size()), FALSE, IID_IPicture,
-                               reinterpret_cast<void**>(&picture)))) {
-    OLE_HANDLE handle = 0;
-    if (SUCCEEDED(picture->get_Handle(&handle)))
-      copy = static_cast<HBITMAP>(CopyImage(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle)),
-                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    picture->Release();
-  }
-  stream->Release();
+using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+
+// A stream reading a copy of `bytes`; the stream frees the copy when it goes.
+ComPtr<IStream> StreamOver(const std::string& bytes) {
+  GlobalMemory memory = copyToGlobalMemory(bytes.data(), bytes.size());
+  ComPtr<IStream> stream;
+  throwIfFailed(CreateStreamOnHGlobal(memory.get(), TRUE, stream.receive()), "CreateStreamOnHGlobal");
+  memory.release();
+  return stream;
+}
+
+// A JPEG image as a bitmap of its own (the system's picture loader); throws
+// when the system cannot read it.
+UniqueBitmap DecodeJpeg(const std::string& jpeg) {
+  ComPtr<IStream> stream = StreamOver(jpeg);
+  ComPtr<IPicture> picture;
+  throwIfFailed(OleLoadPicture(stream.get(), static_cast<LONG>(jpeg.size()), FALSE, IID_IPicture,
+                               picture.receiveVoid()),
+                "OleLoadPicture");
+  OLE_HANDLE handle = 0;
+  throwIfFailed(picture->get_Handle(&handle), "IPicture::get_Handle");
+  UniqueBitmap copy(static_cast<HBITMAP>(CopyImage(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle)),
+                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!copy) throwLastError("CopyImage");
   return copy;
+}
+
+// The picture of `jpeg`, or none when it cannot be read.
+UniqueBitmap LoadJpeg(const std::string& jpeg) {
+  try {
+    return DecodeJpeg(jpeg);
+  } catch (const Win32Error&) {
+    return {};
+  }
 }
 
 // The picture fitted into `box`, centred and in proportion.
@@ -76,13 +92,11 @@ void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& box) {
   const int boxW = box.right - box.left, boxH = box.bottom - box.top;
   int w = boxW, h = MulDiv(info.bmHeight, boxW, info.bmWidth);
   if (h > boxH) h = boxH, w = MulDiv(info.bmWidth, boxH, info.bmHeight);
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, bitmap);
+  MemoryDc source(dc);
+  source.select(bitmap);
   SetStretchBltMode(dc, HALFTONE);
-  StretchBlt(dc, box.left + (boxW - w) / 2, box.top + (boxH - h) / 2, w, h, source, 0, 0, info.bmWidth,
+  StretchBlt(dc, box.left + (boxW - w) / 2, box.top + (boxH - h) / 2, w, h, source.get(), 0, 0, info.bmWidth,
              info.bmHeight, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
 }
 
 // The task bar looks at a window's styles only when it is shown: the button
@@ -153,8 +167,8 @@ void NewsPopupWindow::showTexts(const std::string& title, const std::string& con
 
 void NewsPopupWindow::showPicture(const std::string& jpeg) {
   // Data the system cannot read as a picture leaves the built-in one.
-  if (HBITMAP loaded = LoadJpeg(jpeg)) {
-    picture_.reset(loaded);
+  if (UniqueBitmap loaded = LoadJpeg(jpeg)) {
+    picture_ = std::move(loaded);
     if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
   }
 }

@@ -89,6 +89,9 @@ int wmain(int argc, wchar_t** argv) {
   Pump(2500);
   SendMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(297, 20));
   Report("visible_after_close", IsWindowVisible(window.handle()) ? "1" : "0");
+  // Data that is no picture keeps the one shown.
+  window.showPicture("not a picture");
+  Report("picture_after_bad_data", window.hasPicture() ? "1" : "0");
   ReportRedirects(os.http(), settings.WebServer);
   DestroyWindow(main);
   DestroyWindow(application);
