@@ -189,6 +189,11 @@ std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
   return order;
 }
 
+bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at) {
+  const std::optional<platform::Rect> button = SaveAllButton(rt_, GCF_, doHwd);
+  return button && button->contains(at);
+}
+
 void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt,
                            std::uint32_t clickTick) {
   const OfferKey key = KeyOf(offer);
@@ -230,14 +235,22 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
       if (!at) continue;
       offer.ActPoint = *at;
     }
+    // An offer below the visible part of the list may lie under QQ's
+    // "全部另存为" button: a click there would have QQ save every waiting
+    // offer. It waits until the list moves up.
+    if (onSaveAllButton(doHwd, offer.ActPoint)) continue;
     // A dialog open before the click came for an earlier click (but for the
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
     const bool openBefore = !(lateFirst && n == 0) && saving_.dialogOpenFor(doHwd.H);
-    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore](bool folderDialog) {
+    const platform::Point clicked = offer.ActPoint;
+    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore](bool folderDialog) {
       if (openBefore) return false;
-      // A Save-as dialog shows the offer's name, which is compared instead.
-      return !folderDialog || !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
+      if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+      // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
+      // under the button): that folder dialog would save every waiting offer.
+      if (onSaveAllButton(doHwd, clicked)) return false;
+      return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
     });
     const DialogCheckReset reset{saving_};
     const std::uint32_t clickTick = rt_.os.clock().tickCount();
