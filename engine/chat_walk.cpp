@@ -108,8 +108,7 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
       return true;
     }
     if (!classify(level, child)) return false;
-    if (saveAllButton_ && child.name == kSaveAllName && level.iRole != kRoleListItem)
-      saveAllButton_(child.obj, child.id);
+    if (saveAllButton_ && child.name == kSaveAllName) saveAllButton_(child.obj, child.id);
     if (level.descend && !testOffer(level, child)) return false;
   }
   if (child.isObject && scan_.iMsgBox && level.descend) {
