@@ -20,6 +20,8 @@ namespace {
 constexpr std::int32_t kMinPanelWidth = 400;
 // More offers than this go through one folder dialog.
 constexpr std::size_t kOneByOneLimit = 4;
+// Milliseconds QQ is given to take the click on a resume.
+constexpr std::int32_t kAfterResumeClick = 300;
 
 // The dialog check of one offer ends with its click.
 struct DialogCheckReset {
@@ -257,6 +259,10 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
     if (resume) {
       if (tracker) tracker->handled(i);
+      // QQ takes a posted click in its own time. Until it has, the chat
+      // still lists the resume, and a second click there (the next look,
+      // or the next scan) would hit the "取消" of the transfer it started.
+      core::Delay(rt_, kAfterResumeClick);
       continue;
     }
     const std::uint64_t found = saving_.SaveFilePro(offer);

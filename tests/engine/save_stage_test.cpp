@@ -131,6 +131,16 @@ TEST_F(SaveStageTest, AnActionUnderTheSaveAllButtonIsNotClicked) {
   }
 }
 
+// QQ takes a posted click in its own time; until then the resume is still
+// listed, and a second click would hit the "取消" of the transfer it started.
+TEST_F(SaveStageTest, AResumeIsClickedOnceWhenScannedAgainAtOnce) {
+  Chat chat = openChatWith({{"a", "继续接收"}});
+  chat.stub->actions[{200, 100}] = [&] { chat.stub->tree = treeOf({{"a", "取消"}}); };
+  NiceMock<MockSaving> saving;
+  scan(chat, saving, 2);
+  EXPECT_EQ(chat.stub->clicks.size(), 1u);
+}
+
 // QQ drops finished or cancelled offers from its list and the ones below
 // move up while the dialogs are handled: each click goes where the offer is
 // now, and an offer no longer listed is skipped.
