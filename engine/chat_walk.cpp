@@ -19,6 +19,7 @@ constexpr std::int32_t kRoleListItem = acc::kRoleListItem;
 constexpr std::int32_t kRolePageTab = acc::kRolePageTab;
 constexpr std::int32_t kRoleStaticText = acc::kRoleStaticText;
 constexpr std::int32_t kRolePushButton = acc::kRolePushButton;
+constexpr const char* kSaveAllName = "全部另存为";
 
 bool IsStopMarker(const std::string& name) {
   return name == "AllianceName" || Contains(name, "创建于 2") || Contains(name, "QQ FIND");
@@ -107,6 +108,7 @@ bool ChatWalk::visitChild(Level& level, std::int32_t position) {
       return true;
     }
     if (!classify(level, child)) return false;
+    if (saveAllButton_ && child.name == kSaveAllName) saveAllButton_(child.obj, child.id);
     if (level.descend && !testOffer(level, child)) return false;
   }
   if (child.isObject && scan_.iMsgBox && level.descend) {

@@ -47,6 +47,11 @@ class ChatWalk {
   void setQuiet(bool quiet) { quiet_ = quiet; }
   // Hands the running transfers ("取消") to the registrar too.
   void setListRunning(bool listRunning) { listRunning_ = listRunning; }
+  // Hands over QQ's "全部另存为" button (its object and child id) when met.
+  void onSaveAllButton(
+      std::function<void(const std::shared_ptr<platform::IAccObject>&, const platform::AccVariant&)> seen) {
+    saveAllButton_ = std::move(seen);
+  }
 
  private:
   struct Level;
@@ -66,6 +71,8 @@ class ChatWalk {
   OfferRegistrar addRevArray_;
   bool quiet_ = false;
   bool listRunning_ = false;
+  std::function<void(const std::shared_ptr<platform::IAccObject>&, const platform::AccVariant&)>
+      saveAllButton_;
 };
 
 }  // namespace fetchora::engine

@@ -20,6 +20,8 @@ namespace {
 constexpr std::int32_t kMinPanelWidth = 400;
 // More offers than this go through one folder dialog.
 constexpr std::size_t kOneByOneLimit = 4;
+// Milliseconds QQ is given to take the click on a resume.
+constexpr std::int32_t kAfterResumeClick = 300;
 
 // The dialog check of one offer ends with its click.
 struct DialogCheckReset {
@@ -189,6 +191,11 @@ std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
   return order;
 }
 
+bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at) {
+  const std::optional<platform::Rect> button = SaveAllButton(rt_, GCF_, doHwd);
+  return button && button->contains(at);
+}
+
 void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt,
                            std::uint32_t clickTick) {
   const OfferKey key = KeyOf(offer);
@@ -230,20 +237,32 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
       if (!at) continue;
       offer.ActPoint = *at;
     }
+    // An offer below the visible part of the list may lie under QQ's
+    // "全部另存为" button: a click there would have QQ save every waiting
+    // offer. It waits until the list moves up.
+    if (onSaveAllButton(doHwd, offer.ActPoint)) continue;
     // A dialog open before the click came for an earlier click (but for the
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
     const bool openBefore = !(lateFirst && n == 0) && saving_.dialogOpenFor(doHwd.H);
-    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, openBefore](bool folderDialog) {
+    const platform::Point clicked = offer.ActPoint;
+    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore](bool folderDialog) {
       if (openBefore) return false;
-      // A Save-as dialog shows the offer's name, which is compared instead.
-      return !folderDialog || !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
+      if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+      // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
+      // under the button): that folder dialog would save every waiting offer.
+      if (onSaveAllButton(doHwd, clicked)) return false;
+      return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
     });
     const DialogCheckReset reset{saving_};
     const std::uint32_t clickTick = rt_.os.clock().tickCount();
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
     if (resume) {
       if (tracker) tracker->handled(i);
+      // QQ takes a posted click in its own time. Until it has, the chat
+      // still lists the resume, and a second click there (the next look,
+      // or the next scan) would hit the "取消" of the transfer it started.
+      core::Delay(rt_, kAfterResumeClick);
       continue;
     }
     const std::uint64_t found = saving_.SaveFilePro(offer);

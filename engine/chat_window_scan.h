@@ -73,6 +73,8 @@ class ChatWindowScan {
                      const std::string& ActName, int isXuchuan);
   // Counts the attempt for or against the offer; one past its bound is given up.
   void judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick);
+  // True when `at` (relative to the window) lies on QQ's "全部另存为" button.
+  bool onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;

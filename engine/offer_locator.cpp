@@ -45,6 +45,33 @@ std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig
   return listed;
 }
 
+std::optional<Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& GCF,
+                                  const core::TWinInfo& chat) {
+  std::optional<Rect> button;
+  std::shared_ptr<IAccObject> root;
+  const HResult h = rt.os.accessibility().objectFromWindow(chat.H, acc::kObjIdClient, root);
+  if (!hr::succeeded(h) || !root) return button;
+  ScanState scratch;
+  ChatWalk walk(rt, GCF, scratch,
+                [](const core::TWinInfo&, const std::shared_ptr<IAccObject>&, const AccVariant&,
+                   const std::string&, const std::string&, int) {});
+  walk.setQuiet(true);
+  walk.onSaveAllButton([&](const std::shared_ptr<IAccObject>& node, const AccVariant& child) {
+    AccLocation at;
+    if (!hr::succeeded(node->location(child, at))) return;
+    const Rect r = rt.os.windows().windowRect(chat.H);
+    const std::int32_t left = at.left - r.Left;
+    const std::int32_t top = at.top - r.Top;
+    button = Rect{left, top, left + at.width, top + at.height};
+  });
+  try {
+    walk.GetChildTree(chat, root, AccVariant::integer(acc::kChildIdSelf), 1, 0, "");
+  } catch (const std::exception&) {
+    // A tree that cannot be read shows no button.
+  }
+  return button;
+}
+
 // The k-th offer of a name and action in the stage is the k-th listed one
 // of that name and action at the start.
 OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {

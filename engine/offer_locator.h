@@ -35,6 +35,11 @@ struct ListedOffer {
 std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig& GCF,
                                     const core::TWinInfo& chat);
 
+// Where QQ's "全部另存为" button sits now, relative to the window's outer
+// rectangle (as a posted click is placed); none when the chat shows none.
+std::optional<platform::Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& GCF,
+                                            const core::TWinInfo& chat);
+
 // Follows the offers of one save stage through later walks of their chat
 // window. Between two walks QQ only drops offers, changes their actions
 // and adds new ones at the end, so the list at the start and a later one

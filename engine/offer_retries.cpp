@@ -35,7 +35,9 @@ std::uint64_t OfferRetries::rank(const OfferKey& key) const {
 bool OfferRetries::failed(const OfferKey& key, std::uint32_t clickTick, std::uint32_t now, bool noDialog) {
   Tries& t = tries_[key];
   if (t.failures++ == 0) t.firstClick = clickTick;
-  if (noDialog && !t.awaiting) {
+  // A click after the hold of an earlier one ended may bring a late dialog
+  // of its own: the hold starts again.
+  if (noDialog && (!t.awaiting || ticksSince(t.awaitedSince, clickTick) >= retry_bound::kLateDialogMs)) {
     t.awaiting = true;
     t.awaitedSince = clickTick;
   }

@@ -27,7 +27,8 @@ constexpr std::uint32_t kSpanMs = 10000;
 // way, and QQ takes no other click of the chat meanwhile: for this long
 // after that first click the offer keeps being clicked first, so that a
 // late dialog comes while its own offer waits for it and never lands on
-// another one.
+// another one. A click without a dialog after the hold ended starts it
+// again.
 constexpr std::uint32_t kLateDialogMs = 10000;
 }  // namespace retry_bound
 

@@ -56,11 +56,16 @@ std::uint32_t SaveDialogs::elapsedSince(std::uint32_t start) {
   return ticksBetween(start, rt_.os.clock().tickCount());
 }
 
+// Every dialog of that title is looked at: another window's dialog of the
+// same title (another chat's, or one QQ opened under a window of its own)
+// may come first and must not hide this one's.
 Hwnd SaveDialogs::findOwnedDialog(const std::string& title, Hwnd owner) {
   IWindows& w = rt_.os.windows();
-  const Hwnd dialog = w.findWindow(std::string(kDialogClass), title);
-  if (dialog == 0 || w.getParent(dialog) != owner) return 0;
-  return dialog;
+  for (Hwnd h = w.findWindowEx(0, 0, std::string(kDialogClass), title); h != 0;
+       h = w.findWindowEx(0, h, std::string(kDialogClass), title)) {
+    if (w.getParent(h) == owner) return h;
+  }
+  return 0;
 }
 
 Hwnd SaveDialogs::findSaveAsDialog(Hwnd owner) {

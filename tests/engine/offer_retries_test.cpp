@@ -55,6 +55,20 @@ TEST(OfferRetries, ADialogIsAwaitedOnlyForAClickWithoutOneAndOnlyForAWhile) {
   EXPECT_EQ(r.awaitedDialog(7, 1000 + retry_bound::kLateDialogMs), nullptr);
 }
 
+// Clicks within the hold fall while QQ still brings the first dialog; a
+// click after the hold may bring a late dialog of its own.
+TEST(OfferRetries, AClickWithoutADialogAfterTheHoldStartsItAgain) {
+  constexpr std::uint32_t hold = retry_bound::kLateDialogMs;
+  OfferRetries r;
+  r.failed(kA, 0, 3000, true);
+  r.failed(kA, 5000, 8000, true);  // within the hold: it still runs from the first click
+  EXPECT_EQ(r.awaitedDialog(7, hold), nullptr);
+  r.failed(kA, hold + 60000, hold + 63000, true);
+  ASSERT_NE(r.awaitedDialog(7, hold + 63000), nullptr);
+  EXPECT_EQ(*r.awaitedDialog(7, hold + 63000), kA);
+  EXPECT_EQ(r.awaitedDialog(7, 2 * hold + 60000), nullptr);
+}
+
 TEST(OfferRetries, AGivenUpOfferIsKnownUntilItsChatNoLongerListsIt) {
   OfferRetries r;
   const OfferKey second{7, "a.zip", 1};

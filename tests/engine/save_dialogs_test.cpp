@@ -229,6 +229,26 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
   }
 }
 
+TEST_F(SaveDialogsTest, AnotherWindowsDialogOfTheSameTitleDoesNotHideTheChatsOwn) {
+  const Chat stranger = openChat("Bob", nullptr);
+  for (const bool strangerFirst : {true, false}) {
+    SCOPED_TRACE(strangerFirst ? "stranger's opened first" : "stranger's opened last");
+    std::vector<std::shared_ptr<DialogStub>> dialogs;
+    DialogSpec theirs = saveAs({{"Edit", "b.txt"}});
+    theirs.owner = stranger.hwnd;
+    if (strangerFirst) dialogs.push_back(openDialog(theirs));
+    dialogs.push_back(openDialog(saveAs({{"Edit", "a.txt"}})));
+    if (!strangerFirst) dialogs.push_back(openDialog(theirs));
+    bool open = false;
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      open = SaveDialogs(rt, rt.GCF, db).dialogOpenFor(chat.hwnd);
+    });
+    EXPECT_TRUE(open);
+    for (const auto& d : dialogs)
+      if (d->isOpen()) desk().simWindows().close(d->handle);
+  }
+}
+
 TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
   DialogSpec setup = saveAs({{"Edit", "a.txt"}});
   setup.ignoresCloseRequests = true;

@@ -111,6 +111,36 @@ TEST_F(SaveStageTest, ClicksLandOnTheActionsInOrder) {
   EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}, {200, 130}}));
 }
 
+// An offer below the visible list may lie under QQ's "全部另存为" button; a
+// click there would open the dialog that saves every waiting offer.
+TEST_F(SaveStageTest, AnActionUnderTheSaveAllButtonIsNotClicked) {
+  for (const char* action : {"另存为", "继续接收"}) {
+    SCOPED_TRACE(action);
+    std::vector<AccNodePtr> items{offer("a", {button("另存为", {200, 100})}),
+                                  offer("b", {button(action, {200, 130})}), button("全部另存为", {190, 125})};
+    const Chat chat = openChat("Alice", chatWindow(std::move(items)));
+    NiceMock<MockSaving> saving;
+    std::vector<std::string> handed;
+    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) {
+      handed.push_back(offer.RevFile);
+      return 7;
+    }));
+    scan(chat, saving);
+    EXPECT_EQ(handed, std::vector<std::string>{"a"});
+    EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}}));
+  }
+}
+
+// QQ takes a posted click in its own time; until then the resume is still
+// listed, and a second click would hit the "取消" of the transfer it started.
+TEST_F(SaveStageTest, AResumeIsClickedOnceWhenScannedAgainAtOnce) {
+  Chat chat = openChatWith({{"a", "继续接收"}});
+  chat.stub->actions[{200, 100}] = [&] { chat.stub->tree = treeOf({{"a", "取消"}}); };
+  NiceMock<MockSaving> saving;
+  scan(chat, saving, 2);
+  EXPECT_EQ(chat.stub->clicks.size(), 1u);
+}
+
 // QQ drops finished or cancelled offers from its list and the ones below
 // move up while the dialogs are handled: each click goes where the offer is
 // now, and an offer no longer listed is skipped.
