@@ -1,7 +1,6 @@
 #include "online/fetching_browser.h"
 
 #include "core/text.h"
-#include "online/cp936.h"
 #include "online/meta_cookies.h"
 
 namespace fetchora::online {
@@ -20,7 +19,7 @@ Page Fetch(platform::Platform& os, const std::string& url, std::uint32_t timeout
   try {
     const platform::HttpResponse r = os.http().get(url, timeoutMs);
     if (r.status < 200 || r.status > 299) return {};
-    std::string html = Cp936ToUtf8(r.body);
+    std::string html = os.system().codePageToUtf8(platform::kCodePageGbk, r.body);
     std::string cookies = JoinCookies(r.cookies, MetaSetCookies(html));
     return {std::move(html), std::move(cookies)};
   } catch (const std::exception&) {

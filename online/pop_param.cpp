@@ -2,7 +2,6 @@
 
 #include "core/runtime.h"
 #include "online/between_tags.h"
-#include "online/cp936.h"
 
 namespace fetchora::online {
 
@@ -12,7 +11,7 @@ bool GetPopParam(core::Runtime& rt, const std::string& address, std::uint32_t ti
     const platform::HttpResponse response = rt.os.http().get(address, timeoutMs);
     if (response.status < 200 || response.status > 299) return false;
     // The page is GBK text whatever the system's code page is.
-    page = Cp936ToUtf8(response.body);
+    page = rt.os.system().codePageToUtf8(platform::kCodePageGbk, response.body);
   } catch (const std::exception& e) {
     core::AddLog(rt, std::string("Pop: ") + e.what(), 2);
     return false;

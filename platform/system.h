@@ -41,6 +41,9 @@ constexpr std::uint32_t kShutdown = 0x1;
 constexpr std::uint32_t kPowerOff = 0x8;
 }  // namespace ewx
 
+// The code page of GBK text (Simplified Chinese).
+inline constexpr unsigned kCodePageGbk = 936;
+
 class ISystem {
  public:
   virtual ~ISystem() = default;
@@ -75,6 +78,9 @@ class ISystem {
   // --- text in the ANSI code page ---------------------------------------
   virtual std::string utf8ToAnsi(const std::string& utf8) = 0;
   virtual std::string ansiToUtf8(const std::string& ansi) = 0;
+  // Text in a named code page (936 for GBK), whatever the system's own one
+  // is; a byte sequence the code page does not define becomes U+FFFD.
+  virtual std::string codePageToUtf8(unsigned codePage, const std::string& bytes) = 0;
   // The locale's long time format ("H:mm:ss" and the like).
   virtual std::string longTimeFormat() = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 namespace fetchora::sim {
 
@@ -21,8 +22,9 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts everything; an input sequence that cannot be converted is
-  // skipped (`skip` bytes) and replaced by '?'.
-  std::string run(const std::string& in, std::size_t (*skip)(const std::string&, std::size_t)) {
+  // skipped (`skip` bytes) and replaced by `replacement`.
+  std::string run(const std::string& in, std::size_t (*skip)(const std::string&, std::size_t),
+                  const char* replacement = "?") {
     std::string out;
     std::size_t pos = 0;
     char buffer[256];
@@ -35,7 +37,7 @@ class Converter {
       out.append(buffer, dst);
       pos = in.size() - srcLeft;
       if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        out += '?';
+        out += replacement;
         pos += skip(in, pos);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
       }
@@ -53,6 +55,22 @@ std::size_t utf8SequenceLength(const std::string& s, std::size_t pos) {
   return std::min(n, s.size() - pos);
 }
 
+std::size_t oneByte(const std::string&, std::size_t) {
+  return 1;
+}
+
+// The iconv name of a Windows code page.
+std::string iconvName(unsigned codePage) {
+  switch (codePage) {
+    case 936:
+      return "GBK";
+    case 65001:
+      return "UTF-8";
+    default:
+      return "CP" + std::to_string(codePage);
+  }
+}
+
 std::size_t gbkSequenceLength(const std::string& s, std::size_t pos) {
   const auto b = static_cast<unsigned char>(s[pos]);
   return b >= 0x81 && pos + 1 < s.size() ? 2 : 1;
@@ -66,6 +84,10 @@ std::string utf8ToGbk(const std::string& utf8) {
 
 std::string gbkToUtf8(const std::string& gbk) {
   return Converter("UTF-8", "GBK").run(gbk, gbkSequenceLength);
+}
+
+std::string codePageToUtf8(unsigned codePage, const std::string& bytes) {
+  return Converter("UTF-8", iconvName(codePage).c_str()).run(bytes, oneByte, "\xEF\xBF\xBD");
 }
 
 }  // namespace fetchora::sim

@@ -125,4 +125,8 @@ std::string SimSystem::ansiToUtf8(const std::string& ansi) {
   return gbkToUtf8(ansi);
 }
 
+std::string SimSystem::codePageToUtf8(unsigned codePage, const std::string& bytes) {
+  return sim::codePageToUtf8(codePage, bytes);
+}
+
 }  // namespace fetchora::sim

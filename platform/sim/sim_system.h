@@ -60,6 +60,7 @@ class SimSystem : public platform::ISystem {
   std::string specialFolderPath(int csidl) override;
   std::string utf8ToAnsi(const std::string& utf8) override;
   std::string ansiToUtf8(const std::string& ansi) override;
+  std::string codePageToUtf8(unsigned codePage, const std::string& bytes) override;
   std::string longTimeFormat() override { return "H:mm:ss"; }
 
   // --- the world's side ----------------------------------------------

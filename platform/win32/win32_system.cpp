@@ -7,6 +7,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/win32/com.h"
@@ -140,6 +142,13 @@ std::string Win32System::utf8ToAnsi(const std::string& utf8) {
 
 std::string Win32System::ansiToUtf8(const std::string& ansi) {
   return toUtf8(codePageToWide(ansi, CP_ACP));
+}
+
+std::string Win32System::codePageToUtf8(unsigned codePage, const std::string& bytes) {
+  const std::wstring wide = codePageToWide(bytes, codePage);
+  if (wide.empty() && !bytes.empty())
+    throw std::runtime_error("the text is not in code page " + std::to_string(codePage));
+  return toUtf8(wide);
 }
 
 std::string Win32System::longTimeFormat() {

@@ -25,6 +25,7 @@ class Win32System : public platform::ISystem {
 
   std::string utf8ToAnsi(const std::string& utf8) override;
   std::string ansiToUtf8(const std::string& ansi) override;
+  std::string codePageToUtf8(unsigned codePage, const std::string& bytes) override;
   std::string longTimeFormat() override;
 };
 

@@ -58,6 +58,9 @@ struct GbkSystem : platform::ISystem {
   std::string specialFolderPath(int) override { return {}; }
   std::string utf8ToAnsi(const std::string& s) override { return sim::utf8ToGbk(s); }
   std::string ansiToUtf8(const std::string& s) override { return sim::gbkToUtf8(s); }
+  std::string codePageToUtf8(unsigned codePage, const std::string& bytes) override {
+    return sim::codePageToUtf8(codePage, bytes);
+  }
   std::string longTimeFormat() override { return "H:mm:ss"; }
 };
 

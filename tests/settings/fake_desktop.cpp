@@ -1,7 +1,5 @@
 #include "fake_desktop.h"
 
-#include <iconv.h>
-
 #include <stdexcept>
 
 #include "core/text.h"
@@ -10,34 +8,12 @@ namespace fetchora::testing {
 
 namespace {
 
-std::string convert(const std::string& in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv");
-  std::string out(in.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  char* dst = out.data();
-  std::size_t dstLeft = out.size();
-  const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error("text not convertible");
-  out.resize(out.size() - dstLeft);
-  return out;
-}
-
 std::string folderOf(const std::string& path) {
   auto slash = path.find_last_of('\\');
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 }  // namespace
-
-std::string ToGbk(const std::string& utf8) {
-  return convert(utf8, "GBK", "UTF-8");
-}
-std::string FromGbk(const std::string& gbk) {
-  return convert(gbk, "UTF-8", "GBK");
-}
 
 std::optional<std::uint32_t> FakeFiles::attributes(const std::string& path) {
   std::string key = core::LowerAscii(path);

@@ -10,14 +10,19 @@
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "platform/sim/ansi_codec.h"
 #include "platform/system.h"
 #include "platform/user_dialogs.h"
 
 namespace fetchora::testing {
 
-// UTF-8 <-> GBK (code page 936).
-std::string ToGbk(const std::string& utf8);
-std::string FromGbk(const std::string& gbk);
+// UTF-8 <-> GBK (code page 936), by the simulated system's codec.
+inline std::string ToGbk(const std::string& utf8) {
+  return sim::utf8ToGbk(utf8);
+}
+inline std::string FromGbk(const std::string& gbk) {
+  return sim::gbkToUtf8(gbk);
+}
 
 class FakeFiles : public platform::IFileSystem {
  public:
@@ -63,6 +68,9 @@ class FakeSystem : public platform::ISystem {
   std::string specialFolderPath(int csidl) override { return csidl == 0 ? desktop : ""; }
   std::string utf8ToAnsi(const std::string& utf8) override { return ToGbk(utf8); }
   std::string ansiToUtf8(const std::string& ansi) override { return FromGbk(ansi); }
+  std::string codePageToUtf8(unsigned codePage, const std::string& bytes) override {
+    return sim::codePageToUtf8(codePage, bytes);
+  }
   std::string longTimeFormat() override { return timeFormat; }
 
   std::string desktop = "C:\\Users\\me\\Desktop";

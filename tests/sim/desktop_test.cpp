@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/codes.h"
 #include "sim_fixture.h"
 
@@ -128,6 +130,23 @@ TEST_F(DesktopTest, GbkRoundTripAndUnmappableCharacters) {
   EXPECT_EQ(sys.ansiToUtf8(gbk), text);
   EXPECT_EQ(sys.utf8ToAnsi("a😀b"), "a?b");
   EXPECT_EQ(sys.longTimeFormat(), "H:mm:ss");
+}
+
+TEST_F(DesktopTest, GbkPagesReadAsUtf8WithReplacementForUndefinedBytes) {
+  struct Case {
+    std::string bytes, utf8;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"\xD5\xC5\xC8\xFD", "张三"},
+      {"<title>\xD0\xC2\xC6\xB7 A</title>", "<title>新品 A</title>"},
+      {"a\xFF\xB3\xC9", "a\uFFFD成"},
+      {"\xB3\xC9\x81", "成\uFFFD"},
+  };
+  auto& sys = desk().system();
+  for (const Case& c : cases)
+    EXPECT_EQ(sys.codePageToUtf8(platform::kCodePageGbk, c.bytes), c.utf8) << c.utf8;
+  EXPECT_THROW(sys.codePageToUtf8(1, "a"), std::runtime_error);
 }
 
 TEST_F(DesktopTest, ProcessImagePathCanBeRefusedWhileTheListStillNamesIt) {

@@ -131,6 +131,7 @@ class RecordingSystem : public platform::ISystem {
   std::string specialFolderPath(int) override;
   std::string utf8ToAnsi(const std::string& s) override { return s; }
   std::string ansiToUtf8(const std::string& s) override { return s; }
+  std::string codePageToUtf8(unsigned, const std::string& bytes) override { return bytes; }
   std::string longTimeFormat() override { return "H:mm:ss"; }
 
   struct Shell {
