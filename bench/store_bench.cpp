@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "fake_platform.h"
+#include "store/record_statements.h"
 #include "store/record_store.h"
-#include "store/revfile_sql.h"
 #include "store/sqlite_connection.h"
 
 namespace fetchora::store {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/clock.h"
 #include "platform/types.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 
 namespace fetchora::core {
 

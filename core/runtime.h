@@ -8,7 +8,7 @@
 
 #include "core/diagnostics_log.h"
 #include "core/ignore_list.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "core/user_notices.h"
 #include "platform/platform.h"
 

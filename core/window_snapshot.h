@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "core/udf_windows.h"
+#include "core/window_records.h"
 
 namespace fetchora::core {
 

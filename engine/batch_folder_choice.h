@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/clock.h"
 
 namespace fetchora::engine {

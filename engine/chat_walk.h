@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "core/udf_windows.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
+#include "core/window_records.h"
 #include "platform/accessibility.h"
 
 namespace fetchora::engine {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/runtime.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/types.h"
 
 namespace fetchora::engine {

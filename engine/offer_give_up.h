@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/runtime.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "engine/save_attempt.h"
 #include "store/record_store.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/runtime.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "engine/chat_window_scan.h"
 #include "engine/save_dialogs.h"
 #include "platform/threads.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "engine/save_attempt.h"
 #include "platform/types.h"
 #include "store/record_store.h"

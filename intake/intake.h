@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/runtime.h"
-#include "core/udf_windows.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
+#include "core/window_records.h"
 
 namespace fetchora::intake {
 

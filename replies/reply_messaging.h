@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/types.h"
 
 namespace fetchora::replies {

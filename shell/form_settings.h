@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/settings_store.h"
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/types.h"
 #include "shell/form.h"
 

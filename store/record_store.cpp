@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/settings_paths.h"
-#include "store/revfile_sql.h"
+#include "store/record_statements.h"
 #include "store/sqlite_connection.h"
 
 namespace fetchora::store {

@@ -1,7 +1,7 @@
 #include "app/program/task_threads.h"
 
-#include "engine/wait_rev_file_thread.h"
-#include "replies/wath_file_thread.h"
+#include "engine/receive_thread.h"
+#include "replies/completion_watcher.h"
 
 namespace fetchora::app {
 

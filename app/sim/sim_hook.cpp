@@ -1,6 +1,6 @@
 #include "app/sim/sim_hook.h"
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/sim/sim_modules.h"
 
 namespace fetchora::simrun {

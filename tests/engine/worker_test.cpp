@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/wait_rev_file_thread.h"
+#include "engine/receive_thread.h"
 #include "engine_fixture.h"
 #include "platform/sim/qq_world.h"
 

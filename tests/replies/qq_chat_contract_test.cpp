@@ -5,8 +5,8 @@
 #include "platform/codes.h"
 #include "platform/sim/qq_world.h"
 #include "replies/acc_item_search.h"
+#include "replies/completion_cycle.h"
 #include "replies/reply_messaging.h"
-#include "replies/wath_file_cycle.h"
 #include "reply_fixture.h"
 
 namespace fetchora::replies::testing {

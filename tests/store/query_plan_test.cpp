@@ -3,7 +3,7 @@
 // never by a walk through the whole table.
 #include <gtest/gtest.h>
 
-#include "store/revfile_sql.h"
+#include "store/record_statements.h"
 #include "store/sqlite_connection.h"
 #include "store_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "replies/wath_file_cycle.h"
+#include "replies/completion_cycle.h"
 
 #include "core/naming_reply_text.h"
 #include "core/text.h"
@@ -41,7 +41,7 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
 }
 
-bool WathFileCycle::run() {
+bool CompletionCycle::run() {
   const std::vector<RevRow> first = readRows();
   const bool allClear = decideRows(first);
   const std::vector<RevRow> second = readRows();
@@ -60,7 +60,7 @@ bool WathFileCycle::run() {
   return true;
 }
 
-std::vector<RevRow> WathFileCycle::readRows() {
+std::vector<RevRow> CompletionCycle::readRows() {
   if (turn_) return records_.SavingRowsOfWindow(*turn_);
   if (!passedOver_.empty()) {
     for (std::int64_t window : records_.SavingWindows()) {
@@ -75,7 +75,7 @@ std::vector<RevRow> WathFileCycle::readRows() {
   return records_.SavingRowsOfOneWindow();
 }
 
-bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
+bool CompletionCycle::decideRows(const std::vector<RevRow>& rows) {
   bool allClear = true;
   for (const RevRow& row : rows) {
     // A row with an outcome is not decided again: a failed one is looked at
@@ -96,7 +96,7 @@ bool WathFileCycle::decideRows(const std::vector<RevRow>& rows) {
 // Two offers of one name in one chat window: QQ lists the name once for each
 // of them still in transfer or not saved yet. A row beyond that count whose
 // target is there belongs to an offer that has arrived.
-bool WathFileCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+bool CompletionCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
   std::int32_t open = static_cast<std::int32_t>(records_.FindPendingOffer(ChatWindow(row), row.Name).size());
   for (const RevRow& r : rows) {
     if (decided_.count(r.ID) == 0 && core::SameText(r.Name, row.Name) &&
@@ -116,7 +116,7 @@ bool WathFileCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector
   return CountAccItemsInTransfer(rt_, ChatWindow(row), row.Name) < saving;
 }
 
-void WathFileCycle::decideRow(const RevRow& row) {
+void CompletionCycle::decideRow(const RevRow& row) {
   const bool arrived = waitForTarget(row.File);
   const int outcome = arrived ? store::succed::kReceived : store::succed::kFailed;
   records_.SetOutcome(row.ID, outcome);
@@ -125,7 +125,7 @@ void WathFileCycle::decideRow(const RevRow& row) {
   core::AddLog(rt_, "Succed: " + std::to_string(outcome) + "||" + row.File, 2);
 }
 
-bool WathFileCycle::waitForTarget(const std::string& path) {
+bool CompletionCycle::waitForTarget(const std::string& path) {
   IClock& clock = rt_.os.clock();
   const std::uint32_t start = clock.tickCount();
   for (;;) {
@@ -135,7 +135,7 @@ bool WathFileCycle::waitForTarget(const std::string& path) {
   }
 }
 
-void WathFileCycle::closeRows(const std::vector<RevRow>& rows) {
+void CompletionCycle::closeRows(const std::vector<RevRow>& rows) {
   std::vector<std::int32_t> ids;
   std::string succMsg;
   int succNum = 0;

@@ -1,10 +1,10 @@
-#include "replies/wath_file_thread.h"
+#include "replies/completion_watcher.h"
 
 #include <mutex>
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/codes.h"
-#include "replies/wath_file_cycle.h"
+#include "replies/completion_cycle.h"
 #include "store/record_store.h"
 
 namespace fetchora::replies {
@@ -76,7 +76,7 @@ bool TWathFileThread::stopRequested() {
 
 void TWathFileThread::cycle() {
   std::lock_guard<ILock> work(*rt_.workLock);
-  WathFileCycle cycle(rt_, config_, records_, passedOver_);
+  CompletionCycle cycle(rt_, config_, records_, passedOver_);
   if (cycle.run()) RefreshVCL();
 }
 

@@ -1,4 +1,4 @@
-#include "engine/wait_rev_file_thread.h"
+#include "engine/receive_thread.h"
 
 #include "engine/receive_worker.h"
 

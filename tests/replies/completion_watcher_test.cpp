@@ -1,10 +1,10 @@
-#include "replies/wath_file_thread.h"
+#include "replies/completion_watcher.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/unit_define.h"
+#include "core/shared_records.h"
 #include "platform/codes.h"
 #include "reply_fixture.h"
 #include "store/record_store.h"

@@ -35,12 +35,12 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform:
 // offer never holds back every other conversation's outcome.
 using PassedOverWindows = std::set<std::int64_t>;
 
-class WathFileCycle {
+class CompletionCycle {
  public:
   // `config`: the settings of the watcher's task; `passedOver` lives as
   // long as the watcher.
-  WathFileCycle(core::Runtime& rt, const core::TGlobalConfig& config, store::RecordStore& records,
-                PassedOverWindows& passedOver)
+  CompletionCycle(core::Runtime& rt, const core::TGlobalConfig& config, store::RecordStore& records,
+                  PassedOverWindows& passedOver)
       : rt_(rt), config_(config), records_(records), passedOver_(passedOver) {}
 
   // Runs one cycle; the caller holds the work lock. True when it closed a

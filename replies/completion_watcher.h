@@ -8,7 +8,7 @@
 
 #include "core/runtime.h"
 #include "platform/threads.h"
-#include "replies/wath_file_cycle.h"
+#include "replies/completion_cycle.h"
 #include "store/record_store.h"
 
 namespace fetchora::replies {
