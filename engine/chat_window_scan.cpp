@@ -22,6 +22,11 @@ constexpr std::int32_t kMinPanelWidth = 400;
 constexpr std::size_t kOneByOneLimit = 4;
 // Milliseconds QQ is given to take the click on a resume.
 constexpr std::int32_t kAfterResumeClick = 300;
+// Clicks of one offer in one stage while QQ's list moves under them.
+constexpr int kClicksOnMovingList = 3;
+// How long a dialog closed unfilled is given to go, and how often it is looked for.
+constexpr std::uint32_t kDialogGoneLimit = 2000;
+constexpr std::int32_t kDialogGoneLook = 50;
 
 // The dialog check of one offer ends with its click.
 struct DialogCheckReset {
@@ -191,6 +196,17 @@ std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
   return order;
 }
 
+// A dialog closed unfilled goes in QQ's own time; the chat takes no click
+// while it is open.
+bool ChatWindowScan::dialogsGone(platform::Hwnd chat) {
+  const std::uint32_t start = rt_.os.clock().tickCount();
+  while (saving_.dialogOpenFor(chat)) {
+    if (rt_.os.clock().tickCount() - start > kDialogGoneLimit) return false;
+    core::Delay(rt_, kDialogGoneLook);
+  }
+  return true;
+}
+
 bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at) {
   const std::optional<platform::Rect> button = SaveAllButton(rt_, GCF_, doHwd);
   return button && button->contains(at);
@@ -235,16 +251,30 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
       if (n > 0) listed = ListOffers(rt_, GCF_, doHwd);
       at = tracker->find(listed, i);
       if (!at) continue;
-      offer.ActPoint = *at;
     }
+    if (!saveOne(doHwd, i, at, tracker, lateFirst && n == 0)) dialogsStopped = true;
+  }
+}
+
+// Clicks the action of `offers[i]` (at `at` when the list could be read)
+// and fills its dialog. A click that QQ's moving list made miss (it reached
+// an empty place or a neighbour) was no try of this offer's: the offer is
+// clicked again at its new place, a few times at most. False when no
+// dialog came for it.
+bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::optional<platform::Point> at,
+                             std::optional<OfferTracker>& tracker, bool lateDialogFirst) {
+  core::TSaveFile& offer = scan_.WtFile[i];
+  const bool resume = core::Contains(offer.Action, "继续");
+  for (int click = 1;; ++click) {
+    if (at) offer.ActPoint = *at;
     // An offer below the visible part of the list may lie under QQ's
     // "全部另存为" button: a click there would have QQ save every waiting
     // offer. It waits until the list moves up.
-    if (onSaveAllButton(doHwd, offer.ActPoint)) continue;
+    if (onSaveAllButton(doHwd, offer.ActPoint)) return true;
     // A dialog open before the click came for an earlier click (but for the
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
-    const bool openBefore = !(lateFirst && n == 0) && saving_.dialogOpenFor(doHwd.H);
+    const bool openBefore = !(lateDialogFirst && click == 1) && saving_.dialogOpenFor(doHwd.H);
     const platform::Point clicked = offer.ActPoint;
     saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore](bool folderDialog) {
       if (openBefore) return false;
@@ -263,23 +293,31 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
       // still lists the resume, and a second click there (the next look,
       // or the next scan) would hit the "取消" of the transfer it started.
       core::Delay(rt_, kAfterResumeClick);
-      continue;
+      return true;
     }
     const std::uint64_t found = saving_.SaveFilePro(offer);
+    SaveAttempt attempt = saving_.lastAttempt(found);
+    // Not saved, and the offer is no longer where it was clicked: an offer
+    // above it left the list between the look and the click, so the click
+    // reached another place. That is no fault of this offer's.
+    std::optional<platform::Point> now;
+    if (attempt.outcome != SaveAttempt::Outcome::Saved && at)
+      now = tracker->find(ListOffers(rt_, GCF_, doHwd), i);
+    const bool moved = now && *now != clicked;
+    if (found == 0 && at && now != at) attempt.outcome = SaveAttempt::Outcome::Missed;
+    if (moved && !attempt.countsAgainst() && click < kClicksOnMovingList && dialogsGone(doHwd.H)) {
+      AddLog(rt_, "  SaveFile:" + offer.RevFile + "||列表已移动", 1);
+      at = now;
+      continue;
+    }
     if (found == 0) {
-      dialogsStopped = true;
       lateDialog_[doHwd.H] = offer.RevFile;
     } else {
       lateDialog_.erase(doHwd.H);
     }
-    SaveAttempt attempt = saving_.lastAttempt(found);
-    // No dialog, and the offer is no longer where it was clicked: an offer
-    // above it left the list between the look and the click, so the click
-    // reached another place. That is no fault of this offer's.
-    if (found == 0 && at && tracker->find(ListOffers(rt_, GCF_, doHwd), i) != at)
-      attempt.outcome = SaveAttempt::Outcome::Missed;
     if (tracker) tracker->handled(i);
     judge(offer, attempt, clickTick);
+    return found != 0;
   }
 }
 

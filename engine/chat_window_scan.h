@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/shared_records.h"
 #include "core/window_records.h"
 #include "engine/chat_walk.h"
+#include "engine/offer_locator.h"
 #include "engine/offer_retries.h"
 #include "engine/save_attempt.h"
 
@@ -66,6 +68,8 @@ class ChatWindowScan {
   void saveStage(const core::TWinInfo& doHwd);
   bool putLateOfferFirst(platform::Hwnd chat);
   void saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst);
+  bool saveOne(const core::TWinInfo& doHwd, std::size_t i, std::optional<platform::Point> at,
+               std::optional<OfferTracker>& tracker, bool lateDialogFirst);
   // Indexes of WtFile in the order their actions are clicked.
   std::vector<std::size_t> clickOrder(platform::Hwnd chat, bool lateFirst);
   void registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& ChIAcc,
@@ -75,6 +79,8 @@ class ChatWindowScan {
   void judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick);
   // True when `at` (relative to the window) lies on QQ's "全部另存为" button.
   bool onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at);
+  // False when a dialog of the chat is still open after a while.
+  bool dialogsGone(platform::Hwnd chat);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;

@@ -14,6 +14,10 @@ using store::RevRow;
 namespace {
 
 constexpr const char* kCancelAction = "取消";
+// Actions of offers QQ still holds for the program: a file not saved yet,
+// or a transfer that can go on.
+constexpr const char* kSaveAction = "另存为";
+constexpr const char* kResumeAction = "继续接收";
 
 Hwnd ChatWindow(const RevRow& row) {
   return static_cast<Hwnd>(row.Handle.value_or(0));
@@ -35,6 +39,10 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
   const std::int32_t overFile = config.OverFile;
   if (overFile <= 0) return;
   if (HasAccItem(rt, doHwd, kCancelAction)) return;
+  // A chat that still offers a file the program has not saved (it may be
+  // waiting for the list to move, or for the next scan) keeps its window:
+  // closing it would drop the offer with it.
+  if (HasAccItem(rt, doHwd, kSaveAction) || HasAccItem(rt, doHwd, kResumeAction)) return;
   if (config.Reply.iEnd || config.Reply.iFail) core::Delay(rt, kBeforeAfterActionMs);
   if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
   if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);

@@ -69,6 +69,7 @@ void QQActions::apply(const Step& step) {
                                        : sim::ChatTree::Standard;
     if (a.contains("history")) setup.tree.historyNodes = a["history"].get<int>();
     if (a.contains("vanish_after")) setup.vanishAfterAccCalls = a["vanish_after"].get<int>();
+    if (a.contains("click_lag")) setup.clickLagMs = a["click_lag"].get<std::uint32_t>();
     world_.openChat(setup);
     return;
   }

@@ -134,14 +134,14 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
   const Point p{platform::mouseLParamX(lParam), platform::mouseLParamY(lParam)};
   switch (message) {
     case wm::kLButtonDown:
-      pressed_ = hitAt(p);
+    case wm::kLButtonUp:
+      if (spec_.clickLagMs > 0) {
+        auto self = shared_from_this();
+        desk_.kernel().after(spec_.clickLagMs, [self, message, p] { self->onMouse(message, p); });
+      } else {
+        onMouse(message, p);
+      }
       break;
-    case wm::kLButtonUp: {
-      const Hit hit = hitAt(p);
-      if (pressed_ && *pressed_ == hit) click(hit);
-      pressed_.reset();
-      break;
-    }
     case wm::kImeChar:
     case wm::kChar:
       input_ += static_cast<char16_t>(wParam);
@@ -161,6 +161,16 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
       break;
   }
   return 0;
+}
+
+void QqChat::onMouse(std::uint32_t message, Point p) {
+  if (message == wm::kLButtonDown) {
+    pressed_ = hitAt(p);
+    return;
+  }
+  const Hit hit = hitAt(p);
+  if (pressed_ && *pressed_ == hit) click(hit);
+  pressed_.reset();
 }
 
 void QqChat::onKeyDown(std::uint64_t key) {

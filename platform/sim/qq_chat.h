@@ -30,6 +30,9 @@ struct ChatSpec {
   ChatTreeOptions tree;
   int vanishAfterAccCalls = 0;  // > 0: the window closes after that many accessibility calls
   bool enterSends = true;       // Enter without Shift sends, as QQ's default setting
+  // > 0: a busy QQ takes each posted mouse press and release that many ms
+  // late, where its list then shows (a transfer may have ended meanwhile).
+  std::uint32_t clickLagMs = 0;
 };
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
@@ -81,6 +84,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   };
   Hit hitAt(Point p) const;
   void click(const Hit& hit);
+  void onMouse(std::uint32_t message, Point p);
   void onKeyDown(std::uint64_t vk);
   void send();
   QqOffer* find(int offerId);

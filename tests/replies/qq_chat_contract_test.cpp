@@ -55,16 +55,34 @@ TEST_F(QqChatContractTest, AnOfferIsListedButAFileCardOfTheHistoryIsNot) {
 
 TEST_F(QqChatContractTest, TheAfterReceiveActionMinimisesOrClosesTheChat) {
   sim::QqChat& bob = world.openChat(setup("bob", "Bob"));
+  sim::QqChat& carol = world.openChat(setup("carol", "Carol"));
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply.iEnd = false;
     rt.GCF.OverFile = 1;
-    FinishDoing(rt, rt.GCF, chat->handle());
-    rt.GCF.OverFile = 2;
     FinishDoing(rt, rt.GCF, bob.handle());
+    rt.GCF.OverFile = 2;
+    FinishDoing(rt, rt.GCF, carol.handle());
     rt.os.clock().sleep(10);
   });
-  EXPECT_EQ(chat->state(), "minimised");
-  EXPECT_EQ(bob.state(), "closed");
+  EXPECT_EQ(bob.state(), "minimised");
+  EXPECT_EQ(carol.state(), "closed");
+}
+
+// Closing a chat that still offers a file would drop the offer with it.
+TEST_F(QqChatContractTest, AChatThatStillOffersAFileIsNeitherMinimisedNorClosed) {
+  sim::QqChat& bob = world.openChat(setup("bob", "Bob"));
+  bob.resume("b.zip");
+  runProgram([&](core::Runtime& rt) {
+    rt.GCF.Reply.iEnd = false;
+    for (const std::int32_t overFile : {1, 2}) {
+      rt.GCF.OverFile = overFile;
+      FinishDoing(rt, rt.GCF, chat->handle());
+      FinishDoing(rt, rt.GCF, bob.handle());
+    }
+    rt.os.clock().sleep(10);
+  });
+  EXPECT_EQ(chat->state(), "open");  // "另存为"
+  EXPECT_EQ(bob.state(), "open");    // "继续接收"
 }
 
 // A modifier press that shows on the desktop late, or never: QQ sends
