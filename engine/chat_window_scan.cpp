@@ -250,7 +250,8 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
     if (tracker) {
       if (n > 0) listed = ListOffers(rt_, GCF_, doHwd);
       at = tracker->find(listed, i);
-      if (!at) continue;
+      // Gone, or a click there now might cancel a transfer: a later scan.
+      if (!at || ClickMayCancelATransfer(listed, *at)) continue;
     }
     if (!saveOne(doHwd, i, at, tracker, lateFirst && n == 0)) dialogsStopped = true;
   }
@@ -276,9 +277,13 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::op
     // walk and the click puts the next one under the click.
     const bool openBefore = !(lateDialogFirst && click == 1) && saving_.dialogOpenFor(doHwd.H);
     const platform::Point clicked = offer.ActPoint;
-    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore](bool folderDialog) {
+    const bool again = click > 1;
+    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore, again](bool folderDialog) {
       if (openBefore) return false;
       if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+      // After a click that missed, QQ may still open the dialog of what that
+      // click hit; a folder dialog shows no name to tell whose it is.
+      if (again) return false;
       // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
       // under the button): that folder dialog would save every waiting offer.
       if (onSaveAllButton(doHwd, clicked)) return false;
@@ -301,11 +306,16 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::op
     // above it left the list between the look and the click, so the click
     // reached another place. That is no fault of this offer's.
     std::optional<platform::Point> now;
-    if (attempt.outcome != SaveAttempt::Outcome::Saved && at)
-      now = tracker->find(ListOffers(rt_, GCF_, doHwd), i);
+    bool cancelRisk = false;
+    if (attempt.outcome != SaveAttempt::Outcome::Saved && at) {
+      const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
+      now = tracker->find(listed, i);
+      cancelRisk = now && ClickMayCancelATransfer(listed, *now);
+    }
     const bool moved = now && *now != clicked;
     if (found == 0 && at && now != at) attempt.outcome = SaveAttempt::Outcome::Missed;
-    if (moved && !attempt.countsAgainst() && click < kClicksOnMovingList && dialogsGone(doHwd.H)) {
+    if (moved && !cancelRisk && !attempt.countsAgainst() && click < kClicksOnMovingList &&
+        dialogsGone(doHwd.H)) {
       AddLog(rt_, "  SaveFile:" + offer.RevFile + "||列表已移动", 1);
       at = now;
       continue;

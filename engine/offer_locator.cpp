@@ -1,5 +1,6 @@
 #include "engine/offer_locator.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/chat_walk.h"
@@ -8,6 +9,10 @@
 namespace fetchora::engine {
 
 using namespace platform;
+
+namespace {
+constexpr const char* kCancelAction = "取消";
+}  // namespace
 
 Point ActionPoint(core::Runtime& rt, Hwnd window, const std::shared_ptr<IAccObject>& node,
                   const AccVariant& child) {
@@ -74,6 +79,13 @@ std::optional<Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& 
 
 // The k-th offer of a name and action in the stage is the k-th listed one
 // of that name and action at the start.
+bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, Point at) {
+  const auto here =
+      std::find_if(listed.begin(), listed.end(), [&](const ListedOffer& l) { return l.at == at; });
+  if (here == listed.end() || here + 1 == listed.end() || (here + 1)->action != kCancelAction) return false;
+  return std::any_of(listed.begin(), here, [](const ListedOffer& l) { return l.action == kCancelAction; });
+}
+
 OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {
   for (ListedOffer& l : start) start_.push_back({std::move(l), false});
   std::vector<bool> taken(start_.size(), false);

@@ -29,6 +29,13 @@ void Tell(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd chat, const
   if (!text.empty()) SendChatMsg(rt, config, chat, text);
 }
 
+// A chat that still offers a file the program has not saved (it may be
+// waiting for the list to move, or for the next scan) keeps its window:
+// closing it would drop the offer with it.
+bool StillOffersAFile(core::Runtime& rt, Hwnd chat) {
+  return HasAccItem(rt, chat, kSaveAction) || HasAccItem(rt, chat, kResumeAction);
+}
+
 }  // namespace
 
 bool PathExists(core::Runtime& rt, const std::string& path) {
@@ -39,11 +46,12 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
   const std::int32_t overFile = config.OverFile;
   if (overFile <= 0) return;
   if (HasAccItem(rt, doHwd, kCancelAction)) return;
-  // A chat that still offers a file the program has not saved (it may be
-  // waiting for the list to move, or for the next scan) keeps its window:
-  // closing it would drop the offer with it.
-  if (HasAccItem(rt, doHwd, kSaveAction) || HasAccItem(rt, doHwd, kResumeAction)) return;
-  if (config.Reply.iEnd || config.Reply.iFail) core::Delay(rt, kBeforeAfterActionMs);
+  if (StillOffersAFile(rt, doHwd)) return;
+  if (config.Reply.iEnd || config.Reply.iFail) {
+    core::Delay(rt, kBeforeAfterActionMs);
+    // The contact may have sent another file meanwhile.
+    if (StillOffersAFile(rt, doHwd)) return;
+  }
   if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
   if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);

@@ -55,6 +55,11 @@ BROKEN_OFFER_MS = 9_000
 # all under the one work lock; counted for offers that came shortly before.
 OFFER_WORK_MS = 4_000
 OFFER_WORK_WINDOW_MS = 30_000
+# A click a busy QQ takes late may miss when its list moved meanwhile: the
+# offer is clicked again at its new place, three clicks at most, each with
+# its lag and its 3 s dialog wait.
+CLICKS_ON_MOVING_LIST = 3
+DIALOG_WAIT_MS = 3_000
 
 
 def liveness_bound(opts, steps, offer):
@@ -66,6 +71,7 @@ def liveness_bound(opts, steps, offer):
     offer of any chat (the work one offer costs the worker and the watcher)."""
     listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
     base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
+    lag = {st["chat"]: st.get("click_lag", 0) for st in steps if st["do"] == "chat.open"}
     start = offer["at"]
     bound = base
     for _ in range(4):  # what falls in the wait lengthens it
@@ -80,6 +86,9 @@ def liveness_bound(opts, steps, offer):
             elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
                 extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
+                extra += CLICKS_ON_MOVING_LIST * (lag.get(st["chat"], 0) + DIALOG_WAIT_MS) if lag.get(st["chat"]) else 0
+        if lag.get(offer["chat"]):
+            extra += CLICKS_ON_MOVING_LIST * (lag[offer["chat"]] + DIALOG_WAIT_MS)
         if base + extra == bound:
             break
         bound = base + extra
@@ -93,7 +102,9 @@ def check_liveness(scenario, report, opts):
     steps = scenario.get("steps", [])
     if not report.get("program", {}).get("task_running") and opts.get("close", "none") == "none":
         return []
-    odd_chats = {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
+    # A chat the program closed (or minimised) after receiving is no excuse:
+    # the program never does so while the chat still offers a file.
+    odd_chats = set()
     names = {}
     quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
     chat_account = {}
@@ -107,6 +118,7 @@ def check_liveness(scenario, report, opts):
             odd_chats.add(cid)
         elif st["do"] == "chat.offer":
             names.setdefault(cid, []).append(st["name"].strip().lower())
+    closed_at = {cid: c.get("closed_at") for cid, c in report.get("chats", {}).items()}
     ended = report.get("ended_at", 0)
     problems = []
     for st in steps:
@@ -114,6 +126,9 @@ def check_liveness(scenario, report, opts):
         if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
             continue
         if cid not in chat_account or st.get("dialog", "normal") != "normal" or st.get("result", "ok") != "ok":
+            continue
+        # Offered to a window that was closed already: it never showed.
+        if closed_at.get(cid) is not None and closed_at[cid] <= st["at"]:
             continue
         if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
             continue

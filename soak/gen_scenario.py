@@ -54,6 +54,10 @@ def file_name(rng, kind):
     return stem + rng.choice(EXTS)
 
 
+# The latest a late dialog may come after the click, QQ's lag included.
+LATE_DIALOG_LIMIT_MS = 9_000
+
+
 class Gen:
     def __init__(self, seed):
         self.rng = random.Random(seed)
@@ -245,6 +249,23 @@ class Gen:
                         bytes=r.randint(0, 5_000_000), transfer_ms=r.choice([100, 800, 2000, 5000]), result="ok")
             self.notes.append("broken_first")
 
+    def busy_clients(self):
+        """Chats of a busy QQ, which takes the program's clicks late, where its
+        transfer list then stands. From a random stream of their own."""
+        r = random.Random(self.seed * 104729 + 3)
+        lag = {}
+        for st in self.steps:
+            if st["do"] == "chat.open" and r.random() < 0.15:
+                st["click_lag"] = lag[st["chat"]] = r.choice([150, 400, 1000])
+                if "busy_client" not in self.notes:
+                    self.notes.append("busy_client")
+        # The program holds a chat 10 s for a dialog that comes late (a folder
+        # dialog shows no name to tell whose it is): QQ's lag and the dialog's
+        # own delay stay within that hold.
+        for st in self.steps:
+            if st["do"] == "chat.offer" and st.get("dialog") == "late" and st["chat"] in lag:
+                st["dialog_ms"] = min(st["dialog_ms"], LATE_DIALOG_LIMIT_MS - lag[st["chat"]])
+
     # --- the whole scenario ---------------------------------------------
     def build(self):
         r = self.rng
@@ -287,6 +308,7 @@ class Gen:
             getattr(self, "ev_" + r.choices(kinds, weights)[0])(t)
 
         self.broken_first(opts)
+        self.busy_clients()
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's

@@ -102,8 +102,9 @@ json QQActions::chats() const {
     for (const auto& s : c.sent) sent.push_back(s);
     json received = json::array();
     for (const auto& f : c.received) received.push_back({{"name", f.name}, {"at", f.at}, {"path", f.target}});
-    out[c.id] = {
-        {"handle", c.handle}, {"title", c.title}, {"state", c.state}, {"sent", sent}, {"received", received}};
+    out[c.id] = {{"handle", c.handle}, {"title", c.title},     {"state", c.state},
+                 {"sent", sent},       {"received", received}, {"closed_at", nullptr}};
+    if (c.closedAt) out[c.id]["closed_at"] = *c.closedAt;
   }
   return out;
 }

@@ -94,7 +94,9 @@ void QqChat::restore() {
 }
 
 void QqChat::close() {
-  if (desk_.simWindows().table().exists(handle_)) desk_.simWindows().close(handle_);
+  if (!desk_.simWindows().table().exists(handle_)) return;
+  closedAt_ = desk_.kernel().now();
+  desk_.simWindows().close(handle_);
 }
 
 void QqChat::setTitle(const std::string& title) {

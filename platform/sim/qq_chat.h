@@ -60,6 +60,8 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   const std::string& account() const { return spec_.account; }
   Hwnd handle() const { return handle_; }
   std::string state() const;  // "open", "minimised" or "closed"
+  // When the window was closed (by anyone), in simulated ms.
+  std::optional<std::uint64_t> closedAt() const { return closedAt_; }
   const std::vector<std::string>& sent() const { return sent_; }
   const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
@@ -113,6 +115,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   std::u16string input_;
   std::vector<std::string> sent_;
   std::vector<ReceivedFile> received_;
+  std::optional<std::uint64_t> closedAt_;
   std::optional<Hit> pressed_;
   Hwnd dialog_ = 0;
   bool dialogComing_ = false;

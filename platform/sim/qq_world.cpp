@@ -89,7 +89,8 @@ std::vector<ChatReport> QqWorld::report() const {
   std::vector<ChatReport> out;
   for (const auto& c : chats_) {
     const SimWindow* w = desk_.simWindows().table().find(c->handle());
-    out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent(), c->received()});
+    out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent(), c->received(),
+                   c->closedAt()});
   }
   return out;
 }

@@ -22,6 +22,7 @@ struct ChatReport {
   std::string state;  // "open", "minimised", "closed"
   std::vector<std::string> sent;
   std::vector<ReceivedFile> received;
+  std::optional<std::uint64_t> closedAt;
 };
 
 class QqWorld {

@@ -23,12 +23,13 @@ void PrintTo(const BusyCase& c, std::ostream* os) {
 }
 
 // A file, a folder and a file, offered before the task starts; finished
-// messages on, chats closed after receiving, listening every 100 s (so
-// that no later scan makes up for a miss).
+// messages on, chats closed after receiving, listening every 100 s. With a
+// lag near QQ's 3 s dialog wait an offer may have to wait for such a scan;
+// it must not be lost meanwhile.
 json RunBusyChat(const BusyCase& c) {
   const std::string lag = std::to_string(c.clickLagMs);
   const std::string first = std::to_string(c.firstTransferMs);
-  return RunScenarioText(R"({"until": 60000, "speed": 0,
+  return RunScenarioText(R"({"until": 250000, "speed": 0,
     "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
       "[SETTING]\r\nGlobalPath=D:\\R\\\r\nckEnd=1\r\nCkFinishFile=2\r\nEdtCkFileTime=7\r\n"},
     "qq": [{"account": "10001"}],
@@ -46,6 +47,24 @@ json RunBusyChat(const BusyCase& c) {
     ]})");
 }
 
+// The names the finished messages told (offers saved a scan apart are told
+// apart), each message's count checked against its names.
+std::multiset<std::string> ToldReceived(const json& sent) {
+  const std::string head = "成功接收（";
+  std::multiset<std::string> names;
+  for (const auto& m : sent) {
+    const std::string text = m;
+    if (text.rfind(head, 0) != 0) continue;
+    const int count = std::stoi(text.substr(head.size()));
+    std::size_t at = text.find("\r\n") + 2;
+    int listed = 0;
+    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2, ++listed)
+      names.insert(text.substr(at, end - at));
+    EXPECT_EQ(listed, count) << text;
+  }
+  return names;
+}
+
 class BusyClientTest : public ::testing::TestWithParam<BusyCase> {};
 
 TEST_P(BusyClientTest, EveryOfferIsSavedAndTheChatClosesOnlyAfterwards) {
@@ -56,8 +75,8 @@ TEST_P(BusyClientTest, EveryOfferIsSavedAndTheChatClosesOnlyAfterwards) {
   for (const auto& f : chat["received"]) received.insert(f["name"].get<std::string>());
   EXPECT_EQ(received, (std::set<std::string>{"quote.txt", "drafts", "notes.zip"}));
   EXPECT_EQ(chat["state"], "closed");
-  ASSERT_FALSE(chat["sent"].empty());
-  EXPECT_NE(chat["sent"].back().get<std::string>().find("（3）"), std::string::npos) << chat["sent"].dump();
+  EXPECT_EQ(ToldReceived(chat["sent"]), (std::multiset<std::string>{"quote.txt", "drafts", "notes.zip"}))
+      << chat["sent"].dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lags, BusyClientTest,

@@ -42,9 +42,7 @@ mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out"
 cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
 # The client's process image must be QQ.exe.
 cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
-script=roundtrip.script
-[ -n "${LOADED:-}" ] && script=roundtrip-loaded.script
-cp "$here/$script" "$WINE_WORK/qq/roundtrip.script"
+cp "$here/roundtrip.script" "$WINE_WORK/qq/roundtrip.script"
 data=$WINE_APPDATA/Morvane
 mkdir -p "$data"
 signature=某某设计工作室
@@ -208,6 +206,12 @@ expected_rows=$(
   folder="C:\\接收文件\\$day\\李四\\10001"
   for n in "${batch[@]}"; do echo "1|1|10001|李四|$n|$folder|$folder\\$n"; done
 )
+# On a busy machine an offer may be saved a scan later, so its row comes
+# later too: there the rows are compared in any order.
+if [ -n "${LOADED:-}" ]; then
+  rows=$(sort <<<"$rows")
+  expected_rows=$(sort <<<"$expected_rows")
+fi
 [ "$rows" = "$expected_rows" ] || fail "database rows:"$'\n'"$rows"$'\n'"expected:"$'\n'"$expected_rows"
 
 # What QQ sent: exactly what stood in the input box at Alt+S.
@@ -224,8 +228,37 @@ check_sent() {  # check_sent CHAT N EXPECTED
 names=${batch[0]}
 for n in "${batch[@]:1}"; do names+="$crlf$n"; done
 check_sent alice 1 "${start_text}报价单.txt${crlf}设计稿${crlf}失败的文件.zip${crlf}${signature}"
-check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signature}"
-check_sent alice 3 "成功接收（2）文件(文件夹):${crlf}报价单.txt${crlf}设计稿${crlf}${signature}"
+# told CHAT: the names told after the start message, one a line, each as
+# "fail NAME" or "ok NAME"; a line "bad ..." for a finished message whose
+# count does not match its names, or a message of another kind.
+told() {
+  local f body n names count
+  for f in $(ls "$out"/sent-"$1"-*.txt 2>/dev/null | sort -V | tail -n +2); do
+    body=$(cat "$f")
+    body=${body%"${crlf}${signature}"}
+    case $body in
+      "接收文件失败:${crlf}"*) echo "fail ${body#"接收文件失败:${crlf}"}" ;;
+      "成功接收（"*)
+        n=${body#成功接收（}
+        n=${n%%）*}
+        names=${body#*"(文件夹):${crlf}"}
+        count=$(printf '%s\n' "${names//$crlf/$'\n'}" | wc -l)
+        [ "$count" = "$n" ] || echo "bad count: $n files told, $count named"
+        while IFS= read -r n; do echo "ok $n"; done <<<"${names//$crlf/$'\n'}"
+        ;;
+      *) echo "bad message: $body" ;;
+    esac
+  done
+}
+if [ -z "${LOADED:-}" ]; then
+  check_sent alice 2 "接收文件失败:${crlf}失败的文件.zip${crlf}${signature}"
+  check_sent alice 3 "成功接收（2）文件(文件夹):${crlf}报价单.txt${crlf}设计稿${crlf}${signature}"
+else
+  # Offers saved a scan apart are told apart: each name once, rightly.
+  got=$(told alice | sort)
+  want=$(printf '%s\n' "fail 失败的文件.zip" "ok 报价单.txt" "ok 设计稿" | sort)
+  [ "$got" = "$want" ] || fail "chat alice told:"$'\n'"$got"$'\n'"expected:"$'\n'"$want"
+fi
 check_sent bob 1 "${start_text}${names}${crlf}${signature}"
 check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${signature}"
 # The resumed file's row is the failed one reopened; it follows the chat that
@@ -233,11 +266,25 @@ check_sent bob 2 "成功接收（5）文件(文件夹):${crlf}${names}${crlf}${s
 check_sent alice2 1 "${start_text}失败的文件.zip${crlf}${signature}"
 check_sent alice2 2 "成功接收（1）文件(文件夹):${crlf}失败的文件.zip${crlf}${signature}"
 declare -A last_sent=([alice]=3 [bob]=2 [alice2]=2)
+[ -n "${LOADED:-}" ] && last_sent[alice]=4
 for chat in alice bob alice2; do
   [ -e "$out/sent-$chat-$((last_sent[$chat] + 1)).txt" ] && fail "chat $chat: more messages sent than expected"
   grep -q "^[0-9]* $chat closed$" "$log" || fail "chat $chat was not closed after receiving"
 done
-grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
+# On a quiet machine every dialog is filled. On a busy one QQ may take a
+# click after its list moved, and a folder dialog then cannot be told to be
+# the offer's own: the program closes it unfilled and clicks the offer
+# again, so every cancelled dialog must be followed by one of that offer.
+if [ -z "${LOADED:-}" ]; then
+  grep -q 'dialog cancelled' "$log" && fail "a dialog was cancelled"
+else
+  while read -r at chat name; do
+    awk -v at="$at" -v chat="$chat" -v name="$name" \
+      '$1 > at && $2 == chat && $3 == "dialog" && $4 != "cancelled" && $4 != "path" &&
+       substr($0, length($0) - length(name) + 1) == name { found = 1 } END { exit !found }' "$log" ||
+      fail "the dialog of $name in chat $chat was cancelled and never came again"
+  done < <(sed -n 's/^\([0-9]*\) \([a-z0-9]*\) dialog cancelled \(.*\)$/\1 \2 \3/p' "$log")
+fi
 for s in dialog-filled-alice-1 dialog-filled-alice-2 dialog-filled-alice-3 dialog-filled-bob-all1 8-resumed 9b-records; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
