@@ -9,8 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 
-#include "fake_platform.h"
+#include "platform/sim/desktop.h"
 #include "store/record_statements.h"
 #include "store/record_store.h"
 #include "store/sqlite_connection.h"
@@ -58,8 +59,38 @@ bool failedRow(std::int64_t i) {
 // the indexes of the original.
 class BenchFiles {
  public:
-  BenchFiles() {
-    auto store = std::make_unique<RecordStore>(os_, kFolder);
+  BenchFiles() : root_(freshFolder()), desk_(desktopOptions(root_)) {
+    desk_.kernel().run([this] { make(); }, desk_.addProcess("C:\\Bench\\Fetchora.exe"), std::nullopt);
+    desk_.kernel().halt();
+    with_ = std::make_unique<Connection>(desk_.files().nativePath(path()), kPassword);
+    without_ = std::make_unique<Connection>(desk_.files().nativePath(path() + ".plain"), kPassword);
+  }
+  ~BenchFiles() {
+    with_.reset();
+    without_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  Connection& db(bool indexed) { return indexed ? *with_ : *without_; }
+  double fillMs = 0;
+  double indexMs = 0;
+
+ private:
+  static std::filesystem::path freshFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("fetchora-bench-" + std::to_string(std::random_device{}()));
+  }
+  static sim::SimDesktopOptions desktopOptions(const std::filesystem::path& root) {
+    sim::SimDesktopOptions o;
+    o.root = root;
+    return o;
+  }
+  std::string path() const { return std::string(kFolder) + "mvData.dll"; }
+  // On the simulated desktop's first thread: the store makes the file, the
+  // rows go in without indexes, and a second open builds them.
+  void make() {
+    desk_.files().forceDirectories(kFolder);
+    auto store = std::make_unique<RecordStore>(desk_, kFolder);
     store->OpenDatabase();
     store->RunSqlScript(
         "DROP INDEX RevFile_StateHandle; DROP INDEX RevFile_StateSucced;"
@@ -68,22 +99,14 @@ class BenchFiles {
     const auto start = std::chrono::steady_clock::now();
     fill();
     fillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::filesystem::copy_file(os_.files_.local(path()), os_.files_.local(path() + ".plain"));
+    std::filesystem::copy_file(desk_.files().nativePath(path()), desk_.files().nativePath(path() + ".plain"));
     const auto indexing = std::chrono::steady_clock::now();
     store->OpenDatabase();
     indexMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - indexing).count();
     store->close();
-    with_ = std::make_unique<Connection>(os_.files_.nativePath(path()), kPassword);
-    without_ = std::make_unique<Connection>(os_.files_.nativePath(path() + ".plain"), kPassword);
   }
-  Connection& db(bool indexed) { return indexed ? *with_ : *without_; }
-  double fillMs = 0;
-  double indexMs = 0;
-
- private:
-  std::string path() const { return std::string(kFolder) + "mvData.dll"; }
   void fill() {
-    Connection db(os_.files_.nativePath(path()), kPassword);
+    Connection db(desk_.files().nativePath(path()), kPassword);
     db.runScript("PRAGMA synchronous=OFF; BEGIN");
     Statement insert(db,
                      "INSERT INTO RevFile(State,iDate,Handle,Succed,QQ,Nick,Path,Name,File) "
@@ -105,7 +128,8 @@ class BenchFiles {
     db.runScript("COMMIT");
   }
 
-  testing::FakePlatform os_;
+  std::filesystem::path root_;
+  sim::SimDesktop desk_;
   std::unique_ptr<Connection> with_;
   std::unique_ptr<Connection> without_;
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codes.h"
-#include "tests/core/sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::core {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::core {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/naming/fixed_clock.h"
+#include "tests/core/fixed_clock.h"
 
 namespace fetchora::engine {
 namespace {

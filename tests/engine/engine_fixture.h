@@ -1,66 +1,44 @@
-// A simulated desktop with a QQ process, and the program's UI thread with
-// its runtime and an open record database, for the engine tests.
+// The simulated desktop with the engine's settings (files go to
+// D:\Recv\<nick>\ under their own names) and QQ chat windows and dialogs
+// played by the stubs of qq_stubs.h.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "core/runtime.h"
-#include "platform/sim/desktop.h"
 #include "qq_stubs.h"
-#include "store/record_store.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::engine::testing {
-
-class RecordedPanes : public core::ILogPanes {
- public:
-  std::vector<std::pair<int, std::string>> lines;
-  void appendLine(int channel, const std::string& text) override { lines.emplace_back(channel, text); }
-};
 
 struct Chat {
   platform::Hwnd hwnd = 0;
   std::shared_ptr<ChatStub> stub;
 };
 
-class EngineFixture : public ::testing::Test {
+class EngineFixture : public fetchora::testing::SimFixture {
  protected:
-  EngineFixture();
-  ~EngineFixture() override;
-
-  // A QQ chat window; `width` is its outer width.
-  Chat openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640);
-  std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
-    return DialogStub::open(desk(), qq_, std::move(setup));
+  EngineFixture() {
+    gcf.SavePath = "D:\\Recv\\<昵称>\\";
+    gcf.SaveFile = "<文件名>";
   }
 
-  // Runs `body` as the program's UI thread with the runtime (its GCF a copy
-  // of `gcf`) and the record database.
-  sim::Kernel::RunEnd run(std::function<void(core::Runtime&, store::RecordStore&)> body,
-                          std::uint64_t until = 3'600'000);
+  // A QQ chat window; `width` is its outer width.
+  Chat openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640) {
+    auto stub = std::make_shared<ChatStub>();
+    stub->tree = std::move(tree);
+    return {openQqWindow(title, stub, width), stub};
+  }
+  std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
+    return DialogStub::open(desk(), qq(), std::move(setup));
+  }
 
-  // Lines of one log channel, in order.
-  std::vector<std::string> channel(int c) const;
-  bool logged(int c, const std::string& line) const;
-
-  sim::SimDesktop& desk() { return *desktop_; }
-  std::uint64_t now() { return desk().kernel().now(); }
-
-  core::TGlobalConfig gcf;
-  RecordedPanes panes;
-
- private:
-  std::filesystem::path root_;
-  std::unique_ptr<sim::SimDesktop> desktop_;
-  platform::ProcessId program_ = 0;
-  platform::ProcessId qq_ = 0;
-  int opened_ = 0;
+  // Runs `body` as the program's UI thread with the runtime and the record
+  // store, for an hour of virtual time at most.
+  sim::Kernel::RunEnd run(std::function<void(core::Runtime&, store::RecordStore&)> body) {
+    return runWithStore(std::move(body), 3'600'000);
+  }
 };
 
 }  // namespace fetchora::engine::testing

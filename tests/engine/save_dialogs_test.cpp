@@ -77,7 +77,7 @@ TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget)
   ASSERT_TRUE(dialog && dialog->confirmedTexts);
   EXPECT_EQ(*dialog->confirmedTexts,
             (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "Word 文档 (*.docx)"}));
-  EXPECT_TRUE(logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle)));
+  EXPECT_TRUE(panes.logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle)));
   EXPECT_TRUE(desk().files().directoryExists(kTarget));
 }
 
@@ -141,7 +141,7 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
       EXPECT_EQ(rowOf(db, "photos").State, store::state::kRecorded);
     });
     EXPECT_EQ(asked, std::vector<bool>{isFolder});
-    EXPECT_TRUE(logged(1, "  SaveFile:photos||另一文件的对话框"));
+    EXPECT_TRUE(panes.logged(1, "  SaveFile:photos||另一文件的对话框"));
     EXPECT_FALSE(dialog->isOpen());
     EXPECT_FALSE(dialog->confirmedTexts);
   }

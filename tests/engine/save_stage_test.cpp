@@ -55,7 +55,7 @@ class SaveStageTest : public EngineFixture {
         if (i > 0 && between) between();
         scanner.WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
       }
-      EXPECT_TRUE(state.WtFile.empty() || logged(1, "SaveFile Error"));
+      EXPECT_TRUE(state.WtFile.empty() || panes.logged(1, "SaveFile Error"));
     });
   }
 };
@@ -99,7 +99,7 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
     scan(chat, saving);
     EXPECT_EQ(handed, c.oneByOne);
     EXPECT_EQ(chat.stub->clicks.size(), c.clicks);
-    EXPECT_EQ(channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile END"}));
+    EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile END"}));
   }
 }
 
@@ -275,8 +275,8 @@ TEST_F(SaveStageTest, FailingSaveIsLoggedAndTheScanEnds) {
     throw store::StoreError("disk I/O error", 10);
   }));
   scan(chat, saving);
-  EXPECT_EQ(channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile Error"}));
-  EXPECT_TRUE(logged(0, "WaitRevFile:END"));
+  EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile Error"}));
+  EXPECT_TRUE(panes.logged(0, "WaitRevFile:END"));
 }
 
 }  // namespace

@@ -146,23 +146,23 @@ TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
     ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
   });
   EXPECT_EQ(registered, std::vector<std::string>{"b.txt"});
-  const auto lines = channel(0);
+  const auto lines = panes.channel(0);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) {
                             return l.rfind("GetChildTree Error iGetNext 可能数据库访问错误:", 0) == 0;
                           }),
             1);
   // The database's own words, not the thread's last system error.
-  EXPECT_TRUE(logged(
+  EXPECT_TRUE(panes.logged(
       0, "GetChildTree Error iGetNext 可能数据库访问错误:execute: table RevFile has no column named Name"));
-  EXPECT_TRUE(logged(0, "WaitRevFile:END"));
+  EXPECT_TRUE(panes.logged(0, "WaitRevFile:END"));
 }
 
 TEST_F(WalkTest, RejectedExtensionIsReportedOnChannelTwo) {
   gcf.iAllowExt = true;
   gcf.AllowExt = {"doc"};
   scan(openChat("Alice", group({offer("report.PDF", {saveAs()})})));
-  EXPECT_TRUE(logged(2, "  PDF不在可接受后缀列!"));
+  EXPECT_TRUE(panes.logged(2, "  PDF不在可接受后缀列!"));
 }
 
 TEST_F(WalkTest, LongHistoryCostsNoAccessibilityCalls) {
@@ -216,18 +216,18 @@ TEST_F(WalkTest, NoOfferListTakesOnlySteadyWindowsWithoutFilePanel) {
 TEST_F(WalkTest, EmptyClientObjectChecksTheAccessibilityRuntime) {
   const Chat chat = openChat("Alice", nullptr);
   scan(chat);
-  EXPECT_TRUE(logged(0, "  RevFile:GetChildTree NUM :0"));
-  const auto acc = channel(2);
+  EXPECT_TRUE(panes.logged(0, "  RevFile:GetChildTree NUM :0"));
+  const auto acc = panes.channel(2);
   EXPECT_TRUE(
       std::any_of(acc.begin(), acc.end(), [](const std::string& l) { return l.rfind("Acc ver:", 0) == 0; }));
-  EXPECT_TRUE(logged(0, "WaitRevFile:END"));
+  EXPECT_TRUE(panes.logged(0, "WaitRevFile:END"));
 }
 
 TEST_F(WalkTest, WindowWithoutAccessibleObjectStillGetsTheNoOfferCheck) {
   const Chat chat = openChat("Alice", nullptr, 700);
   chat.stub->accessibleAvailable = false;
   scan(chat);
-  const auto lines = channel(0);
+  const auto lines = panes.channel(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("  SniffFile:lRet Error :", 0) == 0; }));
   EXPECT_EQ(ignoreKeys, std::vector<std::string>{std::to_string(chat.hwnd) + "700"});
@@ -237,11 +237,11 @@ TEST_F(WalkTest, WindowGoneDuringTheWalkEndsTheScanWithoutSaving) {
   const Chat chat = openChat("Alice", group({offer("a.txt", {saveAs()})}));
   chat.stub->onFirstAccCall = [this, h = chat.hwnd] { desk().simWindows().close(h); };
   EXPECT_TRUE(scan(chat).empty());
-  const auto lines = channel(0);
+  const auto lines = panes.channel(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("  SniffFile:GetChildTree Error:", 0) == 0;
   }));
-  EXPECT_FALSE(logged(0, "WaitRevFile:END"));
+  EXPECT_FALSE(panes.logged(0, "WaitRevFile:END"));
   EXPECT_TRUE(ignoreKeys.empty());
 }
 

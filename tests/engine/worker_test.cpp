@@ -55,7 +55,7 @@ class WorkerTest : public EngineFixture {
   }
 
   std::size_t position(const std::string& line) {
-    const auto lines = channel(0);
+    const auto lines = panes.channel(0);
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
   }
 
@@ -82,7 +82,7 @@ TEST_F(WorkerTest, OffersOfTwoChatsLandAtTheirTemplatedPaths) {
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
     EXPECT_TRUE(desk().files().fileExists(std::string("D:\\Recv\\Bob\\") + name)) << name;
   }
-  const auto lines = channel(0);
+  const auto lines = panes.channel(0);
   EXPECT_EQ(lines.front(), "SniffFile:Create");
   EXPECT_EQ(lines[1], "SniffFile:CoInitializeEx :0");
   EXPECT_EQ(lines[lines.size() - 2], "SniffFile:CoUninitialize");
@@ -161,9 +161,9 @@ TEST_F(WorkerTest, StopDuringAScanTakesEffectAfterItsSaveStage) {
     endedEarly = worker.thread()->finished();
   });
   EXPECT_FALSE(endedEarly);
-  EXPECT_TRUE(logged(1, "SaveFile END"));
+  EXPECT_TRUE(panes.logged(1, "SaveFile END"));
   EXPECT_LT(position("WaitRevFile:END"), position("SniffFile:CoUninitialize"));
-  EXPECT_EQ(position("WaitRevFile:Start  Bob"), channel(0).size());
+  EXPECT_EQ(position("WaitRevFile:Start  Bob"), panes.channel(0).size());
   EXPECT_EQ(bob.accessibleCalls(), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(WorkerTest, RequestsForNoWindowAreDroppedQuietly) {
     rt.os.clock().sleep(1000);
     EXPECT_FALSE(worker.thread()->finished());
   });
-  const auto lines = channel(0);
+  const auto lines = panes.channel(0);
   EXPECT_EQ(lines, (std::vector<std::string>{"SniffFile:Create", "SniffFile:CoInitializeEx :0",
                                              "SniffFile:CoUninitialize", "SniffFile:Destroy"}));
 }

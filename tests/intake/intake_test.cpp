@@ -9,7 +9,7 @@
 #include "core/window_snapshot.h"
 #include "platform/sim/acc_node.h"
 #include "platform/sim/window_behaviour.h"
-#include "tests/core/sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::intake {
 namespace {

@@ -6,7 +6,7 @@
 #include "online/headless_popup.h"
 #include "online/update_check.h"
 #include "platform/sim/ansi_codec.h"
-#include "tests/unattended/program_on_sim.h"
+#include "tests/support/program_on_sim.h"
 
 namespace fetchora::online::testing {
 namespace {

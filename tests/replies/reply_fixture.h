@@ -1,17 +1,12 @@
-// A simulated desktop with QQ chat windows, and the program's UI thread
-// with its runtime, for the reply and watcher tests.
+// The simulated desktop with the default reply settings (start and finished
+// replies on, failed off) and QQ chat windows played by ChatWindowStub.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "chat_window_stub.h"
-#include "core/runtime.h"
-#include "platform/sim/desktop.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::replies::testing {
 
@@ -27,28 +22,19 @@ struct Chat {
   std::shared_ptr<ChatWindowStub> window;
 };
 
-class ReplyFixture : public ::testing::Test {
+class ReplyFixture : public fetchora::testing::SimFixture {
  protected:
-  ReplyFixture();
-  ~ReplyFixture() override;
+  ReplyFixture() {
+    gcf.User = kSignature;
+    gcf.Reply = {kDefaultStartMsg, kDefaultEndMsg, kDefaultFailMsg, true, true, false};
+  }
 
   // A chat window of the QQ process; later windows get greater handles.
-  Chat openChat(const std::string& title);
-  void closeWindow(platform::Hwnd h) { desk().simWindows().close(h); }
-
-  // Runs `body` as the program's UI thread with a runtime whose reply
-  // settings are the defaults (start and finished on, failed off).
-  sim::Kernel::RunEnd runProgram(std::function<void(core::Runtime&)> body);
-
-  sim::SimDesktop& desk() { return *desktop_; }
-  std::uint64_t now() { return desk().kernel().now(); }
-
- private:
-  std::filesystem::path root_;
-  std::unique_ptr<sim::SimDesktop> desktop_;
-  platform::ProcessId program_ = 0;
-  platform::ProcessId qq_ = 0;
-  int opened_ = 0;
+  Chat openChat(const std::string& title) {
+    auto window = std::make_shared<ChatWindowStub>(desk());
+    return {openQqWindow(title, window, 640, false), window};
+  }
+  sim::Kernel::RunEnd runProgram(std::function<void(core::Runtime&)> body) { return runUi(std::move(body)); }
 };
 
 }  // namespace fetchora::replies::testing

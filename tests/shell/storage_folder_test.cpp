@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/headless_view.h"
-#include "tests/core/sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::shell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::shell {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/codes.h"
 #include "platform/sim/sim_registry.h"
-#include "tests/unattended/program_on_sim.h"
+#include "tests/support/program_on_sim.h"
 
 namespace fetchora::unattended {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codes.h"
-#include "tests/unattended/program_on_sim.h"
+#include "tests/support/program_on_sim.h"
 #include "unattended/shutdown_sequence.h"
 
 namespace fetchora::testing {

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "engine/offer_retries.h"
-#include "tests/simrun/run_text.h"
+#include "tests/support/report_log.h"
+#include "tests/support/scenario_text.h"
 
 namespace fetchora::simrun {
 namespace {
 
+using fetchora::testing::CountLinesWith;
+using fetchora::testing::HasLine;
 using nlohmann::json;
 
 constexpr std::uint64_t kListenMs = 6000;  // the default listen interval
@@ -58,12 +61,6 @@ json RowOf(const json& r, const std::string& name) {
   return json();
 }
 
-int Count(const json& lines, const std::string& part) {
-  int n = 0;
-  for (const auto& l : lines) n += l.get<std::string>().find(part) != std::string::npos;
-  return n;
-}
-
 // Clicks whose dialog did not come, before and after the offer was given up.
 std::pair<int, int> NoDialogClicks(const json& lines, const std::string& name) {
   std::pair<int, int> clicks;
@@ -103,16 +100,16 @@ TEST(BrokenFirstOffer, TheOthersOfItsChatArriveAndItEndsAsItShould) {
     if (c.endsFailed) {
       EXPECT_EQ(broken["State"], 1);
       EXPECT_EQ(broken["Succed"], 2);
-      EXPECT_EQ(Count(log, "  SaveFile:broken.zip||接收失败:"), 1);
+      EXPECT_EQ(CountLinesWith(log, "  SaveFile:broken.zip||接收失败:"), 1);
       const auto [before, after] = NoDialogClicks(log, "broken.zip");
       EXPECT_GE(before, engine::retry_bound::kAttempts);
       EXPECT_EQ(after, 0) << "given up, it is not clicked again";
-      EXPECT_EQ(Count(r["chats"]["alice"]["sent"], "接收文件失败:\r\nbroken.zip"), 1);
+      EXPECT_EQ(CountLinesWith(r["chats"]["alice"]["sent"], "接收文件失败:\r\nbroken.zip"), 1);
       EXPECT_EQ(r["records"].size(), 3u) << "given up, it is not recorded again";
     } else {
       EXPECT_TRUE(ReceivedAt(r, "broken.zip"));
       EXPECT_EQ(broken["Succed"], 1);
-      EXPECT_EQ(Count(log, "接收失败:"), 0);
+      EXPECT_EQ(CountLinesWith(log, "接收失败:"), 0);
     }
   }
 }
@@ -140,7 +137,8 @@ TEST(UnusableStorageFolder, TheOfferEndsFailedWithItsMessageAndOneBalloon) {
       const json row = RowOf(r, name);
       EXPECT_EQ(row["State"], 1) << name;
       EXPECT_EQ(row["Succed"], 2) << name;
-      EXPECT_EQ(Count(r["chats"]["alice"]["sent"], std::string("接收文件失败:\r\n") + name), 1) << name;
+      EXPECT_EQ(CountLinesWith(r["chats"]["alice"]["sent"], std::string("接收文件失败:\r\n") + name), 1)
+          << name;
       int balloons = 0;
       for (const auto& b : r["balloons"])
         balloons +=
@@ -148,7 +146,7 @@ TEST(UnusableStorageFolder, TheOfferEndsFailedWithItsMessageAndOneBalloon) {
       EXPECT_EQ(balloons, 1) << name << r["balloons"];
       EXPECT_FALSE(ReceivedAt(r, name)) << name;
     }
-    EXPECT_EQ(Count(r["log"]["1"], "SaveFile.Send_vkEnter"), 0) << "no unusable path is confirmed";
+    EXPECT_EQ(CountLinesWith(r["log"]["1"], "SaveFile.Send_vkEnter"), 0) << "no unusable path is confirmed";
   }
 }
 

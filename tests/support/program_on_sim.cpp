@@ -1,4 +1,4 @@
-#include "tests/unattended/program_on_sim.h"
+#include "tests/support/program_on_sim.h"
 
 #include <random>
 

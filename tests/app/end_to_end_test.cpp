@@ -7,21 +7,19 @@
 #include <random>
 #include <set>
 
-#include "tests/simrun/run_text.h"
+#include "tests/support/report_log.h"
+#include "tests/support/scenario_text.h"
 
 namespace fetchora::simrun {
 namespace {
 
+using fetchora::testing::CountLinesWith;
+using fetchora::testing::HasLine;
 using nlohmann::json;
 
 class EndToEnd : public ::testing::Test {
  protected:
   json run(const std::string& text) { return RunScenarioText(text); }
-  static bool hasLine(const json& lines, const std::string& line) {
-    for (const auto& l : lines)
-      if (l == line) return true;
-    return false;
-  }
 };
 
 // The settings of a first start, with the files landing under D:\Filexxx\.
@@ -40,7 +38,7 @@ TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
       {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000}
     ]})");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
-  EXPECT_TRUE(hasLine(r["log"]["3"], "AppMsg:CHeckFile:Alice")) << r["log"]["3"];
+  EXPECT_TRUE(HasLine(r["log"]["3"], "AppMsg:CHeckFile:Alice")) << r["log"]["3"];
   // The hook library reported the new window before the listen timer's
   // next pass looked at it.
   std::size_t hooked = 0, listened = 0;
@@ -49,7 +47,7 @@ TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
     if (r["log"]["3"][i].get<std::string>().rfind("Listen:Alice", 0) == 0) listened = i;
   }
   EXPECT_LT(hooked, listened);
-  EXPECT_TRUE(hasLine(r["log"]["3"], "开始任务"));
+  EXPECT_TRUE(HasLine(r["log"]["3"], "开始任务"));
   ASSERT_EQ(r["records"].size(), 1u);
   EXPECT_EQ(r["records"][0]["File"], "D:\\Filexxx\\2015-11-20\\Alice\\a.txt");
   EXPECT_EQ(r["records"][0]["State"], 1);

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "tests/simrun/run_text.h"
+#include "tests/support/scenario_text.h"
 
 namespace fetchora::simrun {
 namespace {

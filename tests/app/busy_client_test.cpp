@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "tests/simrun/run_text.h"
+#include "tests/support/scenario_text.h"
 
 namespace fetchora::simrun {
 namespace {

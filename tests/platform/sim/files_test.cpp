@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::sim {
 namespace {
 
+using fetchora::testing::SimFixture;
 using platform::FileError;
-using testing::SimFixture;
 
 class FilesTest : public SimFixture {};
 
@@ -16,11 +16,11 @@ TEST_F(FilesTest, MapsWindowsPathsOntoTheDriveFoldersMatchingExistingNamesWithou
   auto& fs = desk().files();
   ASSERT_TRUE(fs.forceDirectories("D:\\Filexxx\\2015-11-20"));
   fs.writeFile("d:/FILEXXX/2015-11-20/a.txt", "hello");
-  EXPECT_TRUE(std::filesystem::exists(root_ / "D" / "Filexxx" / "2015-11-20" / "a.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "D" / "Filexxx" / "2015-11-20" / "a.txt"));
   EXPECT_EQ(fs.readFile("D:\\filexxx\\2015-11-20\\A.TXT"), "hello");
   EXPECT_EQ(fs.fileSize("D:\\Filexxx\\2015-11-20\\a.txt"), 5u);
   EXPECT_TRUE(fs.directoryExists("D:\\Filexxx\\"));
-  EXPECT_EQ(fs.nativePath("D:\\FILEXXX\\new.db"), (root_ / "D" / "Filexxx" / "new.db").string());
+  EXPECT_EQ(fs.nativePath("D:\\FILEXXX\\new.db"), (root() / "D" / "Filexxx" / "new.db").string());
   EXPECT_EQ(desk().simFiles().allFiles().front().path, "D:\\Filexxx\\2015-11-20\\a.txt");
 }
 
@@ -31,9 +31,9 @@ TEST_F(FilesTest, NamesLoseTrailingDotsAndBlanksAndDotDotClimbs) {
   ASSERT_TRUE(fs.forceDirectories("D:\\in\\Bob. \\"));
   fs.writeFile("D:\\in\\Bob. \\report.txt. ", "x");
   fs.writeFile("D:\\in\\Bob\\..\\..\\up.txt", "y");
-  EXPECT_TRUE(std::filesystem::exists(root_ / "D" / "in" / "Bob" / "report.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "D" / "in" / "Bob" / "report.txt"));
   EXPECT_TRUE(fs.fileExists("D:\\in\\Bob\\report.txt"));
-  EXPECT_TRUE(std::filesystem::exists(root_ / "D" / "up.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "D" / "up.txt"));
 }
 
 TEST_F(FilesTest, FailuresCarryWin32Codes) {

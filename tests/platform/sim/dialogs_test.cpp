@@ -3,13 +3,13 @@
 #include <map>
 
 #include "platform/codes.h"
-#include "sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::sim {
 namespace {
 
 namespace mb = platform::mb;
-using testing::SimFixture;
+using fetchora::testing::SimFixture;
 
 class DialogsTest : public SimFixture {};
 

@@ -5,11 +5,14 @@
 #include <fstream>
 #include <random>
 
-#include "tests/simrun/run_text.h"
+#include "tests/support/report_log.h"
+#include "tests/support/scenario_text.h"
 
 namespace fetchora::simrun {
 namespace {
 
+using fetchora::testing::CountLinesWith;
+using fetchora::testing::HasLine;
 using nlohmann::json;
 
 std::vector<std::string> BoxTexts(const json& r) {
@@ -17,12 +20,6 @@ std::vector<std::string> BoxTexts(const json& r) {
   for (const auto& b : r["message_boxes"])
     if (b["caption"] == "Morvane软件") texts.push_back(b["text"]);
   return texts;
-}
-
-bool Has(const json& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
 }
 
 constexpr const char* kAskIdle = "确定要关闭软件？点“否”启动自动接收并最小化！";
@@ -56,7 +53,7 @@ TEST(ProgramClose, TrayExitDuringATaskAnsweredYesStopsTheTaskAndEnds) {
   EXPECT_EQ(BoxTexts(r), std::vector<std::string>{kAskExit});
   EXPECT_FALSE(r["program"]["running"]);
   EXPECT_EQ(r["program"]["exit_code"], 0);
-  EXPECT_TRUE(Has(r["log"]["3"], "停止任务"));
+  EXPECT_TRUE(HasLine(r["log"]["3"], "停止任务"));
 }
 
 TEST(ProgramClose, AfterARefusedTrayExitTheCloseBoxAsksTheShortQuestionAgain) {

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "platform/codes.h"
-#include "sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::sim {
 namespace {
 
+using fetchora::testing::SimFixture;
 using platform::GetWindowCmd;
-using testing::SimFixture;
 
 class DesktopTest : public SimFixture {
  protected:

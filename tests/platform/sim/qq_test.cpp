@@ -3,15 +3,15 @@
 #include "platform/sim/qq_chat_layout.h"
 #include "platform/sim/qq_world.h"
 #include "qq_program_side.h"
-#include "sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::sim {
 namespace {
 
 namespace wm = platform::wm;
 namespace vk = platform::vk;
+using fetchora::testing::SimFixture;
 using testing::ProgramSide;
-using testing::SimFixture;
 
 class QqTest : public SimFixture {
  protected:

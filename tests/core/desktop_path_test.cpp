@@ -1,8 +1,11 @@
 // Where the storage folder points before the user chose one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "core/settings_paths.h"
-#include "fake_desktop.h"
+#include "platform/sim/desktop.h"
 
 namespace fetchora::core {
 namespace {
@@ -25,14 +28,21 @@ TEST(GetDesktopPath, FallsBackInOrder) {
       {"profile Chinese desktop", "", std::nullopt, false, "C:\\Users\\me\\桌面\\"},
   };
   for (const auto& c : cases) {
-    testing::FakeFiles files;
-    testing::FakeSystem system;
-    testing::FakeRegistry registry;
-    system.desktop = c.shell;
-    system.env["USERPROFILE"] = "C:\\Users\\me";
-    if (c.registry) registry.values[std::string(kShellFoldersKey) + "\\Desktop"] = *c.registry;
-    if (c.profileDesktopExists) files.createDirectory("C:\\Users\\me\\Desktop");
-    EXPECT_EQ(GetDesktopPath(system, registry, files, "Desktop"), c.expected) << c.what;
+    sim::SimDesktopOptions o;
+    o.root = std::filesystem::temp_directory_path() /
+             ("fetchora-desktop-" + std::to_string(std::random_device{}()));
+    o.desktopFolder = c.shell;
+    o.environment = {{"USERPROFILE", "C:\\Users\\me"}};
+    {
+      sim::SimDesktop desk(o);
+      if (c.registry)
+        desk.registry().writeString(platform::Hive::CurrentUser, kShellFoldersKey, "Desktop", *c.registry,
+                                    true);
+      if (c.profileDesktopExists) desk.files().forceDirectories("C:\\Users\\me\\Desktop");
+      EXPECT_EQ(GetDesktopPath(desk.system(), desk.registry(), desk.files(), "Desktop"), c.expected)
+          << c.what;
+    }
+    std::filesystem::remove_all(o.root);
   }
 }
 

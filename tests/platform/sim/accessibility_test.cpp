@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/codes.h"
-#include "sim_fixture.h"
+#include "tests/support/sim_fixture.h"
 
 namespace fetchora::sim {
 namespace {
 
 namespace hr = platform::hr;
+using fetchora::testing::SimFixture;
 using platform::AccVariant;
-using testing::SimFixture;
 
 // A window whose client object has one full object and one simple element.
 class TreeWindow : public WindowBehaviour {

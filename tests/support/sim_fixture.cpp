@@ -1,0 +1,89 @@
+#include "tests/support/sim_fixture.h"
+
+#include <atomic>
+#include <random>
+
+namespace fetchora::testing {
+
+namespace {
+
+std::filesystem::path FreshFolder() {
+  static std::atomic<int> made{0};
+  return std::filesystem::temp_directory_path() /
+         ("fetchora-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(made++));
+}
+
+}  // namespace
+
+SimFixture::SimFixture(std::uint32_t startTick) : root_(FreshFolder()) {
+  std::filesystem::create_directories(root_);
+  sim::SimDesktopOptions o;
+  o.root = root_;
+  o.kernel.startTick = startTick;
+  o.environment = {{"APPDATA", "C:\\Users\\me\\AppData\\Roaming"},
+                   {"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}};
+  desktop_ = std::make_unique<sim::SimDesktop>(o);
+  program_ = desktop_->addProcess("C:\\Program Files\\Fetchora\\Fetchora.exe");
+}
+
+SimFixture::~SimFixture() {
+  desktop_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+void SimFixture::run(std::function<void()> body) {
+  desk().kernel().run(std::move(body), program_, std::nullopt);
+  desk().kernel().halt();
+}
+
+sim::Kernel::RunEnd SimFixture::runProgram(std::function<void()> body, std::uint64_t until) {
+  return desk().kernel().run(std::move(body), program_, until);
+}
+
+sim::Kernel::RunEnd SimFixture::runUi(std::function<void(core::Runtime&)> body,
+                                      std::optional<std::uint64_t> until) {
+  return desk().kernel().run(
+      [this, body = std::move(body)] {
+        core::Runtime rt(desk());
+        rt.GCF = gcf;
+        rt.log.attach(&panes);
+        body(rt);
+        rt.log.flushPending();
+        rt.log.detach();
+      },
+      program_, until);
+}
+
+sim::Kernel::RunEnd SimFixture::runWithStore(std::function<void(core::Runtime&, store::RecordStore&)> body,
+                                             std::optional<std::uint64_t> until) {
+  return runUi(
+      [this, body = std::move(body)](core::Runtime& rt) {
+        desk().files().forceDirectories(kDataFolder);
+        store::RecordStore db(desk(), kDataFolder);
+        db.OpenDatabase();
+        body(rt, db);
+      },
+      until);
+}
+
+platform::ProcessId SimFixture::qq() {
+  if (!qq_) qq_ = desktop_->addProcess("C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe");
+  return qq_;
+}
+
+platform::Hwnd SimFixture::openQqWindow(const std::string& title,
+                                        std::shared_ptr<sim::WindowBehaviour> behaviour, std::int32_t width,
+                                        bool onQqThread) {
+  sim::SimWindow w;
+  w.className = "TXGuiFoundation";
+  w.title = title;
+  w.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
+  w.process = qq();
+  if (onQqThread) w.thread = desk().foreignThread(qq_);
+  w.behaviour = std::move(behaviour);
+  ++opened_;
+  return desk().simWindows().open(std::move(w), false);
+}
+
+}  // namespace fetchora::testing

@@ -1,0 +1,72 @@
+// A simulated desktop on a fresh host folder with the program's process,
+// and the optional parts a test takes: a QQ process with chat windows, the
+// program's UI thread with its runtime and recorded log panes, and an open
+// record store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/runtime.h"
+#include "platform/sim/desktop.h"
+#include "store/record_store.h"
+#include "tests/support/recorded_panes.h"
+
+namespace fetchora::testing {
+
+inline constexpr const char* kDataFolder = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\";
+
+class SimFixture : public ::testing::Test {
+ protected:
+  // `startTick`: the tick count when the run starts (close to 2^32 to test
+  // the wrap).
+  explicit SimFixture(std::uint32_t startTick = sim::KernelOptions{}.startTick);
+  ~SimFixture() override;
+
+  // --- the program's side -------------------------------------------
+  // Runs `body` as the program's first thread until everything has ended.
+  void run(std::function<void()> body);
+  // Runs `body` as the program's first thread until it ends or `until` ms.
+  sim::Kernel::RunEnd runProgram(std::function<void()> body, std::uint64_t until = 600'000);
+  // Runs `body` as the program's UI thread with a runtime (its GCF a copy of
+  // `gcf`) whose log shows in `panes`.
+  sim::Kernel::RunEnd runUi(std::function<void(core::Runtime&)> body,
+                            std::optional<std::uint64_t> until = std::nullopt);
+  // runUi with the record store open on the data folder.
+  sim::Kernel::RunEnd runWithStore(std::function<void(core::Runtime&, store::RecordStore&)> body,
+                                   std::optional<std::uint64_t> until = std::nullopt);
+
+  core::TGlobalConfig gcf;
+  RecordedPanes panes;
+
+  // --- QQ's side ----------------------------------------------------
+  // The QQ process, started on first use.
+  platform::ProcessId qq();
+  // A top-level window of QQ's with this behaviour, `width` wide; later
+  // windows get greater handles and lie further right. On QQ's own thread
+  // when `onQqThread`.
+  platform::Hwnd openQqWindow(const std::string& title, std::shared_ptr<sim::WindowBehaviour> behaviour,
+                              std::int32_t width = 640, bool onQqThread = true);
+  void closeWindow(platform::Hwnd h) { desk().simWindows().close(h); }
+
+  sim::SimDesktop& desk() { return *desktop_; }
+  platform::ProcessId program() const { return program_; }
+  std::uint64_t now() { return desk().kernel().now(); }
+  // The host folder that holds the drives (D: is root()/"D").
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<sim::SimDesktop> desktop_;
+  platform::ProcessId program_ = 0;
+  platform::ProcessId qq_ = 0;
+  int opened_ = 0;
+};
+
+}  // namespace fetchora::testing
