@@ -6,6 +6,13 @@ namespace fetchora::engine {
 
 using namespace platform;
 
+namespace {
+// How long a dialog is given to take the posted close, and how often it is
+// looked for meanwhile.
+constexpr std::uint32_t kPostsTakeEffect = 500;
+constexpr std::int32_t kLookAgainForClose = 20;
+}  // namespace
+
 bool Send_vkEnter(core::Runtime& rt, Hwnd button) {
   return rt.os.windows().postMessage(button, wm::kKeyDown, vk::kReturn, 0);
 }
@@ -16,8 +23,14 @@ bool CloseDialog(core::Runtime& rt, Hwnd dialog) {
     w.postMessage(dialog, wm::kSysCommand, sc::kClose, 0);
     w.postMessage(dialog, wm::kKeyDown, vk::kEscape, 0);
   }
-  // The posts take effect later, so the window normally is still there: its
-  // title bar's close button gets a real click.
+  // The posts take effect later. A real click meanwhile would reach the
+  // dialog's owner once they had (a window handles posted messages before
+  // input): on QQ's chat window under the dialog's close button it might
+  // cancel a transfer. So the posts are given their time first; only a
+  // dialog that ignored them gets its title bar's close button clicked.
+  const std::uint32_t start = rt.os.clock().tickCount();
+  while (w.isWindow(dialog) && rt.os.clock().tickCount() - start < kPostsTakeEffect)
+    core::Delay(rt, kLookAgainForClose);
   if (w.isWindow(dialog)) {
     const Rect r = w.windowRect(dialog);
     ClickWindowAt(rt, dialog, r.width() - 20, 10);

@@ -222,7 +222,7 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
     EXPECT_EQ(answer != 0, c.found);
     if (!c.found) {
       EXPECT_GT(spent, 3000u);
-      EXPECT_LE(spent, 3300u);
+      EXPECT_LE(spent, 3350u);  // a foreign dialog is given a moment to take its close
     }
     // A dialog that came too late or for another window is left open.
     if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle);
@@ -267,8 +267,8 @@ TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
   EXPECT_TRUE(dialog->closedByClick);
   EXPECT_EQ(dialog->closeRequests, 2);
   EXPECT_EQ(desk().input().cursorPos(), cursor);
-  EXPECT_GT(spent, 3000u);
-  EXPECT_LE(spent, 3500u);
+  EXPECT_GT(spent, 3500u);  // the posted close was given its half second first
+  EXPECT_LE(spent, 4000u);
 }
 
 TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsItsPath) {
