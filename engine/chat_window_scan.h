@@ -61,6 +61,10 @@ class ChatWindowScan {
   // was taken) and saves its offers.
   void WaitRevFile(const core::TWinInfo& doHwd);
 
+  // True when a click in the chat window got no dialog in time and the
+  // chat's next scan is going to fill the dialog if it comes late.
+  bool awaitsLateDialog(platform::Hwnd chat) const { return lateDialog_.count(chat) != 0; }
+
  private:
   // False when the walk failed as a whole.
   bool walk(const core::TWinInfo& doHwd);

@@ -54,6 +54,7 @@ ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEven
           },
           *this) {
   dialogs_.countOffersWith([this](Hwnd chat) { return countNewOffers(chat); });
+  dialogs_.spareDialogsOf([this](Hwnd owner) { return scanner_.awaitsLateDialog(owner); });
 }
 
 // The walk of a scan once more, registering nothing: how many new offers the

@@ -148,9 +148,14 @@ std::vector<Hwnd> SaveDialogs::foreignDialogs(Hwnd chat) {
 
 // QQ may open an offer's dialog under another of its windows: it never
 // counts as the offer's, and is closed rather than left on the desktop.
+// A dialog that another chat window awaits came late for a click of that
+// chat (while this offer waited for its own) and is left to that chat's
+// next scan, which fills it for its offer.
 void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before) {
+  IWindows& w = rt_.os.windows();
   for (Hwnd h : foreignDialogs(chat)) {
     if (std::find(before.begin(), before.end(), h) != before.end()) continue;
+    if (awaited_ && awaited_(w.getParent(h))) continue;
     AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(h), 1);
     CloseIfThere(rt_, h);
   }

@@ -64,6 +64,9 @@ class SaveDialogs {
   // Asked by SaveFilePro once a dialog came (with whether it is a folder
   // dialog): false when it belongs to another offer than the one clicked.
   void checkDialogsWith(std::function<bool(bool folderDialog)> meant) { meant_ = std::move(meant); }
+  // True for a chat window whose dialog came late and waits for its own
+  // offer: another chat's scan leaves that dialog open.
+  void spareDialogsOf(std::function<bool(platform::Hwnd owner)> awaited) { awaited_ = std::move(awaited); }
   // True when a Save-as or folder dialog owned by `chat` is open.
   bool dialogOpenFor(platform::Hwnd chat);
   void closeDialogsOf(platform::Hwnd chat);
@@ -95,6 +98,7 @@ class SaveDialogs {
   store::RecordStore& db_;
   std::function<std::size_t(platform::Hwnd)> offersNow_;
   std::function<bool(bool folderDialog)> meant_;
+  std::function<bool(platform::Hwnd owner)> awaited_;
   SaveAttempt last_;
 };
 
