@@ -123,7 +123,12 @@ void ChatWindow::paint(HDC dc) const {
     text(dc, status, {item.left + 6, action.top, action.left - 6, action.bottom}, RGB(0x70, 0x70, 0x70));
     button(dc, action, toWide(l.slots[i].actionName));
   }
-  if (l.saveAll) button(dc, toRECT(*l.saveAll), L"全部另存为");
+  if (l.saveAll) {
+    // The button is 60 wide: its caption takes a smaller font to fit.
+    GdiObject small(makeFont(11, false));
+    Selected smaller(dc, small.get());
+    button(dc, toRECT(*l.saveAll), L"全部另存为");
+  }
 }
 
 }  // namespace fakeqq
