@@ -14,6 +14,9 @@
 
 namespace fetchora::sim {
 
+// How much wider a chat window gets when its transfer panel first opens.
+constexpr std::int32_t kTransferPanelWidth = 180;
+
 struct OfferSlot {
   int offerId = 0;
   platform::Rect item;

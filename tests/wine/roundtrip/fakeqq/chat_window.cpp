@@ -73,8 +73,8 @@ void ChatWindow::offer(QqOffer o) {
     // The transfer panel opens at the window's right side: the window grows wider.
     RECT r{};
     GetWindowRect(hwnd_, &r);
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + kPanelWidth, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + fetchora::sim::kTransferPanelWidth,
+                 r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   panelOpen_ = true;
   refresh();

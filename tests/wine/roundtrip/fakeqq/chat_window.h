@@ -43,9 +43,6 @@ void registerChatClass();
 
 class ChatWindow {
  public:
-  // How much wider the window gets when its transfer panel first opens.
-  static constexpr int kPanelWidth = 180;
-
   ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished);
   ~ChatWindow();
   ChatWindow(const ChatWindow&) = delete;
