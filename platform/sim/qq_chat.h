@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sim/desktop.h"
+#include "platform/sim/qq_chat_layout.h"
 #include "platform/sim/qq_chat_tree.h"
 #include "platform/sim/qq_client.h"
 #include "platform/sim/qq_offer.h"
@@ -38,7 +39,7 @@ struct ChatSpec {
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
  public:
   // How much wider the window gets when its transfer panel first opens.
-  static constexpr std::int32_t kPanelWidth = 180;
+  static constexpr std::int32_t kPanelWidth = kTransferPanelWidth;
 
   QqChat(SimDesktop& desk, QqClient client, ChatSpec setup, QqTiming timing,
          std::shared_ptr<const QqActivityWatchers> watchers = nullptr);

@@ -15,9 +15,16 @@ std::string actionNameOf(const QqOffer& offer) {
   }
 }
 
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + "B";
+  if (bytes < 1024 * 1024) return std::to_string(bytes / 1024) + "KB";
+  return std::to_string(bytes / (1024 * 1024)) + "MB";
+}
+
 ChatLayout layoutChat(std::int32_t w, std::int32_t h, const std::vector<QqOffer>& offers) {
   ChatLayout l;
   const std::int32_t panelLeft = w - 300;
+  l.titleBar = {0, 0, w, 32};
   l.search = {10, 40, 210, 64};
   l.link = {220, 40, 300, 64};
   l.msgView = {10, 80, panelLeft - 10, h - 180};

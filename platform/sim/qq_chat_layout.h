@@ -1,8 +1,10 @@
 // Where the elements of a QQ chat window sit, relative to its top-left
-// corner: the accessibility tree reports these places and posted clicks are
-// resolved against them.
+// corner (the window has no frame): the accessibility tree reports these
+// places and posted clicks are resolved against them. Also what an offer's
+// item says.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "platform/types.h"
 
 namespace fetchora::sim {
+
+// How much wider a chat window gets when its transfer panel first opens.
+constexpr std::int32_t kTransferPanelWidth = 180;
 
 struct OfferSlot {
   int offerId = 0;
@@ -22,6 +27,7 @@ struct OfferSlot {
 };
 
 struct ChatLayout {
+  platform::Rect titleBar;  // the caption strip the window draws itself, 32 high
   platform::Rect msgView, search, link, tabHistory, tabFiles, panel, list, input;
   std::vector<OfferSlot> slots;
   std::optional<platform::Rect> saveAll;  // with five or more offers waiting (to save or to resume)
@@ -31,5 +37,7 @@ struct ChatLayout {
 ChatLayout layoutChat(std::int32_t width, std::int32_t height, const std::vector<QqOffer>& offers);
 
 std::string actionNameOf(const QqOffer& offer);
+// A waiting offer's size as its item shows it: "900B", "12KB", "3MB".
+std::string sizeText(std::uint64_t bytes);
 
 }  // namespace fetchora::sim

@@ -15,12 +15,6 @@ constexpr std::int32_t kRoleGrouping = 20;
 constexpr std::int32_t kRoleList = 33;
 constexpr std::int32_t kRoleText = 42;
 
-std::string sizeText(std::uint64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + "B";
-  if (bytes < 1024 * 1024) return std::to_string(bytes / 1024) + "KB";
-  return std::to_string(bytes / (1024 * 1024)) + "MB";
-}
-
 class Builder {
  public:
   Builder(const ChatTreeInput& in, const ChatTreeOptions& o) : in_(in), o_(o) {

@@ -1,10 +1,14 @@
 // How a chat window draws itself: title bar, sent messages, input box, the
 // side panel's tabs and the transfer list with each offer's action.
 #include "fakeqq/chat_window.h"
+#include "fakeqq/geometry.h"
+#include "platform/win32/utf.h"
 
 namespace fakeqq {
 
 namespace {
+
+using fetchora::win32::toWide;
 
 class GdiObject {
  public:
@@ -71,19 +75,22 @@ void ChatWindow::paint(HDC dc) const {
   SetBkMode(dc, TRANSPARENT);
   fill(dc, w, RGB(0xF4, 0xF8, 0xFC));
   frame(dc, w, RGB(0x5A, 0x9B, 0xD8));
-  fill(dc, l.titleBar, RGB(0x2E, 0x86, 0xDE));
+  const RECT titleBar = toRECT(l.titleBar);
+  fill(dc, titleBar, RGB(0x2E, 0x86, 0xDE));
   {
     Selected s(dc, bold.get());
-    text(dc, setup_.title + L"  (QQ " + setup_.account + L")", {12, 0, w.right - 12, 32}, RGB(255, 255, 255));
+    text(dc, setup_.title + L"  (QQ " + setup_.account + L")",
+         {titleBar.left + 12, titleBar.top, titleBar.right - 12, titleBar.bottom}, RGB(255, 255, 255));
   }
   Selected s(dc, normal.get());
-  frame(dc, l.search, RGB(0xB0, 0xC4, 0xDE));
-  text(dc, L" 搜索：联系人、群", l.search, RGB(0x90, 0x90, 0x90));
-  text(dc, L"QQ空间", l.link, RGB(0x1A, 0x5F, 0xB4));
+  frame(dc, toRECT(l.search), RGB(0xB0, 0xC4, 0xDE));
+  text(dc, L" 搜索：联系人、群", toRECT(l.search), RGB(0x90, 0x90, 0x90));
+  text(dc, L"QQ空间", toRECT(l.link), RGB(0x1A, 0x5F, 0xB4));
 
-  fill(dc, l.msgView, RGB(255, 255, 255));
-  frame(dc, l.msgView, RGB(0xC8, 0xD6, 0xE5));
-  RECT line{l.msgView.left + 8, l.msgView.top + 6, l.msgView.right - 8, l.msgView.bottom - 6};
+  const RECT msgView = toRECT(l.msgView);
+  fill(dc, msgView, RGB(255, 255, 255));
+  frame(dc, msgView, RGB(0xC8, 0xD6, 0xE5));
+  RECT line{msgView.left + 8, msgView.top + 6, msgView.right - 8, msgView.bottom - 6};
   for (const std::wstring& m : sent_) {
     RECT need = line;
     DrawTextW(dc, m.c_str(), static_cast<int>(m.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
@@ -92,28 +99,36 @@ void ChatWindow::paint(HDC dc) const {
     if (line.top >= line.bottom) break;
   }
 
-  fill(dc, l.input, RGB(255, 255, 255));
-  frame(dc, l.input, RGB(0x3A, 0x8E, 0xE6));
-  RECT inputText{l.input.left + 6, l.input.top + 4, l.input.right - 6, l.input.bottom - 4};
+  const RECT input = toRECT(l.input);
+  fill(dc, input, RGB(255, 255, 255));
+  frame(dc, input, RGB(0x3A, 0x8E, 0xE6));
+  RECT inputText{input.left + 6, input.top + 4, input.right - 6, input.bottom - 4};
   text(dc, input_, inputText, RGB(0, 0, 0), DT_LEFT | DT_WORDBREAK);
 
   if (!panelOpen_) return;
-  button(dc, l.tabHistory, L"消息记录");
-  button(dc, l.tabFiles, L"传送文件");
-  fill(dc, l.panel, RGB(255, 255, 255));
-  frame(dc, l.panel, RGB(0xC8, 0xD6, 0xE5));
+  button(dc, toRECT(l.tabHistory), L"消息记录");
+  button(dc, toRECT(l.tabFiles), L"传送文件");
+  fill(dc, toRECT(l.panel), RGB(255, 255, 255));
+  frame(dc, toRECT(l.panel), RGB(0xC8, 0xD6, 0xE5));
   for (std::size_t i = 0; i < offers_.size() && i < l.slots.size(); ++i) {
-    const Offer& o = offers_[i];
-    const OfferSlot& slot = l.slots[i];
-    frame(dc, slot.item, RGB(0xD8, 0xE2, 0xEE));
-    text(dc, o.name, {slot.item.left + 6, slot.item.top + 2, slot.item.right - 4, slot.item.top + 22},
+    const QqOffer& o = offers_[i];
+    const RECT item = toRECT(l.slots[i].item);
+    const RECT action = toRECT(l.slots[i].action);
+    frame(dc, item, RGB(0xD8, 0xE2, 0xEE));
+    text(dc, toWide(o.setup.name), {item.left + 6, item.top + 2, item.right - 4, item.top + 22},
          RGB(0, 0, 0));
-    const std::wstring status = o.state == Offer::State::Transferring ? L"正在接收..." : sizeText(o.bytes);
-    text(dc, status, {slot.item.left + 6, slot.action.top, slot.action.left - 6, slot.action.bottom},
-         RGB(0x70, 0x70, 0x70));
-    button(dc, slot.action, slot.actionName);
+    const std::wstring status = o.state == QqOffer::State::Transferring
+                                    ? L"正在接收..."
+                                    : toWide(fetchora::sim::sizeText(o.setup.bytes));
+    text(dc, status, {item.left + 6, action.top, action.left - 6, action.bottom}, RGB(0x70, 0x70, 0x70));
+    button(dc, action, toWide(l.slots[i].actionName));
   }
-  if (l.saveAll) button(dc, *l.saveAll, L"全部另存为");
+  if (l.saveAll) {
+    // The button is 60 wide: its caption takes a smaller font to fit.
+    GdiObject small(makeFont(11, false));
+    Selected smaller(dc, small.get());
+    button(dc, toRECT(*l.saveAll), L"全部另存为");
+  }
 }
 
 }  // namespace fakeqq

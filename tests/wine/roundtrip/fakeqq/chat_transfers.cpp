@@ -2,16 +2,20 @@
 // the transfer that writes the file at the chosen path after a delay.
 #include <shlobj.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "fakeqq/chat_window.h"
 #include "fakeqq/dialogs.h"
+#include "platform/win32/utf.h"
 
 namespace fakeqq {
 
 namespace {
+
+using fetchora::sim::OfferSpec;
+using fetchora::win32::toUtf8;
+using fetchora::win32::toWide;
 
 std::wstring withoutTrailingSlash(std::wstring p) {
   while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
@@ -21,13 +25,13 @@ std::wstring withoutTrailingSlash(std::wstring p) {
 }  // namespace
 
 void ChatWindow::runOfferDialog(int offerId) {
-  const Offer* o = find(offerId);
-  if (!o || o->state != Offer::State::Pending) {
+  const QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Pending) {
     dialogEnded();
     return;
   }
-  const bool folder = o->folder;
-  const std::wstring name = o->name;
+  const bool folder = o->setup.kind == OfferSpec::Kind::Folder;
+  const std::wstring name = toWide(o->setup.name);
   DialogRequest request{hwnd_, name, setup_.receiveFolder, setup_.id + L"-" + std::to_wstring(offerId)};
   journal_.event(setup_.id, std::wstring(L"dialog ") + (folder ? L"浏览文件夹 " : L"另存为 ") + name);
   const auto path = folder ? askFolder(journal_, request) : askSaveAs(journal_, request);
@@ -52,54 +56,56 @@ void ChatWindow::runSaveAllDialog() {
   }
   journal_.event(setup_.id, L"dialog path " + *path);
   std::vector<int> waiting;
-  for (const Offer& o : offers_)
-    if (o.state != Offer::State::Transferring) waiting.push_back(o.id);
+  for (const QqOffer& o : offers_)
+    if (o.state != QqOffer::State::Transferring) waiting.push_back(o.id);
   for (int id : waiting) {
-    Offer* o = find(id);
-    if (o->state == Offer::State::Resume)
+    QqOffer* o = find(id);
+    if (o->state == QqOffer::State::Resume)
       resumeTransfer(*o);  // goes on where it was going
     else
-      startTransfer(id, withoutTrailingSlash(*path) + L"\\" + o->name, true);
+      startTransfer(id, withoutTrailingSlash(*path) + L"\\" + toWide(o->setup.name), true);
   }
   dialogEnded();
 }
 
-void ChatWindow::resumeTransfer(Offer& o) {
+void ChatWindow::resumeTransfer(QqOffer& o) {
   // Never given a path: QQ goes on in its own receive folder.
-  const std::wstring target = o.target.empty() ? setup_.receiveFolder + L"\\" + o.name : o.target;
-  o.fails = false;
+  const std::wstring target =
+      o.target.empty() ? setup_.receiveFolder + L"\\" + toWide(o.setup.name) : toWide(o.target);
+  o.setup.result = OfferSpec::Result::Ok;
   journal_.event(setup_.id, L"resume " + target);
   startTransfer(o.id, target, true);
 }
 
 void ChatWindow::startTransfer(int offerId, const std::wstring& target, bool makeFolders) {
-  Offer* o = find(offerId);
+  QqOffer* o = find(offerId);
   if (!o || !hwnd_) return;
-  o->state = Offer::State::Transferring;
-  o->target = target;
+  o->state = QqOffer::State::Transferring;
+  o->target = toUtf8(target);
   if (makeFolders)
     SHCreateDirectoryExW(nullptr, std::filesystem::path(target).parent_path().c_str(), nullptr);
-  SetTimer(hwnd_, kTransferTimer + static_cast<UINT_PTR>(offerId), o->transferMs, nullptr);
+  SetTimer(hwnd_, kTransferTimer + static_cast<UINT_PTR>(offerId), o->setup.transferMs, nullptr);
   refresh();
 }
 
 void ChatWindow::finishTransfer(int offerId) {
-  Offer* o = find(offerId);
-  if (!o || o->state != Offer::State::Transferring) return;
-  if (o->fails) {
-    journal_.event(setup_.id, L"failed " + o->target);
-    unfinished_[setup_.account + L"|" + o->name] = o->target;
+  QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Transferring) return;
+  const std::wstring where = toWide(o->target);
+  if (o->setup.result == OfferSpec::Result::Fail) {
+    journal_.event(setup_.id, L"failed " + where);
+    unfinished_[setup_.account + L"|" + toWide(o->setup.name)] = o->target;
   } else {
-    std::filesystem::path target(o->target);
+    std::filesystem::path target(where);
     std::error_code ec;
-    if (o->folder) {
+    if (o->setup.kind == OfferSpec::Kind::Folder) {
       std::filesystem::create_directories(target, ec);
       target /= L"content.bin";
     }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << std::string(static_cast<std::size_t>(std::max(0L, o->bytes)), 'q');
+    out << std::string(static_cast<std::size_t>(o->setup.bytes), 'q');
     out.close();
-    journal_.event(setup_.id, (out ? L"received " : L"could not write ") + o->target);
+    journal_.event(setup_.id, (out ? L"received " : L"could not write ") + where);
   }
   offers_.erase(offers_.begin() + (o - offers_.data()));
   refresh();

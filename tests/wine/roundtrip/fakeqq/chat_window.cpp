@@ -5,11 +5,16 @@
 
 #include <algorithm>
 
+#include "fakeqq/acc_server.h"
+#include "fakeqq/geometry.h"
 #include "platform/win32/acc_guids.h"
+#include "platform/win32/utf.h"
 
 namespace fakeqq {
 
 namespace {
+
+using fetchora::win32::toWide;
 
 constexpr const wchar_t* kClassName = L"TXGuiFoundation";
 constexpr UINT kOpenOfferDialog = WM_APP + 1;
@@ -60,24 +65,24 @@ void ChatWindow::open() {
   journal_.event(setup_.id, L"open " + std::to_wstring(reinterpret_cast<UINT_PTR>(hwnd_)));
 }
 
-void ChatWindow::offer(Offer o) {
+void ChatWindow::offer(QqOffer o) {
   o.id = nextOfferId_++;
-  offers_.push_back(o);
-  journal_.event(setup_.id, L"offer " + o.name);
+  journal_.event(setup_.id, L"offer " + toWide(o.setup.name));
+  offers_.push_back(std::move(o));
   if (!panelOpen_ && hwnd_) {
     // The transfer panel opens at the window's right side: the window grows wider.
     RECT r{};
     GetWindowRect(hwnd_, &r);
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + kPanelWidth, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + fetchora::sim::kTransferPanelWidth,
+                 r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   panelOpen_ = true;
   refresh();
 }
 
-void ChatWindow::resume(Offer o) {
-  o.state = Offer::State::Resume;
-  const auto it = unfinished_.find(setup_.account + L"|" + o.name);
+void ChatWindow::resume(QqOffer o) {
+  o.state = QqOffer::State::Resume;
+  const auto it = unfinished_.find(setup_.account + L"|" + toWide(o.setup.name));
   if (it != unfinished_.end()) {
     o.target = it->second;
     unfinished_.erase(it);
@@ -96,7 +101,9 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
-        IAccessible* acc = buildAccTree(tree());
+        RECT w{};
+        GetWindowRect(hwnd_, &w);
+        IAccessible* acc = serveAccTree(tree(), {w.left, w.top});
         const LRESULT r = LresultFromObject(fetchora::win32::kIidAccessible, wParam, acc);
         acc->Release();
         return r;
@@ -201,20 +208,21 @@ void ChatWindow::send() {
 ChatLayout ChatWindow::layout() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
-  return layoutChat(r.right - r.left, r.bottom - r.top, offers_);
+  return fetchora::sim::layoutChat(r.right - r.left, r.bottom - r.top, offers_);
 }
 
 ChatWindow::Hit ChatWindow::hitAt(POINT p) const {
   const ChatLayout l = layout();
-  if (l.saveAll && contains(*l.saveAll, p)) return {Hit::Kind::SaveAll, 0, {}};
+  const fetchora::platform::Point at = fromPOINT(p);
+  if (l.saveAll && l.saveAll->contains(at)) return {Hit::Kind::SaveAll, 0, {}};
   for (const OfferSlot& s : l.slots)
-    if (contains(s.action, p)) return {Hit::Kind::Action, s.offerId, s.actionName};
+    if (s.action.contains(at)) return {Hit::Kind::Action, s.offerId, s.actionName};
   return {};
 }
 
-Offer* ChatWindow::find(int offerId) {
+QqOffer* ChatWindow::find(int offerId) {
   const auto it =
-      std::find_if(offers_.begin(), offers_.end(), [offerId](const Offer& o) { return o.id == offerId; });
+      std::find_if(offers_.begin(), offers_.end(), [offerId](const QqOffer& o) { return o.id == offerId; });
   return it == offers_.end() ? nullptr : &*it;
 }
 
@@ -236,16 +244,16 @@ void ChatWindow::click(const Hit& hit) {
     PostMessageW(hwnd_, kOpenSaveAllDialog, 0, 0);
     return;
   }
-  Offer* o = find(hit.offerId);
-  if (!o || actionNameOf(*o) != hit.action) return;
-  journal_.event(setup_.id, L"click " + hit.action + L" " + o->name);
-  if (o->state == Offer::State::Transferring) {
+  QqOffer* o = find(hit.offerId);
+  if (!o || fetchora::sim::actionNameOf(*o) != hit.action) return;
+  journal_.event(setup_.id, L"click " + toWide(hit.action) + L" " + toWide(o->setup.name));
+  if (o->state == QqOffer::State::Transferring) {
     KillTimer(hwnd_, kTransferTimer + static_cast<UINT_PTR>(o->id));
     offers_.erase(offers_.begin() + (o - offers_.data()));
     refresh();
     return;
   }
-  if (o->state == Offer::State::Resume) {
+  if (o->state == QqOffer::State::Resume) {
     resumeTransfer(*o);
     return;
   }

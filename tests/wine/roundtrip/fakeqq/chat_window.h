@@ -12,11 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "fakeqq/acc_node.h"
-#include "fakeqq/chat_layout.h"
 #include "fakeqq/journal.h"
+#include "platform/sim/acc_node.h"
+#include "platform/sim/qq_chat_layout.h"
+#include "platform/sim/qq_offer.h"
 
 namespace fakeqq {
+
+// The chat layout and the offers are the simulated desktop's own: the
+// window shows them with Win32, converting texts to UTF-16 and places to
+// RECTs at its edge.
+using fetchora::sim::ChatLayout;
+using fetchora::sim::OfferSlot;
+using fetchora::sim::QqOffer;
 
 struct ChatSetup {
   std::wstring id;  // the script's name for the chat
@@ -26,27 +34,24 @@ struct ChatSetup {
   std::wstring receiveFolder;  // where the dialogs start
 };
 
-// Where the client's failed transfers were going, by account and file name:
-// a later "继续接收" of the same name goes on there.
-using UnfinishedTargets = std::map<std::wstring, std::wstring>;
+// Where the client's failed transfers were going (UTF-8), by account and
+// file name: a later "继续接收" of the same name goes on there.
+using UnfinishedTargets = std::map<std::wstring, std::string>;
 
 // The client's window class "TXGuiFoundation", registered once.
 void registerChatClass();
 
 class ChatWindow {
  public:
-  // How much wider the window gets when its transfer panel first opens.
-  static constexpr int kPanelWidth = 180;
-
   ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished);
   ~ChatWindow();
   ChatWindow(const ChatWindow&) = delete;
   ChatWindow& operator=(const ChatWindow&) = delete;
 
   void open();
-  void offer(Offer o);
+  void offer(QqOffer o);
   // QQ shows a "继续接收" offer for that name.
-  void resume(Offer o);
+  void resume(QqOffer o);
   HWND handle() const { return hwnd_; }
   const std::wstring& id() const { return setup_.id; }
 
@@ -57,7 +62,7 @@ class ChatWindow {
     enum class Kind { None, Action, SaveAll };
     Kind kind = Kind::None;
     int offerId = 0;
-    std::wstring action;
+    std::string action;
     bool operator==(const Hit&) const = default;
   };
 
@@ -72,17 +77,17 @@ class ChatWindow {
   void click(const Hit& hit);
   // The dialog is over: a click that came meanwhile is taken now.
   void dialogEnded();
-  Offer* find(int offerId);
+  QqOffer* find(int offerId);
 
   // chat_transfers.cpp
   void runOfferDialog(int offerId);
   void runSaveAllDialog();
   void startTransfer(int offerId, const std::wstring& target, bool makeFolders);
-  void resumeTransfer(Offer& o);
+  void resumeTransfer(QqOffer& o);
   void finishTransfer(int offerId);
 
-  AccSpec tree() const;      // chat_tree.cpp
-  void paint(HDC dc) const;  // chat_paint.cpp
+  fetchora::sim::AccNodePtr tree() const;  // chat_tree.cpp
+  void paint(HDC dc) const;                // chat_paint.cpp
   void refresh() const;
   // The input box changed: redraw it and keep its mirror up to date.
   void inputChanged();
@@ -95,7 +100,7 @@ class ChatWindow {
   // can read the box from outside (WM_GETTEXT), as it can where a chat's
   // input box is a window of its own.
   HWND inputMirror_ = nullptr;
-  std::vector<Offer> offers_;
+  std::vector<QqOffer> offers_;
   int nextOfferId_ = 1;
   bool panelOpen_ = false;
   std::wstring input_;

@@ -68,13 +68,14 @@ void QqWorld::runDue() {
   }
 }
 
-Offer QqWorld::offerOf(const Step& s) const {
-  Offer o;
-  o.name = s.text(L"name");
-  o.folder = s.text(L"kind", L"file") == L"folder";
-  o.bytes = s.number(L"bytes", 1024);
-  o.transferMs = static_cast<DWORD>(s.number(L"transfer_ms", 1000));
-  o.fails = s.text(L"result", L"ok") == L"fail";
+QqOffer QqWorld::offerOf(const Step& s) const {
+  using fetchora::sim::OfferSpec;
+  QqOffer o;
+  o.setup.name = fetchora::win32::toUtf8(s.text(L"name"));
+  o.setup.kind = s.text(L"kind", L"file") == L"folder" ? OfferSpec::Kind::Folder : OfferSpec::Kind::File;
+  o.setup.bytes = static_cast<std::uint64_t>(s.count(L"bytes", 1024));
+  o.setup.transferMs = static_cast<std::uint32_t>(s.count(L"transfer_ms", 1000));
+  o.setup.result = s.text(L"result", L"ok") == L"fail" ? OfferSpec::Result::Fail : OfferSpec::Result::Ok;
   return o;
 }
 

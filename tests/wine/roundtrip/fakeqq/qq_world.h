@@ -31,7 +31,7 @@ class QqWorld {
   void runDue();
   void run(const Step& s);
   ChatWindow& chat(const Step& s);
-  Offer offerOf(const Step& s) const;
+  QqOffer offerOf(const Step& s) const;
   // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone.
   bool waiting(const Step& s);
 

@@ -68,6 +68,12 @@ long Step::number(const std::wstring& key, long otherwise) const {
   }
 }
 
+long Step::count(const std::wstring& key, long otherwise) const {
+  const long n = number(key, otherwise);
+  if (n < 0) throw ScriptError(where(line) + "field " + toUtf8(key) + " is negative");
+  return n;
+}
+
 RECT Step::rect(const std::wstring& key) const {
   RECT r{};
   std::wistringstream in(text(key));

@@ -31,6 +31,8 @@ struct Step {
   std::wstring text(const std::wstring& key) const;
   std::wstring text(const std::wstring& key, const std::wstring& otherwise) const;
   long number(const std::wstring& key, long otherwise) const;
+  // A number that must not be negative (a size or a duration).
+  long count(const std::wstring& key, long otherwise) const;
   RECT rect(const std::wstring& key) const;
 };
 

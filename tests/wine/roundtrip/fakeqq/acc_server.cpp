@@ -1,20 +1,26 @@
-#include "fakeqq/acc_node.h"
+#include "fakeqq/acc_server.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/win32/acc_guids.h"
+#include "platform/win32/utf.h"
 
 namespace fakeqq {
 
 namespace {
 
+using fetchora::platform::AccVariant;
+using fetchora::sim::AccNode;
+using fetchora::sim::AccNodePtr;
 using fetchora::win32::kIidAccessible;
 using fetchora::win32::kIidEnumVariant;
 
-class AccNode final : public IAccessible, public IEnumVARIANT {
+class AccServer final : public IAccessible, public IEnumVARIANT {
  public:
-  explicit AccNode(const AccSpec& node) : node_(node) {
-    for (const AccSpec& c : node.children) objects_.push_back(c.object ? new AccNode(c) : nullptr);
+  AccServer(AccNodePtr node, POINT origin) : node_(std::move(node)), origin_(origin) {
+    for (const AccNodePtr& c : node_->children)
+      objects_.push_back(c->isObject ? new AccServer(c, origin_) : nullptr);
   }
 
   // --- IUnknown ---------------------------------------------------------
@@ -23,7 +29,7 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
     *out = nullptr;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIidAccessible)
       *out = static_cast<IAccessible*>(this);
-    else if (iid == kIidEnumVariant)
+    else if (iid == kIidEnumVariant && node_->hasEnumerator)
       *out = static_cast<IEnumVARIANT*>(this);
     if (!*out) return E_NOINTERFACE;
     AddRef();
@@ -57,7 +63,7 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
     if (!count) return E_POINTER;
-    *count = static_cast<LONG>(node_.children.size());
+    *count = static_cast<LONG>(node_->children.size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT id, IDispatch** child) override {
@@ -73,20 +79,18 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* name) override {
     if (!name) return E_POINTER;
     *name = nullptr;
-    const AccSpec* t = target(id);
+    const AccNode* t = target(id);
     if (!t) return E_INVALIDARG;
     if (!t->name) return S_FALSE;
-    *name = SysAllocString(t->name->c_str());
+    *name = SysAllocString(fetchora::win32::toWide(*t->name).c_str());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* role) override {
     if (!role) return E_POINTER;
     VariantInit(role);
-    const AccSpec* t = target(id);
+    const AccNode* t = target(id);
     if (!t) return E_INVALIDARG;
-    role->vt = VT_I4;
-    role->lVal = t->role;
-    return S_OK;
+    return roleOf(t->role, role);
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* state) override {
     if (!state) return E_POINTER;
@@ -99,12 +103,12 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
                                         VARIANT id) override {
     if (!left || !top || !width || !height) return E_POINTER;
-    const AccSpec* t = target(id);
+    const AccNode* t = target(id);
     if (!t) return E_INVALIDARG;
-    *left = t->place.left;
-    *top = t->place.top;
-    *width = t->place.right - t->place.left;
-    *height = t->place.bottom - t->place.top;
+    *left = t->bounds.Left + origin_.x;
+    *top = t->bounds.Top + origin_.y;
+    *width = t->bounds.width();
+    *height = t->bounds.height();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR* v) override { return noText(v); }
@@ -158,15 +162,15 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
   }
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
     if (!out) return E_POINTER;
-    auto* copy = new AccNode(node_);
+    auto* copy = new AccServer(node_, origin_);
     copy->next_ = next_;
     *out = copy;
     return S_OK;
   }
 
  private:
-  ~AccNode() {
-    for (AccNode* o : objects_)
+  ~AccServer() {
+    for (AccServer* o : objects_)
       if (o) o->Release();
   }
 
@@ -178,28 +182,41 @@ class AccNode final : public IAccessible, public IEnumVARIANT {
     if (out) VariantInit(out);
     return S_FALSE;
   }
+  // A role is a ROLE_SYSTEM number, or a text some servers give instead.
+  static HRESULT roleOf(const AccVariant& role, VARIANT* out) {
+    if (role.type == AccVariant::Type::String) {
+      out->vt = VT_BSTR;
+      out->bstrVal = SysAllocString(fetchora::win32::toWide(role.s).c_str());
+      return S_OK;
+    }
+    out->vt = VT_I4;
+    out->lVal = role.i;
+    return S_OK;
+  }
 
   // 0-based index of a child id, or -1.
   int childIndex(const VARIANT& id) const {
-    if (id.vt != VT_I4 || id.lVal < 1 || static_cast<std::size_t>(id.lVal) > node_.children.size()) return -1;
+    if (id.vt != VT_I4 || id.lVal < 1 || static_cast<std::size_t>(id.lVal) > node_->children.size())
+      return -1;
     return static_cast<int>(id.lVal - 1);
   }
-  const AccSpec* target(const VARIANT& id) const {
-    if (id.vt == VT_EMPTY || (id.vt == VT_I4 && id.lVal == CHILDID_SELF)) return &node_;
+  const AccNode* target(const VARIANT& id) const {
+    if (id.vt == VT_EMPTY || (id.vt == VT_I4 && id.lVal == CHILDID_SELF)) return node_.get();
     const int index = childIndex(id);
-    return index < 0 ? nullptr : &node_.children[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : node_->children[static_cast<std::size_t>(index)].get();
   }
 
   LONG refs_ = 1;
-  AccSpec node_;
-  std::vector<AccNode*> objects_;  // null for simple elements
+  AccNodePtr node_;
+  POINT origin_;
+  std::vector<AccServer*> objects_;  // null for simple elements
   std::size_t next_ = 0;
 };
 
 }  // namespace
 
-IAccessible* buildAccTree(const AccSpec& root) {
-  return new AccNode(root);
+IAccessible* serveAccTree(AccNodePtr root, POINT origin) {
+  return new AccServer(std::move(root), origin);
 }
 
 }  // namespace fakeqq
