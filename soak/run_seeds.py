@@ -33,7 +33,8 @@ HANG_SECONDS = 120
 
 def default_sim():
     here = os.path.dirname(os.path.abspath(__file__))
-    for cand in (os.environ.get("FETCHORA_SIM", ""), os.path.join(here, "..", "build", "app", "fetchora-sim")):
+    builds = [os.path.join(here, "..", "build", b, "app", "fetchora-sim") for b in ("linux", "release", "")]
+    for cand in [os.environ.get("FETCHORA_SIM", "")] + builds:
         if cand and os.path.exists(cand):
             return cand
     return shutil.which("fetchora-sim") or "fetchora-sim"
