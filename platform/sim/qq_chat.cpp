@@ -107,6 +107,19 @@ void QqChat::clickOffer(int offerId) {
   if (const QqOffer* o = find(offerId)) click(Hit{Hit::Kind::Action, offerId, actionNameOf(*o)});
 }
 
+int QqChat::receiving(OfferSpec setup, const std::string& target) {
+  const int id = offer(std::move(setup));
+  startTransfer(id, target);
+  return id;
+}
+
+void QqChat::endTransfer(int offerId) {
+  const QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Transferring) return;
+  desk_.kernel().cancel(o->transferEvent);
+  finishTransfer(offerId);
+}
+
 std::string QqChat::state() const {
   auto& table = desk_.simWindows().table();
   const SimWindow* w = table.find(handle_);
@@ -149,9 +162,14 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
       input_ += static_cast<char16_t>(wParam);
       break;
     case wm::kKeyDown:
+      noteKey(message, wParam, lParam);
       onKeyDown(wParam);
       break;
+    case wm::kKeyUp:
+      noteKey(message, wParam, lParam);
+      break;
     case wm::kSysCommand:
+      systemCommands_.push_back({wParam, desk_.kernel().now()});
       if ((wParam & 0xFFF0) == platform::sc::kMinimize) minimise();
       if ((wParam & 0xFFF0) == platform::sc::kRestore) restore();
       if ((wParam & 0xFFF0) == platform::sc::kClose) close();
@@ -175,12 +193,21 @@ void QqChat::onMouse(std::uint32_t message, Point p) {
   pressed_.reset();
 }
 
+void QqChat::noteKey(std::uint32_t message, std::uint64_t key, std::int64_t lParam) {
+  const std::uint32_t scan = desk_.input().scanCode(static_cast<std::uint32_t>(key));
+  const bool lParamOk = lParam == (static_cast<std::int64_t>(scan) << 16) + 1;
+  const bool plainEnter =
+      message == wm::kKeyDown && key == vk::kReturn && !desk_.input().isKeyDown(vk::kShift);
+  if (!lParamOk || plainEnter) ++strayKeys_;
+}
+
 void QqChat::onKeyDown(std::uint64_t key) {
   auto& input = desk_.input();
   if (key == vk::kReturn) {
-    if (input.isKeyDown(vk::kShift))
+    if (input.isKeyDown(vk::kShift)) {
       input_ += u"\r\n";
-    else if (spec_.enterSends)
+      ++lineBreaks_;
+    } else if (spec_.enterSends)
       send();
   } else if (key == kKeyS && input.isKeyDown(vk::kMenu)) {
     send();
@@ -191,6 +218,7 @@ void QqChat::send() {
   // QQ refuses to send an empty message.
   if (input_.empty()) return;
   sent_.push_back(toUtf8(input_));
+  sentAt_.push_back(desk_.kernel().now());
   input_.clear();
 }
 

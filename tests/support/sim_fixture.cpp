@@ -27,6 +27,7 @@ SimFixture::SimFixture(std::uint32_t startTick) : root_(FreshFolder()) {
 }
 
 SimFixture::~SimFixture() {
+  world_.reset();
   desktop_.reset();
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
@@ -84,6 +85,25 @@ platform::Hwnd SimFixture::openQqWindow(const std::string& title,
   w.behaviour = std::move(behaviour);
   ++opened_;
   return desk().simWindows().open(std::move(w), false);
+}
+
+sim::QqWorld& SimFixture::qqWorld() {
+  if (!world_) {
+    world_ = std::make_unique<sim::QqWorld>(desk());
+    world_->startClient(kQqAccount);
+  }
+  return *world_;
+}
+
+sim::QqChat& SimFixture::openChat(const std::string& title, sim::ChatTreeOptions tree, std::int32_t width) {
+  sim::ChatSpec spec;
+  spec.id = "chat" + std::to_string(opened_);
+  spec.account = kQqAccount;
+  spec.title = title;
+  spec.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
+  spec.tree = std::move(tree);
+  ++opened_;
+  return qqWorld().openChat(std::move(spec));
 }
 
 }  // namespace fetchora::testing

@@ -15,12 +15,15 @@
 
 #include "core/runtime.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/qq_world.h"
 #include "store/record_store.h"
 #include "tests/support/recorded_panes.h"
 
 namespace fetchora::testing {
 
 inline constexpr const char* kDataFolder = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\";
+// The account of the simulated QQ client that qqWorld() starts.
+inline constexpr const char* kQqAccount = "10001";
 
 class SimFixture : public ::testing::Test {
  protected:
@@ -54,6 +57,12 @@ class SimFixture : public ::testing::Test {
   platform::Hwnd openQqWindow(const std::string& title, std::shared_ptr<sim::WindowBehaviour> behaviour,
                               std::int32_t width = 640, bool onQqThread = true);
   void closeWindow(platform::Hwnd h) { desk().simWindows().close(h); }
+  // The simulated QQ with a client signed in as kQqAccount, started on
+  // first use (a QQ process of its own, apart from qq()).
+  sim::QqWorld& qqWorld();
+  // A chat window of that client titled `title`, `width` wide; later chats
+  // get greater handles and lie further right.
+  sim::QqChat& openChat(const std::string& title, sim::ChatTreeOptions tree = {}, std::int32_t width = 640);
 
   sim::SimDesktop& desk() { return *desktop_; }
   platform::ProcessId program() const { return program_; }
@@ -64,6 +73,7 @@ class SimFixture : public ::testing::Test {
  private:
   std::filesystem::path root_;
   std::unique_ptr<sim::SimDesktop> desktop_;
+  std::unique_ptr<sim::QqWorld> world_;
   platform::ProcessId program_ = 0;
   platform::ProcessId qq_ = 0;
   int opened_ = 0;
