@@ -150,6 +150,7 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
   switch (message) {
     case wm::kLButtonDown:
     case wm::kLButtonUp:
+      mouseMessages_.push_back({message, wParam, lParam});
       if (spec_.clickLagMs > 0) {
         auto self = shared_from_this();
         desk_.kernel().after(spec_.clickLagMs, [self, message, p] { self->onMouse(message, p); });
@@ -181,6 +182,20 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
       break;
   }
   return 0;
+}
+
+std::vector<Point> QqChat::clicks() const {
+  std::vector<Point> at;
+  std::optional<std::int64_t> pressed;
+  for (const MouseMessage& m : mouseMessages_) {
+    if (m.message == wm::kLButtonDown) {
+      pressed = m.lParam;
+    } else if (pressed == m.lParam) {
+      at.push_back({platform::mouseLParamX(m.lParam), platform::mouseLParamY(m.lParam)});
+      pressed.reset();
+    }
+  }
+  return at;
 }
 
 void QqChat::onMouse(std::uint32_t message, Point p) {
@@ -416,6 +431,8 @@ AccessibleClient QqChat::accessible(Hwnd) {
 
 void QqChat::onAccessibleCall(Hwnd) {
   ++accCalls_;
+  if (spec_.widenAfterAccCalls > 0 && accCalls_ == spec_.widenAfterAccCalls)
+    if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect.Right += 30;
   if (spec_.vanishAfterAccCalls > 0 && accCalls_ >= spec_.vanishAfterAccCalls) close();
 }
 

@@ -28,6 +28,14 @@ struct SystemCommand {
   bool operator==(const SystemCommand&) const = default;
 };
 
+// A mouse message the window received, as posted.
+struct MouseMessage {
+  std::uint32_t message;
+  std::uint64_t wParam;
+  std::int64_t lParam;
+  bool operator==(const MouseMessage&) const = default;
+};
+
 struct ChatSpec {
   std::string id;  // the world's name for the chat
   std::string account;
@@ -36,6 +44,7 @@ struct ChatSpec {
   bool minimised = false;
   ChatTreeOptions tree;
   int vanishAfterAccCalls = 0;  // > 0: the window closes after that many accessibility calls
+  int widenAfterAccCalls = 0;   // > 0: the user widens the window by 30 after that many
   bool enterSends = true;       // Enter without Shift sends, as QQ's default setting
   // > 0: a busy QQ takes each posted mouse press and release that many ms
   // late, where its list then shows (a transfer may have ended meanwhile).
@@ -84,6 +93,9 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   // one, or Enter without Shift (which sends at once).
   int strayKeys() const { return strayKeys_; }
   const std::vector<SystemCommand>& systemCommands() const { return systemCommands_; }
+  const std::vector<MouseMessage>& mouseMessages() const { return mouseMessages_; }
+  // Where the window was clicked: a press and a release at one place.
+  std::vector<Point> clicks() const;
   const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
   const std::vector<QqOffer>& offers() const { return offers_; }
@@ -140,6 +152,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   int lineBreaks_ = 0;
   int strayKeys_ = 0;
   std::vector<SystemCommand> systemCommands_;
+  std::vector<MouseMessage> mouseMessages_;
   std::vector<ReceivedFile> received_;
   std::optional<std::uint64_t> closedAt_;
   std::optional<Hit> pressed_;

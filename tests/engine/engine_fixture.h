@@ -1,6 +1,6 @@
 // The simulated desktop with the engine's settings (files go to
-// D:\Recv\<nick>\ under their own names) and QQ chat windows and dialogs
-// played by the stubs of qq_stubs.h.
+// D:\Recv\<nick>\ under their own names), the simulated QQ's chat windows,
+// and the Save-as / folder dialogs of dialog_stub.h.
 #pragma once
 
 #include <memory>
@@ -12,11 +12,6 @@
 
 namespace fetchora::engine::testing {
 
-struct Chat {
-  platform::Hwnd hwnd = 0;
-  std::shared_ptr<ChatStub> stub;
-};
-
 class EngineFixture : public fetchora::testing::SimFixture {
  protected:
   EngineFixture() {
@@ -24,11 +19,17 @@ class EngineFixture : public fetchora::testing::SimFixture {
     gcf.SaveFile = "<文件名>";
   }
 
-  // A QQ chat window; `width` is its outer width.
-  Chat openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640) {
-    auto stub = std::make_shared<ChatStub>();
-    stub->tree = std::move(tree);
-    return {openQqWindow(title, stub, width), stub};
+  using SimFixture::openChat;
+  // A chat window of the simulated QQ that shows `tree` as its client
+  // (null: a client object without children); `width` is its outer width.
+  sim::QqChat& openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640) {
+    return openChat(title, given(std::move(tree)), width);
+  }
+  static sim::ChatTreeOptions given(sim::AccNodePtr tree) {
+    sim::ChatTreeOptions o;
+    o.kind = sim::ChatTree::Given;
+    o.given = std::move(tree);
+    return o;
   }
   std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
     return DialogStub::open(desk(), qq(), std::move(setup));

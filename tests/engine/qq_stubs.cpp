@@ -6,26 +6,6 @@ namespace fetchora::engine::testing {
 
 using namespace platform;
 
-std::int64_t ChatStub::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
-  if (message == wm::kLButtonDown || message == wm::kLButtonUp)
-    mouseMessages.emplace_back(message, wParam, lParam);
-  if (message == wm::kLButtonDown) pressedAt_ = lParam;
-  if (message != wm::kLButtonUp || pressedAt_ != lParam) return 0;
-  pressedAt_.reset();
-  const Point at{mouseLParamX(lParam), mouseLParamY(lParam)};
-  clicks.push_back(at);
-  auto action = actions.find({at.X, at.Y});
-  if (action != actions.end()) action->second();
-  return 0;
-}
-
-void ChatStub::onAccessibleCall(Hwnd) {
-  if (!onFirstAccCall) return;
-  auto once = std::move(onFirstAccCall);
-  onFirstAccCall = nullptr;
-  once();
-}
-
 namespace {
 
 // A control forwards Enter to its dialog, as a default button does.

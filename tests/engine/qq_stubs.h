@@ -1,14 +1,11 @@
-// QQ's side of a receive: a chat window with an accessibility tree that
-// answers posted clicks, and the Save-as / folder dialogs it opens, with
-// their path boxes and confirming button.
+// The Save-as / folder dialogs QQ opens, with their path boxes and
+// confirming button.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,27 +13,6 @@
 #include "platform/sim/window_behaviour.h"
 
 namespace fetchora::engine::testing {
-
-class ChatStub : public sim::WindowBehaviour {
- public:
-  sim::AccNodePtr tree;  // null: a client object without children
-  bool accessibleAvailable = true;
-  // Runs once on the first accessibility call (a window resized mid-scan).
-  std::function<void()> onFirstAccCall;
-  // What a completed posted click at an offset does.
-  std::map<std::pair<int, int>, std::function<void()>> actions;
-  std::vector<platform::Point> clicks;
-  // Every mouse message posted to the window: (message, wParam, lParam).
-  std::vector<std::tuple<std::uint32_t, std::uint64_t, std::int64_t>> mouseMessages;
-
-  std::int64_t onMessage(platform::Hwnd h, std::uint32_t message, std::uint64_t wParam,
-                         std::int64_t lParam) override;
-  sim::AccessibleClient accessible(platform::Hwnd) override { return {accessibleAvailable, tree}; }
-  void onAccessibleCall(platform::Hwnd) override;
-
- private:
-  std::optional<std::int64_t> pressedAt_;
-};
 
 struct ControlSpec {
   std::string className;  // "Edit", "ComboBox", "Button"

@@ -19,44 +19,56 @@ constexpr const char* kTarget = "D:\\Recv\\Alice\\";
 
 class SaveDialogsTest : public EngineFixture {
  protected:
-  SaveDialogsTest() { chat = openChat("Alice", chatWindow({})); }
+  SaveDialogsTest() : chat(openChat("Alice", chatWindow({}))) {}
 
   // The offer of `name` in the chat window, with its row in the database.
   core::TSaveFile offerOf(store::RecordStore& db, const std::string& name,
                           const std::string& action = "另存为") {
     core::TSaveFile o;
-    o.txHwd = chat.hwnd;
+    o.txHwd = chat.handle();
     o.QQ = "12345";
     o.RevFile = name;
     o.Action = action;
     o.Nick = "Alice";
     o.SavePath = gcf.SavePath;
-    o.ID = db.RecordOffer({chat.hwnd, o.QQ, o.Nick, name});
+    o.ID = db.RecordOffer({chat.handle(), o.QQ, o.Nick, name});
     return o;
   }
 
   DialogSpec saveAs(std::vector<ControlSpec> controls, const std::string& title = "另存为") {
     controls.push_back({"Button", "保存(&S)"});
-    return {title, chat.hwnd, std::move(controls)};
+    return {title, chat.handle(), std::move(controls)};
   }
 
-  DialogSpec folderDialog() { return {"浏览文件夹", chat.hwnd, {{"Edit", ""}, {"Button", "确定"}}}; }
+  DialogSpec folderDialog() { return {"浏览文件夹", chat.handle(), {{"Edit", ""}, {"Button", "确定"}}}; }
 
   // The row of `name` in this chat window, while it is not closed.
   store::RevRow rowOf(store::RecordStore& db, const std::string& name) {
-    std::vector<store::RevRow> rows = db.FindPendingOffer(chat.hwnd, name);
-    for (const store::RevRow& r : db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)))
+    std::vector<store::RevRow> rows = db.FindPendingOffer(chat.handle(), name);
+    for (const store::RevRow& r : db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.handle())))
       if (r.Name == name) rows.push_back(r);
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? store::RevRow{} : rows.front();
   }
 
-  Chat chat;
+  // The chat window that shows QQ's own tree and offers.
+  void listOffers(const std::vector<std::string>& names, const std::string& resumed = {}) {
+    chat.tree() = sim::ChatTreeOptions{};
+    for (const std::string& name : names) chat.offer({.name = name});
+    if (!resumed.empty()) chat.resume(resumed);
+  }
+  // The offer's target while QQ receives it, or "" when it waits.
+  std::string receivingInto(const std::string& name) {
+    const sim::QqOffer* o = chat.findOffer(name);
+    return o && o->state == sim::QqOffer::State::Transferring ? o->target : std::string();
+  }
+
+  sim::QqChat& chat;
 };
 
 TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget) {
-  const Chat other = openChat("Bob", nullptr);
-  desk().simWindows().setForegroundWindow(other.hwnd);
+  sim::QqChat& other = openChat("Bob", nullptr);
+  desk().simWindows().setForegroundWindow(other.handle());
   std::shared_ptr<DialogStub> dialog;
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "report.docx");
@@ -72,7 +84,7 @@ TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget)
     EXPECT_EQ(row.State, store::state::kSaving);
     EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
     EXPECT_EQ(row.File, "D:\\Recv\\Alice\\report.docx");
-    EXPECT_EQ(rt.os.windows().foregroundWindow(), other.hwnd);
+    EXPECT_EQ(rt.os.windows().foregroundWindow(), other.handle());
   });
   ASSERT_TRUE(dialog && dialog->confirmedTexts);
   EXPECT_EQ(*dialog->confirmedTexts,
@@ -132,7 +144,7 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "photos");
       SaveDialogs dialogs(rt, rt.GCF, db);
-      EXPECT_TRUE(dialogs.dialogOpenFor(chat.hwnd));
+      EXPECT_TRUE(dialogs.dialogOpenFor(chat.handle()));
       dialogs.checkDialogsWith([&](bool folder) {
         asked.push_back(folder);
         return false;
@@ -182,7 +194,7 @@ TEST_F(SaveDialogsTest, SecondFolderOfOneNameGetsAFolderOfItsOwnUnderAnyRule) {
       auto dialog = openDialog(folderDialog());
       core::TSaveFile offer = offerOf(db, "photos");
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
-      files.push_back(db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)).back().File);
+      files.push_back(db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.handle())).back().File);
     }
   });
   EXPECT_EQ(files,
@@ -197,13 +209,13 @@ struct AppearCase {
 };
 
 TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
-  const Chat stranger = openChat("Bob", nullptr);
+  sim::QqChat& stranger = openChat("Bob", nullptr);
   const std::vector<AppearCase> cases = {
       {"at once", 1, 0, true},
       {"just within the limit", 2900, 0, true},
       {"too late", 3400, 0, false},
       {"never", 0, 0, false},
-      {"owned by another window", 1, stranger.hwnd, false},
+      {"owned by another window", 1, stranger.handle(), false},
   };
   for (const AppearCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,18 +242,18 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
 }
 
 TEST_F(SaveDialogsTest, AnotherWindowsDialogOfTheSameTitleDoesNotHideTheChatsOwn) {
-  const Chat stranger = openChat("Bob", nullptr);
+  sim::QqChat& stranger = openChat("Bob", nullptr);
   for (const bool strangerFirst : {true, false}) {
     SCOPED_TRACE(strangerFirst ? "stranger's opened first" : "stranger's opened last");
     std::vector<std::shared_ptr<DialogStub>> dialogs;
     DialogSpec theirs = saveAs({{"Edit", "b.txt"}});
-    theirs.owner = stranger.hwnd;
+    theirs.owner = stranger.handle();
     if (strangerFirst) dialogs.push_back(openDialog(theirs));
     dialogs.push_back(openDialog(saveAs({{"Edit", "a.txt"}})));
     if (!strangerFirst) dialogs.push_back(openDialog(theirs));
     bool open = false;
     run([&](core::Runtime& rt, store::RecordStore& db) {
-      open = SaveDialogs(rt, rt.GCF, db).dialogOpenFor(chat.hwnd);
+      open = SaveDialogs(rt, rt.GCF, db).dialogOpenFor(chat.handle());
     });
     EXPECT_TRUE(open);
     for (const auto& d : dialogs)
@@ -272,9 +284,7 @@ TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
 }
 
 TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsItsPath) {
-  std::shared_ptr<DialogStub> dialog;
-  const platform::Rect r = desk().windows().windowRect(chat.hwnd);
-  chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+  listOffers({"a.txt", "b.txt", "c.txt", "d.txt"}, "big.iso");
   run([&](core::Runtime& rt, store::RecordStore& db) {
     std::vector<core::TSaveFile> offers;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) offers.push_back(offerOf(db, name));
@@ -286,15 +296,17 @@ TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsI
       EXPECT_EQ(row.State, store::state::kSaving);
       EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
       EXPECT_EQ(row.File, std::string(kTarget) + name);
+      EXPECT_EQ(receivingInto(name), std::string(kTarget) + name);
     }
+    EXPECT_EQ(chat.openDialog(), 0u);
+    EXPECT_EQ(receivingInto("big.iso"), "C:\\Users\\me\\Documents\\Tencent Files\\" +
+                                            std::string(fetchora::testing::kQqAccount) +
+                                            "\\FileRecv\\big.iso");
     const store::RevRow resumed = rowOf(db, "big.iso");
     EXPECT_EQ(resumed.State, store::state::kSaving);
     EXPECT_EQ(resumed.Path, "");
     EXPECT_EQ(resumed.File, "");
   });
-  ASSERT_TRUE(dialog);
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
 }
 
 // QQ names the files itself in the all-offers folder: a name already there,
@@ -318,7 +330,7 @@ TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
       std::vector<core::TSaveFile> offers;
       for (const char* name : c.names) {
         core::TSaveFile o;
-        o.txHwd = chat.hwnd;
+        o.txHwd = chat.handle();
         o.RevFile = name;
         o.Action = "另存为";
         o.Nick = "Alice";
@@ -335,23 +347,22 @@ TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
 TEST_F(SaveDialogsTest, AllOffersDialogIsLeftWhenTheChatListsMoreOffersThanTheList) {
   for (std::size_t listed : {5u, 6u}) {
     SCOPED_TRACE(listed);
-    std::shared_ptr<DialogStub> dialog;
-    const platform::Rect r = desk().windows().windowRect(chat.hwnd);
-    chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+    const std::string prefix = std::to_string(listed);
+    std::vector<std::string> names;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) names.push_back(prefix + name);
+    listOffers(names);
     run([&](core::Runtime& rt, store::RecordStore& db) {
       std::vector<core::TSaveFile> offers;
-      const std::string run = std::to_string(listed);
-      for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-        offers.push_back(offerOf(db, run + name));
+      for (const std::string& name : names) offers.push_back(offerOf(db, name));
       SaveDialogs dialogs(rt, rt.GCF, db);
       dialogs.countOffersWith([listed](platform::Hwnd) { return listed; });
       dialogs.SaveAllFolder(offers);
-      EXPECT_EQ(rowOf(db, run + "a.txt").State,
+      rt.os.clock().sleep(10);  // a posted close arrives
+      EXPECT_EQ(rowOf(db, prefix + "a.txt").State,
                 listed == 5u ? store::state::kSaving : store::state::kRecorded);
+      EXPECT_EQ(chat.openDialog(), 0u);
+      EXPECT_EQ(receivingInto(prefix + "a.txt"), listed == 5u ? std::string(kTarget) + prefix + "a.txt" : "");
     });
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(dialog->confirmedTexts.has_value(), listed == 5u);
   }
 }
 
@@ -370,10 +381,10 @@ TEST_F(SaveDialogsTest, AllOffersDialogThatNeverOpensChangesNothing) {
 }
 
 TEST_F(SaveDialogsTest, PostedClickCarriesTheOffsetInItsLParam) {
-  run([&](core::Runtime& rt, store::RecordStore&) { PostClickAt(rt, chat.hwnd, 300, 200); });
-  using M = std::tuple<std::uint32_t, std::uint64_t, std::int64_t>;
-  EXPECT_EQ(chat.stub->mouseMessages, (std::vector<M>{{platform::wm::kLButtonDown, 0, 0x00C8012C},
-                                                      {platform::wm::kLButtonUp, 0, 0x00C8012C}}));
+  run([&](core::Runtime& rt, store::RecordStore&) { PostClickAt(rt, chat.handle(), 300, 200); });
+  using M = sim::MouseMessage;
+  EXPECT_EQ(chat.mouseMessages(), (std::vector<M>{{platform::wm::kLButtonDown, 0, 0x00C8012C},
+                                                  {platform::wm::kLButtonUp, 0, 0x00C8012C}}));
 }
 
 }  // namespace

@@ -95,15 +95,20 @@ sim::QqWorld& SimFixture::qqWorld() {
   return *world_;
 }
 
-sim::QqChat& SimFixture::openChat(const std::string& title, sim::ChatTreeOptions tree, std::int32_t width) {
+sim::ChatSpec SimFixture::chatSpec(const std::string& title, std::int32_t width) {
   sim::ChatSpec spec;
   spec.id = "chat" + std::to_string(opened_);
   spec.account = kQqAccount;
   spec.title = title;
   spec.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
-  spec.tree = std::move(tree);
   ++opened_;
-  return qqWorld().openChat(std::move(spec));
+  return spec;
+}
+
+sim::QqChat& SimFixture::openChat(const std::string& title, sim::ChatTreeOptions tree, std::int32_t width) {
+  sim::ChatSpec spec = chatSpec(title, width);
+  spec.tree = std::move(tree);
+  return openChat(std::move(spec));
 }
 
 }  // namespace fetchora::testing

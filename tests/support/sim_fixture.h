@@ -60,8 +60,10 @@ class SimFixture : public ::testing::Test {
   // The simulated QQ with a client signed in as kQqAccount, started on
   // first use (a QQ process of its own, apart from qq()).
   sim::QqWorld& qqWorld();
-  // A chat window of that client titled `title`, `width` wide; later chats
-  // get greater handles and lie further right.
+  // The setup of a chat window of that client titled `title`, `width` wide;
+  // later chats get greater handles and lie further right.
+  sim::ChatSpec chatSpec(const std::string& title, std::int32_t width = 640);
+  sim::QqChat& openChat(sim::ChatSpec spec) { return qqWorld().openChat(std::move(spec)); }
   sim::QqChat& openChat(const std::string& title, sim::ChatTreeOptions tree = {}, std::int32_t width = 640);
 
   sim::SimDesktop& desk() { return *desktop_; }
