@@ -1,13 +1,13 @@
 // The simulated desktop with the engine's settings (files go to
-// D:\Recv\<nick>\ under their own names), the simulated QQ's chat windows,
-// and the Save-as / folder dialogs of dialog_stub.h.
+// D:\Recv\<nick>\ under their own names) and the simulated QQ's chat
+// windows and Save-as / folder dialogs.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "qq_stubs.h"
+#include "platform/sim/qq_dialog.h"
 #include "tests/support/sim_fixture.h"
 
 namespace fetchora::engine::testing {
@@ -31,8 +31,18 @@ class EngineFixture : public fetchora::testing::SimFixture {
     o.given = std::move(tree);
     return o;
   }
-  std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
-    return DialogStub::open(desk(), qq(), std::move(setup));
+  // A Save-as or folder dialog of the simulated QQ's, opened now; what it
+  // confirms goes nowhere (the tests look at its boxes).
+  std::shared_ptr<sim::QqDialog> openDialog(sim::QqDialogSpec spec) {
+    const sim::QqClient& client = *qqWorld().client(fetchora::testing::kQqAccount);
+    spec.process = client.pid;
+    spec.thread = client.thread;
+    if (spec.startFolder.empty()) spec.startFolder = client.receiveFolder();
+    spec.rect = {600, 300, 1160, 720};
+    auto dialog = std::make_shared<sim::QqDialog>(
+        desk().simWindows(), desk().simFiles(), std::move(spec), [](const std::string&) {}, [] {});
+    dialog->open();
+    return dialog;
   }
 
   // Runs `body` as the program's UI thread with the runtime and the record

@@ -35,12 +35,22 @@ class SaveDialogsTest : public EngineFixture {
     return o;
   }
 
-  DialogSpec saveAs(std::vector<ControlSpec> controls, const std::string& title = "另存为") {
-    controls.push_back({"Button", "保存(&S)"});
-    return {title, chat.handle(), std::move(controls)};
+  // QQ's Save-as dialog of the chat window proposing `name`.
+  sim::QqDialogSpec saveAs(const std::string& name, const std::string& title = "另存为") {
+    sim::QqDialogSpec d;
+    d.title = title;
+    d.offeredName = name;
+    d.owner = chat.handle();
+    return d;
   }
 
-  DialogSpec folderDialog() { return {"浏览文件夹", chat.handle(), {{"Edit", ""}, {"Button", "确定"}}}; }
+  sim::QqDialogSpec folderDialog() {
+    sim::QqDialogSpec d;
+    d.kind = sim::QqDialogSpec::Kind::Folder;
+    d.title = "浏览文件夹";
+    d.owner = chat.handle();
+    return d;
+  }
 
   // The row of `name` in this chat window, while it is not closed.
   store::RevRow rowOf(store::RecordStore& db, const std::string& name) {
@@ -69,16 +79,14 @@ class SaveDialogsTest : public EngineFixture {
 TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget) {
   sim::QqChat& other = openChat("Bob", nullptr);
   desk().simWindows().setForegroundWindow(other.handle());
-  std::shared_ptr<DialogStub> dialog;
+  std::shared_ptr<sim::QqDialog> dialog;
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "report.docx");
-    desk().kernel().after(500, [&] {
-      dialog = openDialog(saveAs({{"ComboBox", "report.docx"}, {"ComboBox", "Word 文档 (*.docx)"}}));
-    });
+    desk().kernel().after(500, [&] { dialog = openDialog(saveAs("report.docx")); });
     SaveDialogs dialogs(rt, rt.GCF, db);
     const std::uint64_t found = dialogs.SaveFilePro(offer);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(found, dialog->handle);
+    EXPECT_EQ(found, dialog->handle());
     EXPECT_FALSE(dialog->isOpen());
     const store::RevRow row = rowOf(db, "report.docx");
     EXPECT_EQ(row.State, store::state::kSaving);
@@ -86,21 +94,21 @@ TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget)
     EXPECT_EQ(row.File, "D:\\Recv\\Alice\\report.docx");
     EXPECT_EQ(rt.os.windows().foregroundWindow(), other.handle());
   });
-  ASSERT_TRUE(dialog && dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts,
-            (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "Word 文档 (*.docx)"}));
-  EXPECT_TRUE(panes.logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle)));
+  ASSERT_TRUE(dialog && dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(),
+            (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "DOCX 文件(*.docx)"}));
+  EXPECT_TRUE(panes.logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle())));
   EXPECT_TRUE(desk().files().directoryExists(kTarget));
 }
 
 TEST_F(SaveDialogsTest, AFileWithoutExtensionFillsEveryBox) {
-  auto dialog = openDialog(saveAs({{"ComboBox", "README"}, {"Edit", "所有文件 (*.*)"}}));
+  auto dialog = openDialog(saveAs("README"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "README");
     SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
   });
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts,
+  ASSERT_TRUE(dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(),
             (std::vector<std::string>{"D:\\Recv\\Alice\\README", "D:\\Recv\\Alice\\README"}));
 }
 
@@ -121,15 +129,16 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   for (const Proposal& c : cases) {
     SCOPED_TRACE(c.offered);
     // Like the system's dialog: the folder it looks in, the name, the filter.
-    auto dialog = openDialog(
-        saveAs({{"ComboBox", "FileRecv"}, {"ComboBox", c.proposed}, {"ComboBox", "所有文件 (*.*)"}}));
+    sim::QqDialogSpec proposing = saveAs(c.proposed);
+    proposing.folderBox = true;
+    auto dialog = openDialog(proposing);
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, core::Trim(c.offered));
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
       EXPECT_EQ(rowOf(db, offer.RevFile).State, c.filled ? store::state::kSaving : store::state::kRecorded);
     });
     EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(dialog->confirmedTexts.has_value(), c.filled);
+    EXPECT_EQ(dialog->confirmedTexts().has_value(), c.filled);
   }
 }
 
@@ -139,7 +148,7 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
   for (const bool isFolder : {true, false}) {
     SCOPED_TRACE(isFolder ? "folder dialog" : "Save-as dialog");
     panes.lines.clear();
-    auto dialog = openDialog(isFolder ? folderDialog() : saveAs({{"Edit", "photos"}}));
+    auto dialog = openDialog(isFolder ? folderDialog() : saveAs("photos"));
     std::vector<bool> asked;
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "photos");
@@ -155,12 +164,12 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
     EXPECT_EQ(asked, std::vector<bool>{isFolder});
     EXPECT_TRUE(panes.logged(1, "  SaveFile:photos||另一文件的对话框"));
     EXPECT_FALSE(dialog->isOpen());
-    EXPECT_FALSE(dialog->confirmedTexts);
+    EXPECT_FALSE(dialog->confirmedTexts());
   }
 }
 
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
-  auto dialog = openDialog(saveAs({{"Edit", "a.txt"}}, "另存新檔"));
+  auto dialog = openDialog(saveAs("a.txt", "另存新檔"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "a.txt");
     EXPECT_NE(SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer), 0u);
@@ -179,8 +188,8 @@ TEST_F(SaveDialogsTest, FolderOfferRecordsTheFolderFollowedByItsName) {
     EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
     EXPECT_EQ(row.File, "D:\\Recv\\Alice\\photos");
   });
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
+  ASSERT_TRUE(dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(), std::vector<std::string>{kTarget});
 }
 
 // QQ names a received folder after the offer whatever the file-name rule
@@ -219,12 +228,12 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
   };
   for (const AppearCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::shared_ptr<DialogStub> dialog;
+    std::shared_ptr<sim::QqDialog> dialog;
     std::uint64_t spent = 0;
     std::uint64_t answer = 0;
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "a.txt");
-      DialogSpec setup = saveAs({{"Edit", "a.txt"}});
+      sim::QqDialogSpec setup = saveAs("a.txt");
       if (c.owner) setup.owner = c.owner;
       if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, setup] { dialog = openDialog(setup); });
       const std::uint64_t start = now();
@@ -237,7 +246,7 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
       EXPECT_LE(spent, 3300u);
     }
     // A dialog that came too late or for another window is left open.
-    if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle);
+    if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle());
   }
 }
 
@@ -245,11 +254,11 @@ TEST_F(SaveDialogsTest, AnotherWindowsDialogOfTheSameTitleDoesNotHideTheChatsOwn
   sim::QqChat& stranger = openChat("Bob", nullptr);
   for (const bool strangerFirst : {true, false}) {
     SCOPED_TRACE(strangerFirst ? "stranger's opened first" : "stranger's opened last");
-    std::vector<std::shared_ptr<DialogStub>> dialogs;
-    DialogSpec theirs = saveAs({{"Edit", "b.txt"}});
+    std::vector<std::shared_ptr<sim::QqDialog>> dialogs;
+    sim::QqDialogSpec theirs = saveAs("b.txt");
     theirs.owner = stranger.handle();
     if (strangerFirst) dialogs.push_back(openDialog(theirs));
-    dialogs.push_back(openDialog(saveAs({{"Edit", "a.txt"}})));
+    dialogs.push_back(openDialog(saveAs("a.txt")));
     if (!strangerFirst) dialogs.push_back(openDialog(theirs));
     bool open = false;
     run([&](core::Runtime& rt, store::RecordStore& db) {
@@ -257,13 +266,13 @@ TEST_F(SaveDialogsTest, AnotherWindowsDialogOfTheSameTitleDoesNotHideTheChatsOwn
     });
     EXPECT_TRUE(open);
     for (const auto& d : dialogs)
-      if (d->isOpen()) desk().simWindows().close(d->handle);
+      if (d->isOpen()) desk().simWindows().close(d->handle());
   }
 }
 
 TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
-  DialogSpec setup = saveAs({{"Edit", "a.txt"}});
-  setup.ignoresCloseRequests = true;
+  sim::QqDialogSpec setup = saveAs("a.txt");
+  setup.ignoresClose = true;
   setup.ignoresEnter = true;
   auto dialog = openDialog(setup);
   const platform::Point cursor = desk().input().cursorPos();
@@ -271,13 +280,13 @@ TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "a.txt");
     const std::uint64_t start = now();
-    EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).SaveAsFile(offer, dialog->handle), 0);
+    EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).SaveAsFile(offer, dialog->handle()), 0);
     spent = now() - start;
     EXPECT_EQ(rowOf(db, "a.txt").State, store::state::kRecorded);
   });
   EXPECT_FALSE(dialog->isOpen());
-  EXPECT_TRUE(dialog->closedByClick);
-  EXPECT_EQ(dialog->closeRequests, 2);
+  EXPECT_TRUE(dialog->closedByClick());
+  EXPECT_EQ(dialog->closeRequests(), 2);
   EXPECT_EQ(desk().input().cursorPos(), cursor);
   EXPECT_GT(spent, 3000u);
   EXPECT_LE(spent, 3500u);
