@@ -68,25 +68,6 @@ sim::Kernel::RunEnd SimFixture::runWithStore(std::function<void(core::Runtime&, 
       until);
 }
 
-platform::ProcessId SimFixture::qq() {
-  if (!qq_) qq_ = desktop_->addProcess("C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe");
-  return qq_;
-}
-
-platform::Hwnd SimFixture::openQqWindow(const std::string& title,
-                                        std::shared_ptr<sim::WindowBehaviour> behaviour, std::int32_t width,
-                                        bool onQqThread) {
-  sim::SimWindow w;
-  w.className = "TXGuiFoundation";
-  w.title = title;
-  w.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
-  w.process = qq();
-  if (onQqThread) w.thread = desk().foreignThread(qq_);
-  w.behaviour = std::move(behaviour);
-  ++opened_;
-  return desk().simWindows().open(std::move(w), false);
-}
-
 sim::QqWorld& SimFixture::qqWorld() {
   if (!world_) {
     world_ = std::make_unique<sim::QqWorld>(desk());
