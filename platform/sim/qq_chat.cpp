@@ -107,6 +107,19 @@ void QqChat::clickOffer(int offerId) {
   if (const QqOffer* o = find(offerId)) click(Hit{Hit::Kind::Action, offerId, actionNameOf(*o)});
 }
 
+int QqChat::receiving(OfferSpec setup, const std::string& target) {
+  const int id = offer(std::move(setup));
+  startTransfer(id, target);
+  return id;
+}
+
+void QqChat::endTransfer(int offerId) {
+  const QqOffer* o = find(offerId);
+  if (!o || o->state != QqOffer::State::Transferring) return;
+  desk_.kernel().cancel(o->transferEvent);
+  finishTransfer(offerId);
+}
+
 std::string QqChat::state() const {
   auto& table = desk_.simWindows().table();
   const SimWindow* w = table.find(handle_);
@@ -137,6 +150,7 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
   switch (message) {
     case wm::kLButtonDown:
     case wm::kLButtonUp:
+      mouseMessages_.push_back({message, wParam, lParam});
       if (spec_.clickLagMs > 0) {
         auto self = shared_from_this();
         desk_.kernel().after(spec_.clickLagMs, [self, message, p] { self->onMouse(message, p); });
@@ -149,9 +163,14 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
       input_ += static_cast<char16_t>(wParam);
       break;
     case wm::kKeyDown:
+      noteKey(message, wParam, lParam);
       onKeyDown(wParam);
       break;
+    case wm::kKeyUp:
+      noteKey(message, wParam, lParam);
+      break;
     case wm::kSysCommand:
+      systemCommands_.push_back({wParam, desk_.kernel().now()});
       if ((wParam & 0xFFF0) == platform::sc::kMinimize) minimise();
       if ((wParam & 0xFFF0) == platform::sc::kRestore) restore();
       if ((wParam & 0xFFF0) == platform::sc::kClose) close();
@@ -165,6 +184,20 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
   return 0;
 }
 
+std::vector<Point> QqChat::clicks() const {
+  std::vector<Point> at;
+  std::optional<std::int64_t> pressed;
+  for (const MouseMessage& m : mouseMessages_) {
+    if (m.message == wm::kLButtonDown) {
+      pressed = m.lParam;
+    } else if (pressed == m.lParam) {
+      at.push_back({platform::mouseLParamX(m.lParam), platform::mouseLParamY(m.lParam)});
+      pressed.reset();
+    }
+  }
+  return at;
+}
+
 void QqChat::onMouse(std::uint32_t message, Point p) {
   if (message == wm::kLButtonDown) {
     pressed_ = hitAt(p);
@@ -175,12 +208,21 @@ void QqChat::onMouse(std::uint32_t message, Point p) {
   pressed_.reset();
 }
 
+void QqChat::noteKey(std::uint32_t message, std::uint64_t key, std::int64_t lParam) {
+  const std::uint32_t scan = desk_.input().scanCode(static_cast<std::uint32_t>(key));
+  const bool lParamOk = lParam == (static_cast<std::int64_t>(scan) << 16) + 1;
+  const bool plainEnter =
+      message == wm::kKeyDown && key == vk::kReturn && !desk_.input().isKeyDown(vk::kShift);
+  if (!lParamOk || plainEnter) ++strayKeys_;
+}
+
 void QqChat::onKeyDown(std::uint64_t key) {
   auto& input = desk_.input();
   if (key == vk::kReturn) {
-    if (input.isKeyDown(vk::kShift))
+    if (input.isKeyDown(vk::kShift)) {
       input_ += u"\r\n";
-    else if (spec_.enterSends)
+      ++lineBreaks_;
+    } else if (spec_.enterSends)
       send();
   } else if (key == kKeyS && input.isKeyDown(vk::kMenu)) {
     send();
@@ -191,6 +233,7 @@ void QqChat::send() {
   // QQ refuses to send an empty message.
   if (input_.empty()) return;
   sent_.push_back(toUtf8(input_));
+  sentAt_.push_back(desk_.kernel().now());
   input_.clear();
 }
 
@@ -388,6 +431,8 @@ AccessibleClient QqChat::accessible(Hwnd) {
 
 void QqChat::onAccessibleCall(Hwnd) {
   ++accCalls_;
+  if (spec_.widenAfterAccCalls > 0 && accCalls_ == spec_.widenAfterAccCalls)
+    if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect.Right += 30;
   if (spec_.vanishAfterAccCalls > 0 && accCalls_ >= spec_.vanishAfterAccCalls) close();
 }
 

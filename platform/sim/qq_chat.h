@@ -22,6 +22,21 @@ struct ReceivedFile {
   std::string target;  // where it was written
 };
 
+// A system command (WM_SYSCOMMAND) the window received.
+struct SystemCommand {
+  std::uint64_t command;
+  std::uint64_t at;  // simulated ms
+  bool operator==(const SystemCommand&) const = default;
+};
+
+// A mouse message the window received, as posted.
+struct MouseMessage {
+  std::uint32_t message;
+  std::uint64_t wParam;
+  std::int64_t lParam;
+  bool operator==(const MouseMessage&) const = default;
+};
+
 struct ChatSpec {
   std::string id;  // the world's name for the chat
   std::string account;
@@ -30,6 +45,7 @@ struct ChatSpec {
   bool minimised = false;
   ChatTreeOptions tree;
   int vanishAfterAccCalls = 0;  // > 0: the window closes after that many accessibility calls
+  int widenAfterAccCalls = 0;   // > 0: the user widens the window by 30 after that many
   bool enterSends = true;       // Enter without Shift sends, as QQ's default setting
   // > 0: a busy QQ takes each posted mouse press and release that many ms
   // late, where its list then shows (a transfer may have ended meanwhile).
@@ -56,6 +72,11 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void setTitle(const std::string& title);
   // As a click on the offer's current action.
   void clickOffer(int offerId);
+  // An offer already being received into `target`, as after its dialog was
+  // confirmed; it ends after `transferMs` or at endTransfer.
+  int receiving(OfferSpec setup, const std::string& target);
+  // The offer's transfer ends now, as its result says.
+  void endTransfer(int offerId);
 
   const std::string& id() const { return spec_.id; }
   const std::string& account() const { return spec_.account; }
@@ -64,6 +85,18 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   // When the window was closed (by anyone), in simulated ms.
   std::optional<std::uint64_t> closedAt() const { return closedAt_; }
   const std::vector<std::string>& sent() const { return sent_; }
+  // When each message of sent() was sent, in simulated ms.
+  const std::vector<std::uint64_t>& sentAt() const { return sentAt_; }
+  // Line breaks typed into the input box (Enter with Shift down).
+  int lineBreaks() const { return lineBreaks_; }
+  // Key messages that a program typing a message should not make: a key
+  // message whose lParam is not the key's scan code with a repeat count of
+  // one, or Enter without Shift (which sends at once).
+  int strayKeys() const { return strayKeys_; }
+  const std::vector<SystemCommand>& systemCommands() const { return systemCommands_; }
+  const std::vector<MouseMessage>& mouseMessages() const { return mouseMessages_; }
+  // Where the window was clicked: a press and a release at one place.
+  std::vector<Point> clicks() const;
   const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
   const std::vector<QqOffer>& offers() const { return offers_; }
@@ -89,6 +122,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void click(const Hit& hit);
   void onMouse(std::uint32_t message, Point p);
   void onKeyDown(std::uint64_t vk);
+  void noteKey(std::uint32_t message, std::uint64_t vk, std::int64_t lParam);
   void send();
   QqOffer* find(int offerId);
   Rect dialogRect(std::int32_t width, std::int32_t height) const;
@@ -115,6 +149,11 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   bool panelOpen_ = false;
   std::u16string input_;
   std::vector<std::string> sent_;
+  std::vector<std::uint64_t> sentAt_;
+  int lineBreaks_ = 0;
+  int strayKeys_ = 0;
+  std::vector<SystemCommand> systemCommands_;
+  std::vector<MouseMessage> mouseMessages_;
   std::vector<ReceivedFile> received_;
   std::optional<std::uint64_t> closedAt_;
   std::optional<Hit> pressed_;

@@ -97,6 +97,7 @@ class Builder {
 
 AccNodePtr buildChatTree(const ChatTreeInput& in, const ChatTreeOptions& options) {
   if (options.kind == ChatTree::None) return nullptr;
+  if (options.kind == ChatTree::Given) return options.given;
   return Builder(in, options).root();
 }
 

@@ -9,7 +9,9 @@
 
 namespace fetchora::sim {
 
-enum class ChatTree { Standard, Empty, None };
+// Given: the test's own tree (`given`) instead of QQ's, for shapes QQ does
+// not build.
+enum class ChatTree { Standard, Empty, None, Given };
 
 struct ChatTreeOptions {
   ChatTree kind = ChatTree::Standard;
@@ -22,6 +24,7 @@ struct ChatTreeOptions {
   bool textRoleOnOffers = false;  // offers answer their role as a string
   std::vector<std::string> markersBeforePanel;  // named nodes ("AllianceName", "QQ FIND", ...)
   std::vector<std::string> markersInList;       // the same, first in the offer list
+  AccNodePtr given;                             // the whole client tree for ChatTree::Given
 };
 
 struct ChatTreeInput {

@@ -64,17 +64,26 @@ Hwnd QqDialog::open() {
     return Rect{r.Left + left, r.Bottom - fromBottom, r.Left + right, r.Bottom - fromBottom + 24};
   };
   if (spec_.kind == QqDialogSpec::Kind::SaveAs) {
+    if (spec_.folderBox) {
+      const auto slash = spec_.startFolder.find_last_of('\\');
+      const std::string folder =
+          slash == std::string::npos ? spec_.startFolder : spec_.startFolder.substr(slash + 1);
+      child(box_, "Static", "保存在(&I):", row(130, 20, 100));
+      boxes_.push_back(child(box_, "ComboBox", folder, row(130, 110, r.width() - 120)));
+    }
     child(box_, "Static", "文件名(&N):", row(100, 20, 100));
     combo_ = child(box_, "ComboBox", spec_.offeredName, row(100, 110, r.width() - 120));
     edit_ = child(combo_, "Edit", spec_.offeredName, row(100, 112, r.width() - 140));
+    boxes_.push_back(combo_);
     child(box_, "Static", "保存类型(&T):", row(70, 20, 100));
-    child(box_, "ComboBox", filterFor(spec_.offeredName), row(70, 110, r.width() - 120));
+    boxes_.push_back(child(box_, "ComboBox", filterFor(spec_.offeredName), row(70, 110, r.width() - 120)));
     okButton_ = child(box_, "Button", "保存(&S)", row(100, r.width() - 110, r.width() - 20));
     cancelButton_ = child(box_, "Button", "取消", row(70, r.width() - 110, r.width() - 20));
   } else {
     child(box_, "Static", "请选择文件夹:", row(r.height() - 40, 20, r.width() - 20));
     child(box_, "SysTreeView32", "", Rect{r.Left + 20, r.Top + 70, r.Right - 20, r.Bottom - 110});
     edit_ = child(box_, "Edit", spec_.startFolder, row(100, 20, r.width() - 20));
+    boxes_.push_back(edit_);
     child(box_, "Button", "新建文件夹(&M)", row(50, 20, 130));
     okButton_ = child(box_, "Button", "确定", row(50, r.width() - 190, r.width() - 110));
     cancelButton_ = child(box_, "Button", "取消", row(50, r.width() - 100, r.width() - 20));
@@ -91,6 +100,10 @@ std::optional<std::int64_t> QqDialog::onSetText(Hwnd h, const std::string& text)
 }
 
 std::int64_t QqDialog::onMessage(Hwnd h, std::uint32_t message, std::uint64_t wParam, std::int64_t) {
+  const bool closeRequest = (message == wm::kKeyDown && wParam == platform::vk::kEscape) ||
+                            (message == wm::kSysCommand && (wParam & 0xFFF0) == platform::sc::kClose) ||
+                            message == wm::kClose;
+  if (closeRequest && h == box_) ++closeRequests_;
   if (message == wm::kKeyDown && wParam == platform::vk::kReturn) {
     if (h == cancelButton_)
       cancel();
@@ -110,7 +123,10 @@ std::int64_t QqDialog::onMessage(Hwnd h, std::uint32_t message, std::uint64_t wP
 
 void QqDialog::onRealClick(Hwnd h, Point offset) {
   const std::int32_t width = spec_.rect.width();
-  if (h == box_ && offset.Y >= 0 && offset.Y < 30 && offset.X >= width - 40 && offset.X < width) cancel();
+  if (h == box_ && offset.Y >= 0 && offset.Y < 30 && offset.X >= width - 40 && offset.X < width) {
+    closedByClick_ = !done_;
+    cancel();
+  }
 }
 
 void QqDialog::onDestroyed(Hwnd h) {
@@ -135,11 +151,19 @@ std::optional<std::string> QqDialog::acceptedPath() {
   return text;
 }
 
+std::vector<std::string> QqDialog::boxTexts() {
+  std::vector<std::string> texts;
+  for (Hwnd b : boxes_)
+    if (const SimWindow* w = windows_.table().find(b)) texts.push_back(w->title);
+  return texts;
+}
+
 void QqDialog::confirm() {
-  if (done_) return;
+  if (done_ || spec_.ignoresEnter) return;
   const auto path = acceptedPath();
   if (!path) return;
   done_ = true;
+  confirmedTexts_ = boxTexts();
   auto keep = shared_from_this();
   windows_.close(box_);
   onConfirm_(*path);

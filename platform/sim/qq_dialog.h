@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sim/sim_file_system.h"
 #include "platform/sim/sim_windows.h"
@@ -20,6 +22,10 @@ struct QqDialogSpec {
   Hwnd owner = 0;
   Rect rect;
   bool ignoresClose = false;  // SC_CLOSE and Escape do nothing; the close box still works
+  bool ignoresEnter = false;  // Enter and the confirming button do nothing
+  // Save-as: a box with the folder it looks in comes before the name box,
+  // as in the system's own dialog.
+  bool folderBox = false;
   platform::ProcessId process = 0;
   platform::ThreadId thread = 0;
 };
@@ -32,6 +38,14 @@ class QqDialog : public WindowBehaviour, public std::enable_shared_from_this<QqD
            std::function<void(const std::string& path)> onConfirm, std::function<void()> onGone);
   Hwnd open();
   Hwnd handle() const { return box_; }
+  bool isOpen() const { return windows_.table().exists(box_); }
+
+  // Observed only: the texts of the path and filter boxes, top to bottom,
+  // when the dialog was confirmed; the close requests (SC_CLOSE, WM_CLOSE,
+  // Escape) it got; whether a real click on its close box closed it.
+  const std::optional<std::vector<std::string>>& confirmedTexts() const { return confirmedTexts_; }
+  int closeRequests() const { return closeRequests_; }
+  bool closedByClick() const { return closedByClick_; }
 
   std::int64_t onMessage(Hwnd h, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
   std::optional<std::int64_t> onSetText(Hwnd h, const std::string& text) override;
@@ -50,8 +64,14 @@ class QqDialog : public WindowBehaviour, public std::enable_shared_from_this<QqD
   QqDialogSpec spec_;
   std::function<void(const std::string&)> onConfirm_;
   std::function<void()> onGone_;
+  std::vector<std::string> boxTexts();
+
   Hwnd box_ = 0, combo_ = 0, edit_ = 0, okButton_ = 0, cancelButton_ = 0;
+  std::vector<Hwnd> boxes_;  // the path and filter boxes, top to bottom
   bool done_ = false;
+  std::optional<std::vector<std::string>> confirmedTexts_;
+  int closeRequests_ = 0;
+  bool closedByClick_ = false;
 };
 
 }  // namespace fetchora::sim

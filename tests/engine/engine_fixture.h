@@ -1,21 +1,16 @@
 // The simulated desktop with the engine's settings (files go to
-// D:\Recv\<nick>\ under their own names) and QQ chat windows and dialogs
-// played by the stubs of qq_stubs.h.
+// D:\Recv\<nick>\ under their own names) and the simulated QQ's chat
+// windows and Save-as / folder dialogs.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "qq_stubs.h"
+#include "platform/sim/qq_dialog.h"
 #include "tests/support/sim_fixture.h"
 
 namespace fetchora::engine::testing {
-
-struct Chat {
-  platform::Hwnd hwnd = 0;
-  std::shared_ptr<ChatStub> stub;
-};
 
 class EngineFixture : public fetchora::testing::SimFixture {
  protected:
@@ -24,14 +19,30 @@ class EngineFixture : public fetchora::testing::SimFixture {
     gcf.SaveFile = "<文件名>";
   }
 
-  // A QQ chat window; `width` is its outer width.
-  Chat openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640) {
-    auto stub = std::make_shared<ChatStub>();
-    stub->tree = std::move(tree);
-    return {openQqWindow(title, stub, width), stub};
+  using SimFixture::openChat;
+  // A chat window of the simulated QQ that shows `tree` as its client
+  // (null: a client object without children); `width` is its outer width.
+  sim::QqChat& openChat(const std::string& title, sim::AccNodePtr tree, std::int32_t width = 640) {
+    return openChat(title, given(std::move(tree)), width);
   }
-  std::shared_ptr<DialogStub> openDialog(DialogSpec setup) {
-    return DialogStub::open(desk(), qq(), std::move(setup));
+  static sim::ChatTreeOptions given(sim::AccNodePtr tree) {
+    sim::ChatTreeOptions o;
+    o.kind = sim::ChatTree::Given;
+    o.given = std::move(tree);
+    return o;
+  }
+  // A Save-as or folder dialog of the simulated QQ's, opened now; what it
+  // confirms goes nowhere (the tests look at its boxes).
+  std::shared_ptr<sim::QqDialog> openDialog(sim::QqDialogSpec spec) {
+    const sim::QqClient& client = *qqWorld().client(fetchora::testing::kQqAccount);
+    spec.process = client.pid;
+    spec.thread = client.thread;
+    if (spec.startFolder.empty()) spec.startFolder = client.receiveFolder();
+    spec.rect = {600, 300, 1160, 720};
+    auto dialog = std::make_shared<sim::QqDialog>(
+        desk().simWindows(), desk().simFiles(), std::move(spec), [](const std::string&) {}, [] {});
+    dialog->open();
+    return dialog;
   }
 
   // Runs `body` as the program's UI thread with the runtime and the record

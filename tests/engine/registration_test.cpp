@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "chat_desktop.h"
-#include "fake_platform.h"
+#include "engine_fixture.h"
+#include "platform/codes.h"
 #include "store/sqlite_connection.h"
 
 namespace fetchora::engine {
@@ -18,15 +18,8 @@ using store::succed::kFailed;
 using store::succed::kReceived;
 using store::succed::kUndecided;
 
-constexpr platform::Hwnd kChat = 0x1001;
-constexpr platform::Hwnd kOtherChat = 0x1002;
-constexpr const char* kDataFolder = "C:\\Users\\tester\\AppData\\Roaming\\Morvane\\";
-
-// The record store's test platform with a desktop of windows added.
-struct Desktop : store::testing::FakePlatform {
-  testing::FakeWindows windows_;
-  platform::IWindows& windows() override { return windows_; }
-};
+// Which chat window a row or an offer belongs to.
+enum Window { kChat, kOtherChat };
 
 struct Row {
   std::int32_t id;
@@ -40,46 +33,86 @@ struct Row {
   std::string date;
 };
 
-class RegistrationTest : public ::testing::Test {
+class RegistrationTest : public testing::EngineFixture {
  protected:
   RegistrationTest() {
-    // The chat window (class, title, account lookup) and, behind it, the
-    // exchange window of the same QQ process that names the account.
-    os.windows_.zOrder = {
-        {kChat, "TXGuiFoundation", "Alice", 7, {100, 50, 900, 650}},
-        {kOtherChat, "TXGuiFoundation", "Bob", 7, {0, 0, 800, 600}},
-        {0x2001, "TXGuiFoundation", "qqexchangewnd_shortcut_prefix_10001", 7, {}},
-    };
-    node->where = {300, 400, 60, 20};
+    // The chat window (class, title, account lookup) and another one of the
+    // same QQ client, whose hidden exchange window names the account.
+    chats_ = {&openAt("Alice", {100, 50, 900, 650}), &openAt("Bob", {0, 0, 800, 600})};
     gcf.SavePath = "D:\\Filexxx\\<日期>\\<昵称>\\";
-    os.clock_.set(2015, 11, 20, 9, 5, 7);
-    db.OpenDatabase();
-    rt.log.attach(&panes);
   }
-  ~RegistrationTest() override { rt.log.detach(); }
+
+  // A chat window whose client shows one "另存为" at (300, 400) on the screen
+  // while the window lies at (100, 50).
+  sim::QqChat& openAt(const std::string& title, platform::Rect r) {
+    sim::ChatSpec spec = chatSpec(title);
+    spec.rect = r;
+    spec.tree = given(
+        sim::accObject(title, 10, {0, 0, r.width(), r.height()},
+                       {sim::accElement("另存为", platform::acc::kRolePushButton, {200, 350, 260, 370})}));
+    return openChat(spec);
+  }
+
+  // Runs `body` on the program's UI thread at 2015-11-20 09:05:07, with the
+  // registration context of one scan.
+  void registering(const std::function<void()>& body) {
+    run([&](core::Runtime& rt, store::RecordStore& db) {
+      rt.os.clock().sleep(5 * 60'000 + 7'000);
+      rt_ = &rt;
+      db_ = &db;
+      RegistrationContext context{rt, rt.GCF, db, WtFile, HasFile};
+      ctx_ = &context;
+      body();
+      ctx_ = nullptr;
+    });
+  }
+
+  platform::Hwnd handle(Window w) const { return chats_[w]->handle(); }
+  sim::QqChat& chat(Window w) { return *chats_[w]; }
+  store::RecordStore& db() { return *db_; }
+
+  // The "另存为" node of the window's client object.
+  struct Action {
+    std::shared_ptr<platform::IAccObject> object;
+    platform::AccVariant child = platform::AccVariant::integer(1);
+  };
+  Action actionOf(Window w) {
+    Action a;
+    EXPECT_EQ(rt_->os.accessibility().objectFromWindow(handle(w), platform::acc::kObjIdClient, a.object),
+              platform::hr::kOk);
+    return a;
+  }
+
+  core::TWinInfo infoOf(Window w) {
+    core::TWinInfo info;
+    info.H = handle(w);
+    info.N = rt_->os.windows().windowText(handle(w), 259);
+    info.C = "TXGuiFoundation";
+    return info;
+  }
 
   int offer(const std::string& name, const std::string& action = "另存为", int isXuchuan = 0,
-            platform::Hwnd chat = kChat) {
-    core::TWinInfo info;
-    info.H = chat;
-    info.N = os.windows_.windowText(chat, 259);
-    info.C = "TXGuiFoundation";
-    return AddRevArray(ctx, info, node, platform::AccVariant::integer(3), name, action, isXuchuan);
+            Window w = kChat) {
+    return addRev(infoOf(w), actionOf(w), name, action, isXuchuan);
+  }
+  int addRev(const core::TWinInfo& info, const Action& a, const std::string& name,
+             const std::string& action = "另存为", int isXuchuan = 0) {
+    return AddRevArray(*ctx_, info, a.object, a.child, name, action, isXuchuan);
   }
 
   // A row that went as far as (state, succed).
-  std::int32_t addRow(int state, int succed, const std::string& name, platform::Hwnd handle = kChat,
+  std::int32_t addRow(int state, int succed, const std::string& name, Window w = kChat,
                       const std::string& qq = "10001", const std::string& file = "") {
-    const std::int32_t id = db.RecordOffer({handle, qq, "Alice", name});
+    const std::int32_t id = db().RecordOffer({handle(w), qq, "Alice", name});
     if (state == kRecorded) return id;
-    db.MarkSaving(id, "D:\\in", file.empty() ? "D:\\in\\" + name : file);
-    if (succed != kUndecided) db.SetOutcome(id, succed);
-    if (state == kClosed) db.CloseRows({id});
+    db().MarkSaving(id, "D:\\in", file.empty() ? "D:\\in\\" + name : file);
+    if (succed != kUndecided) db().SetOutcome(id, succed);
+    if (state == kClosed) db().CloseRows({id});
     return id;
   }
 
   std::vector<Row> rows() {
-    store::Connection raw(os.files_.nativePath(db.filePath()), "qmtv");
+    store::Connection raw(desk().simFiles().nativePath(db().filePath()), "qmtv");
     store::Statement q(raw, "SELECT ID,State,Succed,Name,File,Nick,QQ,Handle,iDate FROM RevFile ORDER BY ID");
     std::vector<Row> out;
     while (q.step()) {
@@ -95,70 +128,67 @@ class RegistrationTest : public ::testing::Test {
     }
     return std::nullopt;
   }
-  std::vector<std::string> channel0() {
-    std::vector<std::string> out;
-    for (const auto& [channel, text] : panes.lines) {
-      if (channel == 0) out.push_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> channel0() { return panes.channel(0); }
 
-  Desktop os;
-  core::Runtime rt{os};
-  testing::RecordedPanes panes;
-  store::RecordStore db{os, kDataFolder};
-  core::TGlobalConfig gcf;
   std::vector<core::TSaveFile> WtFile;
   bool HasFile = false;
-  RegistrationContext ctx{rt, gcf, db, WtFile, HasFile};
-  std::shared_ptr<testing::ActionNode> node = std::make_shared<testing::ActionNode>();
+
+ private:
+  std::vector<sim::QqChat*> chats_;
+  core::Runtime* rt_ = nullptr;
+  store::RecordStore* db_ = nullptr;
+  RegistrationContext* ctx_ = nullptr;
 };
 
 TEST_F(RegistrationTest, NewOfferIsRecordedAndListedForTheSaveStage) {
-  EXPECT_EQ(offer("a.txt"), 1);
+  registering([&] {
+    EXPECT_EQ(offer("a.txt"), 1);
 
-  EXPECT_TRUE(HasFile);
-  ASSERT_EQ(WtFile.size(), 1u);
-  const core::TSaveFile& item = WtFile[0];
-  EXPECT_EQ(item.txHwd, kChat);
-  EXPECT_EQ(item.QQ, "10001");
-  EXPECT_EQ(item.RevFile, "a.txt");
-  EXPECT_EQ(item.Action, "另存为");
-  EXPECT_EQ(item.Nick, "Alice");
-  EXPECT_EQ(item.SavePath, gcf.SavePath);
-  EXPECT_EQ(item.SaveFile, "");
-  EXPECT_FALSE(item.isFile);
-  EXPECT_EQ(item.State, 0);
+    EXPECT_TRUE(HasFile);
+    ASSERT_EQ(WtFile.size(), 1u);
+    const core::TSaveFile& item = WtFile[0];
+    EXPECT_EQ(item.txHwd, handle(kChat));
+    EXPECT_EQ(item.QQ, "10001");
+    EXPECT_EQ(item.RevFile, "a.txt");
+    EXPECT_EQ(item.Action, "另存为");
+    EXPECT_EQ(item.Nick, "Alice");
+    EXPECT_EQ(item.SavePath, gcf.SavePath);
+    EXPECT_EQ(item.SaveFile, "");
+    EXPECT_FALSE(item.isFile);
+    EXPECT_EQ(item.State, 0);
 
-  const std::vector<Row> all = rows();
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(item.ID, all[0].id);
-  EXPECT_NE(item.ID, 0);
-  EXPECT_EQ(all[0].state, kRecorded);
-  EXPECT_EQ(all[0].succed, kUndecided);
-  EXPECT_EQ(all[0].name, "a.txt");
-  EXPECT_EQ(all[0].nick, "Alice");
-  EXPECT_EQ(all[0].qq, "10001");
-  EXPECT_EQ(all[0].handle, static_cast<std::int64_t>(kChat));
-  EXPECT_EQ(all[0].date, "2015-11-20 09:05:07");
-  EXPECT_EQ(channel0(), std::vector<std::string>{"  RevFile:AddRev:::Alice||另存为||a.txt"});
+    const std::vector<Row> all = rows();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(item.ID, all[0].id);
+    EXPECT_NE(item.ID, 0);
+    EXPECT_EQ(all[0].state, kRecorded);
+    EXPECT_EQ(all[0].succed, kUndecided);
+    EXPECT_EQ(all[0].name, "a.txt");
+    EXPECT_EQ(all[0].nick, "Alice");
+    EXPECT_EQ(all[0].qq, "10001");
+    EXPECT_EQ(all[0].handle, static_cast<std::int64_t>(handle(kChat)));
+    EXPECT_EQ(all[0].date, "2015-11-20 09:05:07");
+    EXPECT_EQ(channel0(), std::vector<std::string>{"  RevFile:AddRev:::Alice||另存为||a.txt"});
+  });
 }
 
 TEST_F(RegistrationTest, ActionPointIsRelativeToTheWindowsOuterRectangleNow) {
-  core::TWinInfo stale;  // the snapshot of the request, taken before the window moved
-  stale.H = kChat;
-  stale.N = "Alice";
-  stale.R = {0, 0, 800, 600};
-  AddRevArray(ctx, stale, node, platform::AccVariant::integer(3), "a.txt", "另存为", 0);
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].ActPoint, (platform::Point{200, 350}));
+  registering([&] {
+    core::TWinInfo stale;  // the snapshot of the request, taken before the window moved
+    stale.H = handle(kChat);
+    stale.N = "Alice";
+    stale.R = {0, 0, 800, 600};
+    addRev(stale, actionOf(kChat), "a.txt");
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].ActPoint, (platform::Point{200, 350}));
+  });
 }
 
 struct EarlierRow {
   const char* what;
   int state;
   int succed;
-  platform::Hwnd handle;
+  Window window;
   const char* name;
   bool repeat;  // the offer counts as shown before and the row gives way
 };
@@ -166,23 +196,25 @@ struct EarlierRow {
 class RepeatedOfferTest : public RegistrationTest, public ::testing::WithParamInterface<EarlierRow> {};
 
 TEST_P(RepeatedOfferTest, OnlyAnUnfinishedRowOfTheSameWindowAndNameGivesWay) {
-  const EarlierRow& c = GetParam();
-  const std::int32_t earlier = addRow(c.state, c.succed, c.name, c.handle);
+  registering([&] {
+    const EarlierRow& c = GetParam();
+    const std::int32_t earlier = addRow(c.state, c.succed, c.name, c.window);
 
-  offer("a.txt");
+    offer("a.txt");
 
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].State, c.repeat ? 1 : 0);
-  EXPECT_EQ(rows().size(), c.repeat ? 1u : 2u);
-  if (!c.repeat) {
-    EXPECT_EQ(rowById(earlier)->state, c.state);
-    EXPECT_EQ(rowById(earlier)->succed, c.succed);
-  }
-  const std::optional<Row> fresh = rowById(WtFile[0].ID);
-  ASSERT_TRUE(fresh);
-  EXPECT_EQ(fresh->state, kRecorded);
-  EXPECT_EQ(fresh->succed, kUndecided);
-  EXPECT_EQ(fresh->name, "a.txt");
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].State, c.repeat ? 1 : 0);
+    EXPECT_EQ(rows().size(), c.repeat ? 1u : 2u);
+    if (!c.repeat) {
+      EXPECT_EQ(rowById(earlier)->state, c.state);
+      EXPECT_EQ(rowById(earlier)->succed, c.succed);
+    }
+    const std::optional<Row> fresh = rowById(WtFile[0].ID);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->state, kRecorded);
+    EXPECT_EQ(fresh->succed, kUndecided);
+    EXPECT_EQ(fresh->name, "a.txt");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,40 +235,44 @@ INSTANTIATE_TEST_SUITE_P(
 // Two offers of one name listed in one scan are two files: the second does
 // not take the first one's row, and both are announced.
 TEST_F(RegistrationTest, TwoOffersOfOneNameInOneScanKeepARowEach) {
-  offer("a.txt");
-  offer("a.txt");
-  ASSERT_EQ(WtFile.size(), 2u);
-  EXPECT_NE(WtFile[0].ID, WtFile[1].ID);
-  EXPECT_EQ(WtFile[1].State, 0);
-  EXPECT_TRUE(rowById(WtFile[0].ID));
-  EXPECT_TRUE(rowById(WtFile[1].ID));
-  // The next scan sees both again: the earlier rows give way to two new ones.
-  WtFile.clear();
-  offer("a.txt");
-  offer("a.txt");
-  EXPECT_EQ(WtFile[0].State, 1);
-  EXPECT_EQ(rows().size(), 2u);
+  registering([&] {
+    offer("a.txt");
+    offer("a.txt");
+    ASSERT_EQ(WtFile.size(), 2u);
+    EXPECT_NE(WtFile[0].ID, WtFile[1].ID);
+    EXPECT_EQ(WtFile[1].State, 0);
+    EXPECT_TRUE(rowById(WtFile[0].ID));
+    EXPECT_TRUE(rowById(WtFile[1].ID));
+    // The next scan sees both again: the earlier rows give way to two new ones.
+    WtFile.clear();
+    offer("a.txt");
+    offer("a.txt");
+    EXPECT_EQ(WtFile[0].State, 1);
+    EXPECT_EQ(rows().size(), 2u);
+  });
 }
 
 TEST_F(RegistrationTest, ResumeReopensTheNewestFailedRowOfTheAccountAndName) {
-  const std::int32_t older = addRow(kClosed, kFailed, "a.txt", kChat, "10001", "D:\\in\\a.txt");
-  const std::int32_t newer = addRow(kClosed, kFailed, "a.txt", kOtherChat, "10001", "D:\\in\\a(1).txt");
-  addRow(kClosed, kFailed, "a.txt", kChat, "20002", "D:\\other\\a.txt");
-  addRow(kClosed, kFailed, "b.txt", kChat, "10001", "D:\\in\\b.txt");
+  registering([&] {
+    const std::int32_t older = addRow(kClosed, kFailed, "a.txt", kChat, "10001", "D:\\in\\a.txt");
+    const std::int32_t newer = addRow(kClosed, kFailed, "a.txt", kOtherChat, "10001", "D:\\in\\a(1).txt");
+    addRow(kClosed, kFailed, "a.txt", kChat, "20002", "D:\\other\\a.txt");
+    addRow(kClosed, kFailed, "b.txt", kChat, "10001", "D:\\in\\b.txt");
 
-  offer("a.txt", "继续接收", 1);
+    offer("a.txt", "继续接收", 1);
 
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].ID, newer);
-  EXPECT_EQ(WtFile[0].SaveFile, "D:\\in\\a(1).txt");
-  EXPECT_EQ(WtFile[0].Action, "继续接收");
-  EXPECT_EQ(rowById(newer)->state, kSaving);
-  EXPECT_EQ(rowById(newer)->succed, kUndecided);
-  EXPECT_EQ(rowById(newer)->handle, static_cast<std::int64_t>(kChat))
-      << "follows the window that offers the resume";
-  EXPECT_EQ(rowById(older)->state, kClosed);
-  EXPECT_EQ(rowById(older)->succed, kFailed);
-  EXPECT_EQ(channel0().back(), "  /续传");
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].ID, newer);
+    EXPECT_EQ(WtFile[0].SaveFile, "D:\\in\\a(1).txt");
+    EXPECT_EQ(WtFile[0].Action, "继续接收");
+    EXPECT_EQ(rowById(newer)->state, kSaving);
+    EXPECT_EQ(rowById(newer)->succed, kUndecided);
+    EXPECT_EQ(rowById(newer)->handle, static_cast<std::int64_t>(handle(kChat)))
+        << "follows the window that offers the resume";
+    EXPECT_EQ(rowById(older)->state, kClosed);
+    EXPECT_EQ(rowById(older)->succed, kFailed);
+    EXPECT_EQ(channel0().back(), "  /续传");
+  });
 }
 
 struct NoEarlierAttempt {
@@ -251,19 +287,21 @@ class ResumeWithoutEarlierRowTest : public RegistrationTest,
                                     public ::testing::WithParamInterface<NoEarlierAttempt> {};
 
 TEST_P(ResumeWithoutEarlierRowTest, GetsIdZeroAndStillJoinsTheScan) {
-  const NoEarlierAttempt& c = GetParam();
-  addRow(c.state, c.succed, "a.txt", kChat, c.qq, c.file);
-  const std::vector<Row> before = rows();
+  registering([&] {
+    const NoEarlierAttempt& c = GetParam();
+    addRow(c.state, c.succed, "a.txt", kChat, c.qq, c.file);
+    const std::vector<Row> before = rows();
 
-  offer("a.txt", "继续接收", 1);
+    offer("a.txt", "继续接收", 1);
 
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].ID, 0);
-  EXPECT_EQ(WtFile[0].SaveFile, "");
-  const std::vector<Row> after = rows();
-  ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after[0].state, before[0].state);
-  EXPECT_EQ(after[0].succed, before[0].succed);
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].ID, 0);
+    EXPECT_EQ(WtFile[0].SaveFile, "");
+    const std::vector<Row> after = rows();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].state, before[0].state);
+    EXPECT_EQ(after[0].succed, before[0].succed);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumeWithoutEarlierRowTest,
@@ -275,15 +313,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResumeWithoutEarlierRowTest,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RegistrationTest, FailedRowWithoutFileIsNoEarlierAttempt) {
-  const std::int32_t id = db.RecordOffer({kChat, "10001", "Alice", "a.txt"});
-  db.SetOutcome(id, kFailed);
-  db.CloseRows({id});
+  registering([&] {
+    const std::int32_t id = db().RecordOffer({handle(kChat), "10001", "Alice", "a.txt"});
+    db().SetOutcome(id, kFailed);
+    db().CloseRows({id});
 
-  offer("a.txt", "继续接收", 1);
+    offer("a.txt", "继续接收", 1);
 
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].ID, 0);
-  EXPECT_EQ(rowById(id)->state, kClosed);
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].ID, 0);
+    EXPECT_EQ(rowById(id)->state, kClosed);
+  });
 }
 
 struct NickCase {
@@ -295,17 +335,18 @@ struct NickCase {
 class EmptyNickTest : public RegistrationTest, public ::testing::WithParamInterface<NickCase> {};
 
 TEST_P(EmptyNickTest, WarnsWhenTheFolderNeedsTheNicknameAndGoesOn) {
-  os.windows_.zOrder[0].title = GetParam().title;
+  chat(kChat).setTitle(GetParam().title);
   gcf.SavePath = GetParam().savePath;
+  registering([&] {
+    offer("a.txt");
 
-  offer("a.txt");
-
-  const std::string nick = GetParam().title;
-  const std::string warning = "  RevFile:AddRev:::[" + nick + "]||昵称作为路径不能为空";
-  const std::vector<std::string> lines = channel0();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), GetParam().warned ? 1 : 0);
-  ASSERT_EQ(WtFile.size(), 1u);
-  EXPECT_EQ(WtFile[0].Nick, nick);
+    const std::string nick = GetParam().title;
+    const std::string warning = "  RevFile:AddRev:::[" + nick + "]||昵称作为路径不能为空";
+    const std::vector<std::string> lines = channel0();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), GetParam().warned ? 1 : 0);
+    ASSERT_EQ(WtFile.size(), 1u);
+    EXPECT_EQ(WtFile[0].Nick, nick);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EmptyNickTest,
@@ -315,17 +356,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmptyNickTest,
                                            NickCase{"Alice", "D:\\F\\<昵称>\\", false}));
 
 TEST_F(RegistrationTest, ClosedDatabaseRecordsAndListsNothing) {
-  db.close();
-  EXPECT_EQ(offer("a.txt"), 1);
-  EXPECT_TRUE(HasFile);
-  EXPECT_TRUE(WtFile.empty());
+  registering([&] {
+    db().close();
+    EXPECT_EQ(offer("a.txt"), 1);
+    EXPECT_TRUE(HasFile);
+    EXPECT_TRUE(WtFile.empty());
+  });
 }
 
 TEST_F(RegistrationTest, UnreadableActionNodeFailsBeforeAnythingIsRecorded) {
-  node->locationResult = platform::hr::kRpcDisconnected;
-  EXPECT_THROW(offer("a.txt"), std::runtime_error);
-  EXPECT_TRUE(WtFile.empty());
-  EXPECT_TRUE(rows().empty());
+  registering([&] {
+    // The window goes between the walk and the registration: its objects
+    // answer RPC_E_DISCONNECTED.
+    const Action action = actionOf(kChat);
+    const core::TWinInfo info = infoOf(kChat);
+    chat(kChat).close();
+    EXPECT_THROW(addRev(info, action, "a.txt"), std::runtime_error);
+    EXPECT_TRUE(WtFile.empty());
+    EXPECT_TRUE(rows().empty());
+  });
 }
 
 }  // namespace

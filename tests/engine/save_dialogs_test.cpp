@@ -19,76 +19,96 @@ constexpr const char* kTarget = "D:\\Recv\\Alice\\";
 
 class SaveDialogsTest : public EngineFixture {
  protected:
-  SaveDialogsTest() { chat = openChat("Alice", chatWindow({})); }
+  SaveDialogsTest() : chat(openChat("Alice", chatWindow({}))) {}
 
   // The offer of `name` in the chat window, with its row in the database.
   core::TSaveFile offerOf(store::RecordStore& db, const std::string& name,
                           const std::string& action = "另存为") {
     core::TSaveFile o;
-    o.txHwd = chat.hwnd;
+    o.txHwd = chat.handle();
     o.QQ = "12345";
     o.RevFile = name;
     o.Action = action;
     o.Nick = "Alice";
     o.SavePath = gcf.SavePath;
-    o.ID = db.RecordOffer({chat.hwnd, o.QQ, o.Nick, name});
+    o.ID = db.RecordOffer({chat.handle(), o.QQ, o.Nick, name});
     return o;
   }
 
-  DialogSpec saveAs(std::vector<ControlSpec> controls, const std::string& title = "另存为") {
-    controls.push_back({"Button", "保存(&S)"});
-    return {title, chat.hwnd, std::move(controls)};
+  // QQ's Save-as dialog of the chat window proposing `name`.
+  sim::QqDialogSpec saveAs(const std::string& name, const std::string& title = "另存为") {
+    sim::QqDialogSpec d;
+    d.title = title;
+    d.offeredName = name;
+    d.owner = chat.handle();
+    return d;
   }
 
-  DialogSpec folderDialog() { return {"浏览文件夹", chat.hwnd, {{"Edit", ""}, {"Button", "确定"}}}; }
+  sim::QqDialogSpec folderDialog() {
+    sim::QqDialogSpec d;
+    d.kind = sim::QqDialogSpec::Kind::Folder;
+    d.title = "浏览文件夹";
+    d.owner = chat.handle();
+    return d;
+  }
 
   // The row of `name` in this chat window, while it is not closed.
   store::RevRow rowOf(store::RecordStore& db, const std::string& name) {
-    std::vector<store::RevRow> rows = db.FindPendingOffer(chat.hwnd, name);
-    for (const store::RevRow& r : db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)))
+    std::vector<store::RevRow> rows = db.FindPendingOffer(chat.handle(), name);
+    for (const store::RevRow& r : db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.handle())))
       if (r.Name == name) rows.push_back(r);
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? store::RevRow{} : rows.front();
   }
 
-  Chat chat;
+  // The chat window that shows QQ's own tree and offers.
+  void listOffers(const std::vector<std::string>& names, const std::string& resumed = {}) {
+    chat.tree() = sim::ChatTreeOptions{};
+    for (const std::string& name : names) chat.offer({.name = name});
+    if (!resumed.empty()) chat.resume(resumed);
+  }
+  // The offer's target while QQ receives it, or "" when it waits.
+  std::string receivingInto(const std::string& name) {
+    const sim::QqOffer* o = chat.findOffer(name);
+    return o && o->state == sim::QqOffer::State::Transferring ? o->target : std::string();
+  }
+
+  sim::QqChat& chat;
 };
 
 TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget) {
-  const Chat other = openChat("Bob", nullptr);
-  desk().simWindows().setForegroundWindow(other.hwnd);
-  std::shared_ptr<DialogStub> dialog;
+  sim::QqChat& other = openChat("Bob", nullptr);
+  desk().simWindows().setForegroundWindow(other.handle());
+  std::shared_ptr<sim::QqDialog> dialog;
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "report.docx");
-    desk().kernel().after(500, [&] {
-      dialog = openDialog(saveAs({{"ComboBox", "report.docx"}, {"ComboBox", "Word 文档 (*.docx)"}}));
-    });
+    desk().kernel().after(500, [&] { dialog = openDialog(saveAs("report.docx")); });
     SaveDialogs dialogs(rt, rt.GCF, db);
     const std::uint64_t found = dialogs.SaveFilePro(offer);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(found, dialog->handle);
+    EXPECT_EQ(found, dialog->handle());
     EXPECT_FALSE(dialog->isOpen());
     const store::RevRow row = rowOf(db, "report.docx");
     EXPECT_EQ(row.State, store::state::kSaving);
     EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
     EXPECT_EQ(row.File, "D:\\Recv\\Alice\\report.docx");
-    EXPECT_EQ(rt.os.windows().foregroundWindow(), other.hwnd);
+    EXPECT_EQ(rt.os.windows().foregroundWindow(), other.handle());
   });
-  ASSERT_TRUE(dialog && dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts,
-            (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "Word 文档 (*.docx)"}));
-  EXPECT_TRUE(panes.logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle)));
+  ASSERT_TRUE(dialog && dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(),
+            (std::vector<std::string>{"D:\\Recv\\Alice\\report.docx", "DOCX 文件(*.docx)"}));
+  EXPECT_TRUE(panes.logged(1, "  BrwHwd:0  lcwHwd:" + std::to_string(dialog->handle())));
   EXPECT_TRUE(desk().files().directoryExists(kTarget));
 }
 
 TEST_F(SaveDialogsTest, AFileWithoutExtensionFillsEveryBox) {
-  auto dialog = openDialog(saveAs({{"ComboBox", "README"}, {"Edit", "所有文件 (*.*)"}}));
+  auto dialog = openDialog(saveAs("README"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "README");
     SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
   });
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts,
+  ASSERT_TRUE(dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(),
             (std::vector<std::string>{"D:\\Recv\\Alice\\README", "D:\\Recv\\Alice\\README"}));
 }
 
@@ -109,15 +129,16 @@ TEST_F(SaveDialogsTest, ADialogProposingAnotherOffersNameIsClosedUnfilled) {
   for (const Proposal& c : cases) {
     SCOPED_TRACE(c.offered);
     // Like the system's dialog: the folder it looks in, the name, the filter.
-    auto dialog = openDialog(
-        saveAs({{"ComboBox", "FileRecv"}, {"ComboBox", c.proposed}, {"ComboBox", "所有文件 (*.*)"}}));
+    sim::QqDialogSpec proposing = saveAs(c.proposed);
+    proposing.folderBox = true;
+    auto dialog = openDialog(proposing);
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, core::Trim(c.offered));
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
       EXPECT_EQ(rowOf(db, offer.RevFile).State, c.filled ? store::state::kSaving : store::state::kRecorded);
     });
     EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(dialog->confirmedTexts.has_value(), c.filled);
+    EXPECT_EQ(dialog->confirmedTexts().has_value(), c.filled);
   }
 }
 
@@ -127,12 +148,12 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
   for (const bool isFolder : {true, false}) {
     SCOPED_TRACE(isFolder ? "folder dialog" : "Save-as dialog");
     panes.lines.clear();
-    auto dialog = openDialog(isFolder ? folderDialog() : saveAs({{"Edit", "photos"}}));
+    auto dialog = openDialog(isFolder ? folderDialog() : saveAs("photos"));
     std::vector<bool> asked;
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "photos");
       SaveDialogs dialogs(rt, rt.GCF, db);
-      EXPECT_TRUE(dialogs.dialogOpenFor(chat.hwnd));
+      EXPECT_TRUE(dialogs.dialogOpenFor(chat.handle()));
       dialogs.checkDialogsWith([&](bool folder) {
         asked.push_back(folder);
         return false;
@@ -143,12 +164,12 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
     EXPECT_EQ(asked, std::vector<bool>{isFolder});
     EXPECT_TRUE(panes.logged(1, "  SaveFile:photos||另一文件的对话框"));
     EXPECT_FALSE(dialog->isOpen());
-    EXPECT_FALSE(dialog->confirmedTexts);
+    EXPECT_FALSE(dialog->confirmedTexts());
   }
 }
 
 TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
-  auto dialog = openDialog(saveAs({{"Edit", "a.txt"}}, "另存新檔"));
+  auto dialog = openDialog(saveAs("a.txt", "另存新檔"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "a.txt");
     EXPECT_NE(SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer), 0u);
@@ -167,8 +188,8 @@ TEST_F(SaveDialogsTest, FolderOfferRecordsTheFolderFollowedByItsName) {
     EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
     EXPECT_EQ(row.File, "D:\\Recv\\Alice\\photos");
   });
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
+  ASSERT_TRUE(dialog->confirmedTexts());
+  EXPECT_EQ(*dialog->confirmedTexts(), std::vector<std::string>{kTarget});
 }
 
 // QQ names a received folder after the offer whatever the file-name rule
@@ -182,7 +203,7 @@ TEST_F(SaveDialogsTest, SecondFolderOfOneNameGetsAFolderOfItsOwnUnderAnyRule) {
       auto dialog = openDialog(folderDialog());
       core::TSaveFile offer = offerOf(db, "photos");
       SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
-      files.push_back(db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.hwnd)).back().File);
+      files.push_back(db.SavingRowsOfWindow(static_cast<std::int64_t>(chat.handle())).back().File);
     }
   });
   EXPECT_EQ(files,
@@ -197,22 +218,22 @@ struct AppearCase {
 };
 
 TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
-  const Chat stranger = openChat("Bob", nullptr);
+  sim::QqChat& stranger = openChat("Bob", nullptr);
   const std::vector<AppearCase> cases = {
       {"at once", 1, 0, true},
       {"just within the limit", 2900, 0, true},
       {"too late", 3400, 0, false},
       {"never", 0, 0, false},
-      {"owned by another window", 1, stranger.hwnd, false},
+      {"owned by another window", 1, stranger.handle(), false},
   };
   for (const AppearCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::shared_ptr<DialogStub> dialog;
+    std::shared_ptr<sim::QqDialog> dialog;
     std::uint64_t spent = 0;
     std::uint64_t answer = 0;
     run([&](core::Runtime& rt, store::RecordStore& db) {
       core::TSaveFile offer = offerOf(db, "a.txt");
-      DialogSpec setup = saveAs({{"Edit", "a.txt"}});
+      sim::QqDialogSpec setup = saveAs("a.txt");
       if (c.owner) setup.owner = c.owner;
       if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, setup] { dialog = openDialog(setup); });
       const std::uint64_t start = now();
@@ -225,33 +246,33 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
       EXPECT_LE(spent, 3350u);  // a foreign dialog is given a moment to take its close
     }
     // A dialog that came too late or for another window is left open.
-    if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle);
+    if (dialog && dialog->isOpen()) desk().simWindows().close(dialog->handle());
   }
 }
 
 TEST_F(SaveDialogsTest, AnotherWindowsDialogOfTheSameTitleDoesNotHideTheChatsOwn) {
-  const Chat stranger = openChat("Bob", nullptr);
+  sim::QqChat& stranger = openChat("Bob", nullptr);
   for (const bool strangerFirst : {true, false}) {
     SCOPED_TRACE(strangerFirst ? "stranger's opened first" : "stranger's opened last");
-    std::vector<std::shared_ptr<DialogStub>> dialogs;
-    DialogSpec theirs = saveAs({{"Edit", "b.txt"}});
-    theirs.owner = stranger.hwnd;
+    std::vector<std::shared_ptr<sim::QqDialog>> dialogs;
+    sim::QqDialogSpec theirs = saveAs("b.txt");
+    theirs.owner = stranger.handle();
     if (strangerFirst) dialogs.push_back(openDialog(theirs));
-    dialogs.push_back(openDialog(saveAs({{"Edit", "a.txt"}})));
+    dialogs.push_back(openDialog(saveAs("a.txt")));
     if (!strangerFirst) dialogs.push_back(openDialog(theirs));
     bool open = false;
     run([&](core::Runtime& rt, store::RecordStore& db) {
-      open = SaveDialogs(rt, rt.GCF, db).dialogOpenFor(chat.hwnd);
+      open = SaveDialogs(rt, rt.GCF, db).dialogOpenFor(chat.handle());
     });
     EXPECT_TRUE(open);
     for (const auto& d : dialogs)
-      if (d->isOpen()) desk().simWindows().close(d->handle);
+      if (d->isOpen()) desk().simWindows().close(d->handle());
   }
 }
 
 TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
-  DialogSpec setup = saveAs({{"Edit", "a.txt"}});
-  setup.ignoresCloseRequests = true;
+  sim::QqDialogSpec setup = saveAs("a.txt");
+  setup.ignoresClose = true;
   setup.ignoresEnter = true;
   auto dialog = openDialog(setup);
   const platform::Point cursor = desk().input().cursorPos();
@@ -259,22 +280,20 @@ TEST_F(SaveDialogsTest, ADialogThatIgnoresEverythingIsClosedByARealClick) {
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "a.txt");
     const std::uint64_t start = now();
-    EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).SaveAsFile(offer, dialog->handle), 0);
+    EXPECT_EQ(SaveDialogs(rt, rt.GCF, db).SaveAsFile(offer, dialog->handle()), 0);
     spent = now() - start;
     EXPECT_EQ(rowOf(db, "a.txt").State, store::state::kRecorded);
   });
   EXPECT_FALSE(dialog->isOpen());
-  EXPECT_TRUE(dialog->closedByClick);
-  EXPECT_EQ(dialog->closeRequests, 2);
+  EXPECT_TRUE(dialog->closedByClick());
+  EXPECT_EQ(dialog->closeRequests(), 2);
   EXPECT_EQ(desk().input().cursorPos(), cursor);
   EXPECT_GT(spent, 3500u);  // the posted close was given its half second first
   EXPECT_LE(spent, 4000u);
 }
 
 TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsItsPath) {
-  std::shared_ptr<DialogStub> dialog;
-  const platform::Rect r = desk().windows().windowRect(chat.hwnd);
-  chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+  listOffers({"a.txt", "b.txt", "c.txt", "d.txt"}, "big.iso");
   run([&](core::Runtime& rt, store::RecordStore& db) {
     std::vector<core::TSaveFile> offers;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) offers.push_back(offerOf(db, name));
@@ -286,15 +305,17 @@ TEST_F(SaveDialogsTest, FiveOffersGoThroughOneFolderDialogAndTheResumedOneKeepsI
       EXPECT_EQ(row.State, store::state::kSaving);
       EXPECT_EQ(row.Path, "D:\\Recv\\Alice");
       EXPECT_EQ(row.File, std::string(kTarget) + name);
+      EXPECT_EQ(receivingInto(name), std::string(kTarget) + name);
     }
+    EXPECT_EQ(chat.openDialog(), 0u);
+    EXPECT_EQ(receivingInto("big.iso"), "C:\\Users\\me\\Documents\\Tencent Files\\" +
+                                            std::string(fetchora::testing::kQqAccount) +
+                                            "\\FileRecv\\big.iso");
     const store::RevRow resumed = rowOf(db, "big.iso");
     EXPECT_EQ(resumed.State, store::state::kSaving);
     EXPECT_EQ(resumed.Path, "");
     EXPECT_EQ(resumed.File, "");
   });
-  ASSERT_TRUE(dialog);
-  ASSERT_TRUE(dialog->confirmedTexts);
-  EXPECT_EQ(*dialog->confirmedTexts, std::vector<std::string>{kTarget});
 }
 
 // QQ names the files itself in the all-offers folder: a name already there,
@@ -318,7 +339,7 @@ TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
       std::vector<core::TSaveFile> offers;
       for (const char* name : c.names) {
         core::TSaveFile o;
-        o.txHwd = chat.hwnd;
+        o.txHwd = chat.handle();
         o.RevFile = name;
         o.Action = "另存为";
         o.Nick = "Alice";
@@ -335,23 +356,22 @@ TEST_F(SaveDialogsTest, OffersFitInOneFolderOnlyWithPathsOfTheirOwn) {
 TEST_F(SaveDialogsTest, AllOffersDialogIsLeftWhenTheChatListsMoreOffersThanTheList) {
   for (std::size_t listed : {5u, 6u}) {
     SCOPED_TRACE(listed);
-    std::shared_ptr<DialogStub> dialog;
-    const platform::Rect r = desk().windows().windowRect(chat.hwnd);
-    chat.stub->actions[{r.width() - 140, r.height() - 20}] = [&] { dialog = openDialog(folderDialog()); };
+    const std::string prefix = std::to_string(listed);
+    std::vector<std::string> names;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) names.push_back(prefix + name);
+    listOffers(names);
     run([&](core::Runtime& rt, store::RecordStore& db) {
       std::vector<core::TSaveFile> offers;
-      const std::string run = std::to_string(listed);
-      for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-        offers.push_back(offerOf(db, run + name));
+      for (const std::string& name : names) offers.push_back(offerOf(db, name));
       SaveDialogs dialogs(rt, rt.GCF, db);
       dialogs.countOffersWith([listed](platform::Hwnd) { return listed; });
       dialogs.SaveAllFolder(offers);
-      EXPECT_EQ(rowOf(db, run + "a.txt").State,
+      rt.os.clock().sleep(10);  // a posted close arrives
+      EXPECT_EQ(rowOf(db, prefix + "a.txt").State,
                 listed == 5u ? store::state::kSaving : store::state::kRecorded);
+      EXPECT_EQ(chat.openDialog(), 0u);
+      EXPECT_EQ(receivingInto(prefix + "a.txt"), listed == 5u ? std::string(kTarget) + prefix + "a.txt" : "");
     });
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(dialog->confirmedTexts.has_value(), listed == 5u);
   }
 }
 
@@ -370,10 +390,10 @@ TEST_F(SaveDialogsTest, AllOffersDialogThatNeverOpensChangesNothing) {
 }
 
 TEST_F(SaveDialogsTest, PostedClickCarriesTheOffsetInItsLParam) {
-  run([&](core::Runtime& rt, store::RecordStore&) { PostClickAt(rt, chat.hwnd, 300, 200); });
-  using M = std::tuple<std::uint32_t, std::uint64_t, std::int64_t>;
-  EXPECT_EQ(chat.stub->mouseMessages, (std::vector<M>{{platform::wm::kLButtonDown, 0, 0x00C8012C},
-                                                      {platform::wm::kLButtonUp, 0, 0x00C8012C}}));
+  run([&](core::Runtime& rt, store::RecordStore&) { PostClickAt(rt, chat.handle(), 300, 200); });
+  using M = sim::MouseMessage;
+  EXPECT_EQ(chat.mouseMessages(), (std::vector<M>{{platform::wm::kLButtonDown, 0, 0x00C8012C},
+                                                  {platform::wm::kLButtonUp, 0, 0x00C8012C}}));
 }
 
 }  // namespace

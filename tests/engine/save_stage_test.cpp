@@ -28,7 +28,7 @@ struct Offered {
 class SaveStageTest : public EngineFixture {
  protected:
   // A chat window listing the offers, the n-th action at (200, 100 + 30 n).
-  Chat openChatWith(const std::vector<Offered>& offers) { return openChat("Alice", treeOf(offers)); }
+  sim::QqChat& openChatWith(const std::vector<Offered>& offers) { return openChat("Alice", treeOf(offers)); }
 
   static sim::AccNodePtr treeOf(const std::vector<Offered>& offers) {
     std::vector<AccNodePtr> items;
@@ -41,7 +41,8 @@ class SaveStageTest : public EngineFixture {
 
   // Scans the window `times` times with one scanner, the real registration
   // and the mocked dialogs; `between` runs before every scan after the first.
-  void scan(const Chat& chat, MockSaving& saving, int times = 1, const std::function<void()>& between = {}) {
+  void scan(const sim::QqChat& chat, MockSaving& saving, int times = 1,
+            const std::function<void()>& between = {}) {
     run([&](core::Runtime& rt, store::RecordStore& db) {
       ScanState state;
       auto registrar = [&](const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& obj,
@@ -53,7 +54,7 @@ class SaveStageTest : public EngineFixture {
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
       for (int i = 0; i < times; ++i) {
         if (i > 0 && between) between();
-        scanner.WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
+        scanner.WaitRevFile(core::GetWinInfo(rt, chat.handle()));
       }
       EXPECT_TRUE(state.WtFile.empty() || panes.logged(1, "SaveFile Error"));
     });
@@ -86,7 +87,7 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
   for (const StageCase& c : cases) {
     SCOPED_TRACE(c.what);
     panes.lines.clear();
-    const Chat chat = openChatWith(c.offers);
+    sim::QqChat& chat = openChatWith(c.offers);
     MockSaving saving;
     std::vector<std::string> handed;
     std::size_t answer = 0;
@@ -98,17 +99,17 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
     EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()))).Times(c.allAtOnce ? 1 : 0);
     scan(chat, saving);
     EXPECT_EQ(handed, c.oneByOne);
-    EXPECT_EQ(chat.stub->clicks.size(), c.clicks);
+    EXPECT_EQ(chat.clicks().size(), c.clicks);
     EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile END"}));
   }
 }
 
 TEST_F(SaveStageTest, ClicksLandOnTheActionsInOrder) {
-  const Chat chat = openChatWith({{"a"}, {"b", "继续接收"}});
+  sim::QqChat& chat = openChatWith({{"a"}, {"b", "继续接收"}});
   NiceMock<MockSaving> saving;
   ON_CALL(saving, SaveFilePro(_)).WillByDefault(Return(7));
   scan(chat, saving);
-  EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}, {200, 130}}));
+  EXPECT_EQ(chat.clicks(), (std::vector<platform::Point>{{200, 100}, {200, 130}}));
 }
 
 // An offer below the visible list may lie under QQ's "全部另存为" button; a
@@ -118,7 +119,7 @@ TEST_F(SaveStageTest, AnActionUnderTheSaveAllButtonIsNotClicked) {
     SCOPED_TRACE(action);
     std::vector<AccNodePtr> items{offer("a", {button("另存为", {200, 100})}),
                                   offer("b", {button(action, {200, 130})}), button("全部另存为", {190, 125})};
-    const Chat chat = openChat("Alice", chatWindow(std::move(items)));
+    sim::QqChat& chat = openChat("Alice", chatWindow(std::move(items)));
     NiceMock<MockSaving> saving;
     std::vector<std::string> handed;
     ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) {
@@ -127,18 +128,18 @@ TEST_F(SaveStageTest, AnActionUnderTheSaveAllButtonIsNotClicked) {
     }));
     scan(chat, saving);
     EXPECT_EQ(handed, std::vector<std::string>{"a"});
-    EXPECT_EQ(chat.stub->clicks, (std::vector<platform::Point>{{200, 100}}));
+    EXPECT_EQ(chat.clicks(), (std::vector<platform::Point>{{200, 100}}));
   }
 }
 
 // QQ takes a posted click in its own time; until then the resume is still
 // listed, and a second click would hit the "取消" of the transfer it started.
 TEST_F(SaveStageTest, AResumeIsClickedOnceWhenScannedAgainAtOnce) {
-  Chat chat = openChatWith({{"a", "继续接收"}});
-  chat.stub->actions[{200, 100}] = [&] { chat.stub->tree = treeOf({{"a", "取消"}}); };
+  sim::QqChat& chat = openChat("Alice");
+  chat.resume("a");
   NiceMock<MockSaving> saving;
   scan(chat, saving, 2);
-  EXPECT_EQ(chat.stub->clicks.size(), 1u);
+  EXPECT_EQ(chat.clicks().size(), 1u);
 }
 
 // QQ drops finished or cancelled offers from its list and the ones below
@@ -187,7 +188,7 @@ TEST_F(SaveStageTest, ClicksFollowOffersThatMoved) {
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Offered> list = c.before;
-    const Chat chat = openChatWith(list);
+    sim::QqChat& chat = openChatWith(list);
     NiceMock<MockSaving> saving;
     std::vector<std::string> handed;
     ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
@@ -196,13 +197,13 @@ TEST_F(SaveStageTest, ClicksFollowOffersThatMoved) {
       });
       if (running != list.end()) running->action = "取消";
       if (handed.empty()) c.meanwhile(list);
-      chat.stub->tree = treeOf(list);
+      chat.tree().given = treeOf(list);
       handed.push_back(offer.RevFile);
       return 7;
     }));
     scan(chat, saving);
     EXPECT_EQ(handed, c.handed);
-    EXPECT_EQ(chat.stub->clicks, c.clicks);
+    EXPECT_EQ(chat.clicks(), c.clicks);
   }
 }
 
@@ -213,13 +214,13 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
   for (const bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "moved" : "stayed");
     std::vector<Offered> list{{"r", "取消"}, {"a"}};
-    const Chat chat = openChatWith(list);
+    sim::QqChat& chat = openChatWith(list);
     NiceMock<MockSaving> saving;
     DialogCheck check;
     std::vector<bool> answers;
     ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](DialogCheck f) { check = f; }));
     ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile&) -> std::uint64_t {
-      if (moved) chat.stub->tree = treeOf({{"a"}});
+      if (moved) chat.tree().given = treeOf({{"a"}});
       answers.push_back(check && check(true));
       return 7;
     }));
@@ -233,7 +234,7 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
 // chat: "b" goes first then and its waiting dialog is taken, while for any
 // other offer a dialog open before its click is an earlier click's.
 TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
-  const Chat chat = openChatWith({{"a"}, {"b"}, {"c"}});
+  sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}});
   NiceMock<MockSaving> saving;
   bool dialogWaiting = false;
   DialogCheck check;
@@ -260,7 +261,7 @@ TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
 
 TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
   gcf.Reply.iStart = true;
-  const Chat chat = openChatWith({{"a.txt"}, {"b.jpg"}});
+  sim::QqChat& chat = openChatWith({{"a.txt"}, {"b.jpg"}});
   NiceMock<MockSaving> saving;
   ::testing::InSequence order;
   EXPECT_CALL(saving, StartReply(SizeIs(2)));
@@ -269,7 +270,7 @@ TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
 }
 
 TEST_F(SaveStageTest, FailingSaveIsLoggedAndTheScanEnds) {
-  const Chat chat = openChatWith({{"a"}, {"b"}});
+  sim::QqChat& chat = openChatWith({{"a"}, {"b"}});
   NiceMock<MockSaving> saving;
   EXPECT_CALL(saving, SaveFilePro(_)).WillOnce(Invoke([](core::TSaveFile&) -> std::uint64_t {
     throw store::StoreError("disk I/O error", 10);

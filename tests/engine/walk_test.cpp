@@ -32,7 +32,7 @@ struct Registered {
 class WalkTest : public EngineFixture {
  protected:
   // Scans the chat window `times` times; the registrations of all scans.
-  std::vector<Registered> scan(const Chat& chat, int times = 1) {
+  std::vector<Registered> scan(const sim::QqChat& chat, int times = 1) {
     std::vector<Registered> got;
     run([&](core::Runtime& rt, store::RecordStore&) {
       ScanState state;
@@ -44,7 +44,7 @@ class WalkTest : public EngineFixture {
         got.push_back({file, action, isXuchuan});
       };
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
-      for (int i = 0; i < times; ++i) scanner.WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
+      for (int i = 0; i < times; ++i) scanner.WaitRevFile(core::GetWinInfo(rt, chat.handle()));
       ignoreKeys = rt.NotHasFileList.snapshot();
     });
     return got;
@@ -133,7 +133,7 @@ TEST_F(WalkTest, RegistersExactlyTheOffersThatTheRulesAccept) {
 }
 
 TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
-  const Chat chat = openChat("Alice", group({offer("a.txt", {saveAs()}), offer("b.txt", {saveAs()})}));
+  sim::QqChat& chat = openChat("Alice", group({offer("a.txt", {saveAs()}), offer("b.txt", {saveAs()})}));
   std::vector<std::string> registered;
   run([&](core::Runtime& rt, store::RecordStore&) {
     ScanState state;
@@ -143,7 +143,7 @@ TEST_F(WalkTest, FailingRegistrationIsLoggedAndTheWalkGoesOn) {
       if (file == "a.txt") throw store::StoreError("execute: table RevFile has no column named Name", 1);
       registered.push_back(file);
     };
-    ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(core::GetWinInfo(rt, chat.hwnd));
+    ChatWindowScan(rt, rt.GCF, state, registrar, saving).WaitRevFile(core::GetWinInfo(rt, chat.handle()));
   });
   EXPECT_EQ(registered, std::vector<std::string>{"b.txt"});
   const auto lines = panes.channel(0);
@@ -166,8 +166,8 @@ TEST_F(WalkTest, RejectedExtensionIsReportedOnChannelTwo) {
 }
 
 TEST_F(WalkTest, LongHistoryCostsNoAccessibilityCalls) {
-  const Chat small = openChat("Alice", chatWindow({offer("a.txt", {saveAs()})}, 0));
-  const Chat large = openChat("Bob", chatWindow({offer("a.txt", {saveAs()})}, 20000));
+  sim::QqChat& small = openChat("Alice", chatWindow({offer("a.txt", {saveAs()})}, 0));
+  sim::QqChat& large = openChat("Bob", chatWindow({offer("a.txt", {saveAs()})}, 20000));
   auto& acc = desk().simAccessibility();
   const std::uint64_t before = acc.callCount();
   EXPECT_EQ(scan(small).size(), 1u);
@@ -198,23 +198,21 @@ TEST_F(WalkTest, NoOfferListTakesOnlySteadyWindowsWithoutFilePanel) {
   };
   for (const NoOfferCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const Chat chat = openChat("Alice", c.tree, c.width);
-    if (c.resizedDuringScan) {
-      chat.stub->onFirstAccCall = [this, h = chat.hwnd] {
-        desk().simWindows().table().find(h)->rect.Right += 30;
-      };
-    }
+    sim::ChatSpec spec = chatSpec("Alice", c.width);
+    spec.tree = given(c.tree);
+    if (c.resizedDuringScan) spec.widenAfterAccCalls = 1;
+    sim::QqChat& chat = openChat(spec);
     // A steady window is scanned twice: its key goes in once.
     scan(chat, c.resizedDuringScan ? 1 : 2);
     const std::vector<std::string> expected =
-        c.listed ? std::vector<std::string>{std::to_string(chat.hwnd) + std::to_string(c.width)}
+        c.listed ? std::vector<std::string>{std::to_string(chat.handle()) + std::to_string(c.width)}
                  : std::vector<std::string>{};
     EXPECT_EQ(ignoreKeys, expected);
   }
 }
 
 TEST_F(WalkTest, EmptyClientObjectChecksTheAccessibilityRuntime) {
-  const Chat chat = openChat("Alice", nullptr);
+  sim::QqChat& chat = openChat("Alice", nullptr);
   scan(chat);
   EXPECT_TRUE(panes.logged(0, "  RevFile:GetChildTree NUM :0"));
   const auto acc = panes.channel(2);
@@ -224,18 +222,21 @@ TEST_F(WalkTest, EmptyClientObjectChecksTheAccessibilityRuntime) {
 }
 
 TEST_F(WalkTest, WindowWithoutAccessibleObjectStillGetsTheNoOfferCheck) {
-  const Chat chat = openChat("Alice", nullptr, 700);
-  chat.stub->accessibleAvailable = false;
+  sim::ChatTreeOptions none;
+  none.kind = sim::ChatTree::None;
+  sim::QqChat& chat = openChat("Alice", none, 700);
   scan(chat);
   const auto lines = panes.channel(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("  SniffFile:lRet Error :", 0) == 0; }));
-  EXPECT_EQ(ignoreKeys, std::vector<std::string>{std::to_string(chat.hwnd) + "700"});
+  EXPECT_EQ(ignoreKeys, std::vector<std::string>{std::to_string(chat.handle()) + "700"});
 }
 
 TEST_F(WalkTest, WindowGoneDuringTheWalkEndsTheScanWithoutSaving) {
-  const Chat chat = openChat("Alice", group({offer("a.txt", {saveAs()})}));
-  chat.stub->onFirstAccCall = [this, h = chat.hwnd] { desk().simWindows().close(h); };
+  sim::ChatSpec spec = chatSpec("Alice");
+  spec.tree = given(group({offer("a.txt", {saveAs()})}));
+  spec.vanishAfterAccCalls = 1;
+  sim::QqChat& chat = openChat(spec);
   EXPECT_TRUE(scan(chat).empty());
   const auto lines = panes.channel(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {

@@ -47,10 +47,12 @@ class AccItemSearchTest : public ReplyFixture, public ::testing::WithParamInterf
 
 TEST_P(AccItemSearchTest, FindsNamesOnlyWithinListItemsOutsideTheHistory) {
   const SearchCase& c = GetParam();
-  Chat chat = openChat("Alice");
-  chat.window->tree = c.tree();
+  sim::ChatTreeOptions tree;
+  tree.kind = sim::ChatTree::Given;
+  tree.given = c.tree();
+  sim::QqChat& chat = openChat("Alice", tree);
   bool found = !c.found;
-  runProgram([&](core::Runtime& rt) { found = HasAccItem(rt, chat.hwnd, c.name); });
+  runProgram([&](core::Runtime& rt) { found = HasAccItem(rt, chat.handle(), c.name); });
   EXPECT_EQ(found, c.found);
 }
 
@@ -94,28 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
 class AccItemWindowTest : public ReplyFixture {};
 
 TEST_F(AccItemWindowTest, AClosedWindowOrOneWithoutAnObjectListsNothing) {
-  Chat closed = openChat("Alice");
-  closed.window->transferring = {"a.txt"};
-  Chat silent = openChat("Bob");
-  silent.window->transferring = {"a.txt"};
-  closeWindow(closed.hwnd);
+  sim::OfferSpec offer;
+  offer.name = "a.txt";
+  sim::QqChat& closed = openChat("Alice");
+  closed.offer(offer);
+  sim::QqChat& plain = openChat("Bob");
+  plain.offer(offer);
+  sim::ChatTreeOptions none;
+  none.kind = sim::ChatTree::None;
+  sim::QqChat& silent = openChat("Carol", none);
+  silent.offer(offer);
+  closed.close();
   bool any = true;
   runProgram([&](core::Runtime& rt) {
-    desk().simWindows().table().find(silent.hwnd)->behaviour = std::make_shared<sim::PassiveWindow>();
-    any = HasAccItem(rt, closed.hwnd, "a.txt") || HasAccItem(rt, silent.hwnd, "a.txt");
+    // A client object without children.
+    desk().simWindows().table().find(plain.handle())->behaviour = std::make_shared<sim::PassiveWindow>();
+    any = HasAccItem(rt, closed.handle(), "a.txt") || HasAccItem(rt, plain.handle(), "a.txt") ||
+          HasAccItem(rt, silent.handle(), "a.txt");
   });
   EXPECT_FALSE(any);
 }
 
 TEST_F(AccItemWindowTest, ARoleThatIsNoNumberIsAnError) {
-  Chat chat = openChat("Alice");
-  auto odd = Item("a.txt");
-  odd->role = platform::AccVariant::string("item");
-  chat.window->tree = Client({List({odd})});
+  sim::ChatTreeOptions tree;
+  tree.textRoleOnOffers = true;
+  sim::QqChat& chat = openChat("Alice", tree);
+  sim::OfferSpec offer;
+  offer.name = "a.txt";
+  chat.offer(offer);
   bool threw = false;
   runProgram([&](core::Runtime& rt) {
     try {
-      HasAccItem(rt, chat.hwnd, "a.txt");
+      HasAccItem(rt, chat.handle(), "a.txt");
     } catch (const core::AccRoleError&) {
       threw = true;
     }

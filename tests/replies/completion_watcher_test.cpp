@@ -48,8 +48,8 @@ class Task {
     store.OpenDatabase();
   }
   // A row saving `name` of `chat` to its target.
-  std::int32_t saving(const Chat& chat, const std::string& name, const std::string& nick = "Alice") {
-    const std::int32_t id = store.RecordOffer({chat.hwnd, kQQ, nick, name});
+  std::int32_t saving(const sim::QqChat& chat, const std::string& name, const std::string& nick = "Alice") {
+    const std::int32_t id = store.RecordOffer({chat.handle(), kQQ, nick, name});
     store.MarkSaving(id, "D:\\Recv", Target(name));
     return id;
   }
@@ -90,8 +90,17 @@ class WatcherTest : public ReplyFixture {
     w.rect = {0, 0, 800, 600};
     w.behaviour = mainWindow;
     mainHwnd = desk().simWindows().open(std::move(w), false);
+    desk().simFiles().forceDirectories("D:\\Recv");
   }
   void put(const std::string& name) { desk().putFile(Target(name), "x"); }
+  // An offer of `chat` that QQ receives into its target (showing "取消")
+  // until the test ends the transfer, which writes the file.
+  static int receiving(sim::QqChat& chat, const std::string& name) {
+    sim::OfferSpec offer;
+    offer.name = name;
+    offer.transferMs = 3'600'000;
+    return chat.receiving(offer, Target(name));
+  }
   // Runs a task: `prepare` records rows before the watcher starts, `play`
   // drives the world while it runs; the task is stopped afterwards.
   sim::Kernel::RunEnd runTask(std::function<void(core::Runtime&, Task&)> play) {
@@ -112,8 +121,8 @@ const std::pair<int, int> kReceived{1, 1};
 const std::pair<int, int> kFailed{1, 2};
 
 TEST_F(WatcherTest, AFileListedForThreeCyclesIsClosedInTheCycleItLeavesTheList) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"a.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  const int offer = receiving(chat, "a.txt");
   std::pair<int, int> whileListed, after;
   std::int64_t today = 0;
   runTask([&](core::Runtime& rt, Task& task) {
@@ -123,22 +132,21 @@ TEST_F(WatcherTest, AFileListedForThreeCyclesIsClosedInTheCycleItLeavesTheList) 
     task.wait(3500);
     whileListed = task.row(a, "a.txt");
     EXPECT_EQ(mainWindow->refreshes, 0);
-    chat.window->transferring.clear();
-    put("a.txt");
+    chat.endTransfer(offer);
     task.wait(1000 + 3000);
     after = task.row(a, "a.txt");
     today = task.store.CountReceived("2015-11-20 00:00:00", "2015-11-20 23:59:59");
   });
   EXPECT_EQ(whileListed, kSaving);
   EXPECT_EQ(after, kReceived);
-  EXPECT_EQ(chat.window->sent, std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
   EXPECT_EQ(mainWindow->refreshes, 1);
   EXPECT_EQ(today, 1);
 }
 
 TEST_F(WatcherTest, AConversationIsClosedOnlyWhenNoneOfItsOffersIsListed) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"b.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  const int offerB = receiving(chat, "b.txt");
   put("a.txt");
   std::pair<int, int> aFirst, bFirst, aLast, bLast;
   runTask([&](core::Runtime&, Task& task) {
@@ -148,9 +156,8 @@ TEST_F(WatcherTest, AConversationIsClosedOnlyWhenNoneOfItsOffersIsListed) {
     task.wait(3000);
     aFirst = task.row(a, "a.txt");
     bFirst = task.row(b, "b.txt");
-    EXPECT_TRUE(chat.window->sent.empty());
-    chat.window->transferring.clear();
-    put("b.txt");
+    EXPECT_TRUE(chat.sent().empty());
+    chat.endTransfer(offerB);
     task.wait(5000);
     aLast = task.row(a, "a.txt");
     bLast = task.row(b, "b.txt");
@@ -159,13 +166,12 @@ TEST_F(WatcherTest, AConversationIsClosedOnlyWhenNoneOfItsOffersIsListed) {
   EXPECT_EQ(bFirst, kSaving);
   EXPECT_EQ(aLast, kReceived);
   EXPECT_EQ(bLast, kReceived);
-  EXPECT_EQ(chat.window->sent,
-            std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")});
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")});
   EXPECT_EQ(mainWindow->refreshes, 1);
 }
 
 TEST_F(WatcherTest, ATargetStillMissingAfterThreeSecondsFailsAndIsClosedAsFailed) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   std::pair<int, int> during, after;
   runTask([&](core::Runtime& rt, Task& task) {
     rt.GCF.Reply.iFail = true;
@@ -178,12 +184,12 @@ TEST_F(WatcherTest, ATargetStillMissingAfterThreeSecondsFailsAndIsClosedAsFailed
   });
   EXPECT_EQ(during, kSaving);
   EXPECT_EQ(after, kFailed);
-  EXPECT_EQ(chat.window->sent, std::vector<std::string>{Signed("接收文件失败:\r\na.txt")});
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{Signed("接收文件失败:\r\na.txt")});
   EXPECT_EQ(mainWindow->refreshes, 1);
 }
 
 TEST_F(WatcherTest, AFailedRowWhoseTargetAppearsByTheClosingPassIsClosedAsReceived) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   std::pair<int, int> a, b;
   runTask([&](core::Runtime& rt, Task& task) {
     rt.GCF.Reply.iFail = true;
@@ -199,16 +205,15 @@ TEST_F(WatcherTest, AFailedRowWhoseTargetAppearsByTheClosingPassIsClosedAsReceiv
   });
   EXPECT_EQ(a, kReceived);
   EXPECT_EQ(b, kReceived);
-  EXPECT_EQ(chat.window->sent,
-            (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
-                                      Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")}));
+  EXPECT_EQ(chat.sent(), (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
+                                                   Signed("成功接收（2）文件(文件夹):\r\na.txt\r\nb.txt")}));
 }
 
 // While another offer of the conversation stays listed, a failed row is not
 // failed again in every cycle: its contact hears of it once.
 TEST_F(WatcherTest, AFailedRowOfAConversationHeldOpenIsReportedOnce) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"b.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  const int offerB = receiving(chat, "b.txt");
   std::pair<int, int> a;
   runTask([&](core::Runtime& rt, Task& task) {
     rt.GCF.Reply.iFail = true;
@@ -216,27 +221,26 @@ TEST_F(WatcherTest, AFailedRowOfAConversationHeldOpenIsReportedOnce) {
     task.saving(chat, "b.txt");
     task.start();
     task.wait(20000);
-    chat.window->transferring.clear();
-    put("b.txt");
+    chat.endTransfer(offerB);
     task.wait(5000);
     a = task.row(aId, "a.txt");
   });
   EXPECT_EQ(a, kFailed);
-  EXPECT_EQ(chat.window->sent, (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
-                                                         Signed("成功接收（1）文件(文件夹):\r\nb.txt")}));
+  EXPECT_EQ(chat.sent(), (std::vector<std::string>{Signed("接收文件失败:\r\na.txt"),
+                                                   Signed("成功接收（1）文件(文件夹):\r\nb.txt")}));
 }
 
 // Two offers of one name: while QQ lists one of them, the other one's file is
 // there, so its row is decided; the listed one keeps the conversation open.
 TEST_F(WatcherTest, OfTwoOffersOfOneNameTheOneThatArrivedIsDecided) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"a.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  receiving(chat, "a.txt");
   desk().putFile("D:\\Recv\\a(1).txt", "x");
   std::pair<int, int> listed, arrived;
   runTask([&](core::Runtime&, Task& task) {
-    const std::int32_t first = task.store.RecordOffer({chat.hwnd, kQQ, "Alice", "a.txt"});
+    const std::int32_t first = task.store.RecordOffer({chat.handle(), kQQ, "Alice", "a.txt"});
     task.store.MarkSaving(first, "D:\\Recv", "D:\\Recv\\a.txt");
-    const std::int32_t second = task.store.RecordOffer({chat.hwnd, kQQ, "Alice", "a.txt"}, {first});
+    const std::int32_t second = task.store.RecordOffer({chat.handle(), kQQ, "Alice", "a.txt"}, {first});
     task.store.MarkSaving(second, "D:\\Recv", "D:\\Recv\\a(1).txt");
     task.start();
     task.wait(5000);
@@ -245,13 +249,13 @@ TEST_F(WatcherTest, OfTwoOffersOfOneNameTheOneThatArrivedIsDecided) {
   });
   EXPECT_EQ(listed, kSaving);
   EXPECT_EQ(arrived, kReceivedOpen);
-  EXPECT_TRUE(chat.window->sent.empty());
+  EXPECT_TRUE(chat.sent().empty());
 }
 
 TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
-  Chat first = openChat("Alice");
-  Chat second = openChat("Bob");
-  ASSERT_GT(second.hwnd, first.hwnd);
+  sim::QqChat& first = openChat("Alice");
+  sim::QqChat& second = openChat("Bob");
+  ASSERT_GT(second.handle(), first.handle());
   put("a.txt");
   put("b.txt");
   std::pair<int, int> a, b;
@@ -265,9 +269,9 @@ TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
   });
   EXPECT_EQ(a, kReceived);
   EXPECT_EQ(b, kReceived);
-  ASSERT_EQ(first.window->sent.size(), 1u);
-  ASSERT_EQ(second.window->sent.size(), 1u);
-  EXPECT_LT(second.window->sentAt[0], first.window->sentAt[0]);
+  ASSERT_EQ(first.sent().size(), 1u);
+  ASSERT_EQ(second.sent().size(), 1u);
+  EXPECT_LT(second.sentAt()[0], first.sentAt()[0]);
   EXPECT_EQ(mainWindow->refreshes, 2);
 }
 
@@ -275,9 +279,9 @@ TEST_F(WatcherTest, TheConversationWithTheGreaterHandleIsCompletedFirst) {
 // other conversations still get their outcome, and the held one is looked
 // at again and closed once its offer leaves the list.
 TEST_F(WatcherTest, AnOfferThatStaysListedDoesNotHoldBackOtherConversations) {
-  Chat first = openChat("Alice");
-  Chat second = openChat("Bob");
-  second.window->transferring = {"b.txt"};
+  sim::QqChat& first = openChat("Alice");
+  sim::QqChat& second = openChat("Bob");
+  const int offerB = receiving(second, "b.txt");
   put("a.txt");
   put("c.txt");
   std::pair<int, int> aWhileHeld, cWhileHeld, b, c;
@@ -289,8 +293,7 @@ TEST_F(WatcherTest, AnOfferThatStaysListedDoesNotHoldBackOtherConversations) {
     task.wait(8000);
     aWhileHeld = task.row(aId, "a.txt");
     cWhileHeld = task.row(cId, "c.txt");
-    second.window->transferring.clear();
-    put("b.txt");
+    second.endTransfer(offerB);
     task.wait(8000);
     b = task.row(bId, "b.txt");
     c = task.row(cId, "c.txt");
@@ -299,9 +302,8 @@ TEST_F(WatcherTest, AnOfferThatStaysListedDoesNotHoldBackOtherConversations) {
   EXPECT_EQ(cWhileHeld, kReceivedOpen) << "decided although an earlier row of its window is listed";
   EXPECT_EQ(b, kReceived);
   EXPECT_EQ(c, kReceived);
-  EXPECT_EQ(first.window->sent, std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
-  EXPECT_EQ(second.window->sent,
-            std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\nb.txt\r\nc.txt")});
+  EXPECT_EQ(first.sent(), std::vector<std::string>{Signed("成功接收（1）文件(文件夹):\r\na.txt")});
+  EXPECT_EQ(second.sent(), std::vector<std::string>{Signed("成功接收（2）文件(文件夹):\r\nb.txt\r\nc.txt")});
 }
 
 struct AfterReceiveCase {
@@ -319,8 +321,8 @@ class AfterReceiveTest : public WatcherTest, public ::testing::WithParamInterfac
 
 TEST_P(AfterReceiveTest, ActsOnTheChatWindowOnceItsTransfersAreOver) {
   const AfterReceiveCase& c = GetParam();
-  Chat chat = openChat("Alice");
-  if (c.otherTransfer) chat.window->transferring = {"c.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  if (c.otherTransfer) receiving(chat, "c.txt");
   put("a.txt");
   std::uint64_t started = 0;
   runTask([&](core::Runtime& rt, Task& task) {
@@ -331,16 +333,17 @@ TEST_P(AfterReceiveTest, ActsOnTheChatWindowOnceItsTransfersAreOver) {
     task.start();
     task.wait(5000);
   });
-  ASSERT_EQ(chat.window->sent.size(), c.messages ? 1u : 0u);
+  ASSERT_EQ(chat.sent().size(), c.messages ? 1u : 0u);
   if (!c.command) {
-    EXPECT_TRUE(chat.window->sysCommands.empty());
+    EXPECT_TRUE(chat.systemCommands().empty());
     return;
   }
-  ASSERT_EQ(chat.window->sysCommands, std::vector<std::uint64_t>{c.command});
+  ASSERT_EQ(chat.systemCommands().size(), 1u);
+  EXPECT_EQ(chat.systemCommands()[0].command, c.command);
   if (c.messages)
-    EXPECT_GE(chat.window->sysCommandAt[0], chat.window->sentAt[0] + 1500);
+    EXPECT_GE(chat.systemCommands()[0].at, chat.sentAt()[0] + 1500);
   else
-    EXPECT_LT(chat.window->sysCommandAt[0], started + 1500);
+    EXPECT_LT(chat.systemCommands()[0].at, started + 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,8 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(WatcherTest, AChatWindowClosedBeforeCompletionHasItsRowsDecidedAndTheWatcherGoesOn) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"a.txt", "b.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  receiving(chat, "a.txt");
+  receiving(chat, "b.txt");
   put("a.txt");
   std::pair<int, int> a, b;
   bool running = false;
@@ -364,7 +368,7 @@ TEST_F(WatcherTest, AChatWindowClosedBeforeCompletionHasItsRowsDecidedAndTheWatc
     const std::int32_t bId = task.saving(chat, "b.txt");
     task.start();
     task.wait(1500);
-    closeWindow(chat.hwnd);
+    chat.close();
     task.wait(6000);
     a = task.row(aId, "a.txt");
     b = task.row(bId, "b.txt");
@@ -372,14 +376,14 @@ TEST_F(WatcherTest, AChatWindowClosedBeforeCompletionHasItsRowsDecidedAndTheWatc
   });
   EXPECT_EQ(a, kReceived);
   EXPECT_EQ(b, kFailed);
-  EXPECT_TRUE(chat.window->sent.empty());
-  EXPECT_TRUE(chat.window->inputBox.empty());
+  EXPECT_TRUE(chat.sent().empty());
+  EXPECT_TRUE(chat.inputText().empty());
   EXPECT_TRUE(running);
   EXPECT_EQ(mainWindow->refreshes, 1);
 }
 
 TEST_F(WatcherTest, RecordsClearedDuringACycleAreNotClosed) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   bool running = false;
   runTask([&](core::Runtime&, Task& task) {
     task.saving(chat, "a.txt");
@@ -391,12 +395,12 @@ TEST_F(WatcherTest, RecordsClearedDuringACycleAreNotClosed) {
   });
   EXPECT_TRUE(running);
   EXPECT_EQ(mainWindow->refreshes, 0);
-  EXPECT_TRUE(chat.window->sent.empty());
+  EXPECT_TRUE(chat.sent().empty());
 }
 
 TEST_F(WatcherTest, EndsAtTheStopEventWithTheWorkLockFreeAndTheRowsKept) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"a.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  receiving(chat, "a.txt");
   std::pair<int, int> a;
   std::uint64_t stopped = 0;
   std::uint64_t ended = 0;
@@ -416,8 +420,8 @@ TEST_F(WatcherTest, EndsAtTheStopEventWithTheWorkLockFreeAndTheRowsKept) {
 }
 
 TEST_F(WatcherTest, EndsOnADatabaseErrorWithTheWorkLockFreeAndTheRowsKept) {
-  Chat chat = openChat("Alice");
-  chat.window->transferring = {"a.txt"};
+  sim::QqChat& chat = openChat("Alice");
+  receiving(chat, "a.txt");
   bool endedByItself = false;
   std::pair<int, int> a;
   const auto end = runTask([&](core::Runtime& rt, Task& task) {

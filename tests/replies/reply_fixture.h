@@ -1,11 +1,10 @@
 // The simulated desktop with the default reply settings (start and finished
-// replies on, failed off) and QQ chat windows played by ChatWindowStub.
+// replies on, failed off) and the simulated QQ's chat windows.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "chat_window_stub.h"
 #include "tests/support/sim_fixture.h"
 
 namespace fetchora::replies::testing {
@@ -17,11 +16,6 @@ inline constexpr const char* kDefaultStartMsg =
 inline constexpr const char* kDefaultEndMsg = "成功接收（<数量>）文件(文件夹):\r\n<文件名>";
 inline constexpr const char* kDefaultFailMsg = "接收文件失败:\r\n<文件名>";
 
-struct Chat {
-  platform::Hwnd hwnd = 0;
-  std::shared_ptr<ChatWindowStub> window;
-};
-
 class ReplyFixture : public fetchora::testing::SimFixture {
  protected:
   ReplyFixture() {
@@ -29,11 +23,6 @@ class ReplyFixture : public fetchora::testing::SimFixture {
     gcf.Reply = {kDefaultStartMsg, kDefaultEndMsg, kDefaultFailMsg, true, true, false};
   }
 
-  // A chat window of the QQ process; later windows get greater handles.
-  Chat openChat(const std::string& title) {
-    auto window = std::make_shared<ChatWindowStub>(desk());
-    return {openQqWindow(title, window, 640, false), window};
-  }
   sim::Kernel::RunEnd runProgram(std::function<void(core::Runtime&)> body) { return runUi(std::move(body)); }
 };
 

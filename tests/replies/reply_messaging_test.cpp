@@ -26,30 +26,31 @@ class ReplyMessagingTest : public ReplyFixture {
 };
 
 TEST_F(ReplyMessagingTest, StartMessageListsTheNewOffersOnePerLineAndIsSentOnce) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   runProgram([&](core::Runtime& rt) {
-    StartReply(rt, {offer(chat.hwnd, "a.txt", 0), offer(chat.hwnd, "b.jpg", 0)});
+    StartReply(rt, {offer(chat.handle(), "a.txt", 0), offer(chat.handle(), "b.jpg", 0)});
   });
-  ASSERT_EQ(chat.window->sent.size(), 1u);
-  EXPECT_EQ(chat.window->sent[0],
+  ASSERT_EQ(chat.sent().size(), 1u);
+  EXPECT_EQ(chat.sent()[0],
             signed_("您好，现在是Fetchora，请在文件名上标明规格要求\r\n如有接收失败或中断，请重新发送！\r\n"
                     "接收文件开始:a.txt\r\nb.jpg"));
-  EXPECT_EQ(chat.window->lineBreaks, 4);
-  EXPECT_EQ(chat.window->badKeyMessages, 0);
-  EXPECT_TRUE(chat.window->inputBox.empty());
+  EXPECT_EQ(chat.lineBreaks(), 4);
+  EXPECT_EQ(chat.strayKeys(), 0);
+  EXPECT_TRUE(chat.inputText().empty());
   EXPECT_FALSE(desk().input().isKeyDown(kMenu));
   EXPECT_FALSE(desk().input().isKeyDown(kShift));
 }
 
 TEST_F(ReplyMessagingTest, StartMessageLeavesOutOffersAnnouncedBefore) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply.StartMsg = "<昵称>:<文件名>";
-    StartReply(rt, {offer(chat.hwnd, "a.txt", 1), offer(chat.hwnd, "b.jpg", 0), offer(chat.hwnd, "c", 1)});
-    StartReply(rt, {offer(chat.hwnd, "a.txt", 1), offer(chat.hwnd, "c", 1)});
+    StartReply(rt, {offer(chat.handle(), "a.txt", 1), offer(chat.handle(), "b.jpg", 0),
+                    offer(chat.handle(), "c", 1)});
+    StartReply(rt, {offer(chat.handle(), "a.txt", 1), offer(chat.handle(), "c", 1)});
   });
   // The nickname is trimmed in the start message; the all-repeated batch sends nothing.
-  EXPECT_EQ(chat.window->sent, std::vector<std::string>{signed_("Alice:b.jpg")});
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{signed_("Alice:b.jpg")});
 }
 
 struct FinishCase {
@@ -71,14 +72,14 @@ class FinishReplyTest : public ReplyMessagingTest, public ::testing::WithParamIn
 
 TEST_P(FinishReplyTest, ComposesTheFinishedAndFailedMessages) {
   const FinishCase& c = GetParam();
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply = {"", c.endMsg, c.failMsg, true, c.iEnd, c.iFail};
-    FinishReply(rt, chat.hwnd, " Al ", c.succMsg, c.failName, c.succNum);
+    FinishReply(rt, chat.handle(), " Al ", c.succMsg, c.failName, c.succNum);
   });
   std::vector<std::string> expected;
   for (const std::string& text : c.expected) expected.push_back(signed_(text));
-  EXPECT_EQ(chat.window->sent, expected);
+  EXPECT_EQ(chat.sent(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,56 +128,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ReplyMessagingTest, CountTokenStaysInTheStartMessage) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   runProgram([&](core::Runtime& rt) {
     rt.GCF.Reply.StartMsg = "共<数量>个:<文件名>";
-    StartReply(rt, {offer(chat.hwnd, "a.txt", 0)});
+    StartReply(rt, {offer(chat.handle(), "a.txt", 0)});
   });
-  EXPECT_EQ(chat.window->sent, std::vector<std::string>{signed_("共<数量>个:a.txt")});
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{signed_("共<数量>个:a.txt")});
 }
 
 TEST_F(ReplyMessagingTest, ALoneLineFeedOrCarriageReturnIsTypedAsACharacter) {
-  Chat chat = openChat("Alice");
-  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat.hwnd, "a\nb\rc\r"); });
-  ASSERT_EQ(chat.window->sent.size(), 1u);
-  EXPECT_EQ(chat.window->sent[0], signed_("a\nb\rc\r"));
-  EXPECT_EQ(chat.window->lineBreaks, 1);  // only the CR LF before the signature
+  sim::QqChat& chat = openChat("Alice");
+  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat.handle(), "a\nb\rc\r"); });
+  ASSERT_EQ(chat.sent().size(), 1u);
+  EXPECT_EQ(chat.sent()[0], signed_("a\nb\rc\r"));
+  EXPECT_EQ(chat.lineBreaks(), 1);  // only the CR LF before the signature
 }
 
 TEST_F(ReplyMessagingTest, TypesByUtf16CodeUnit) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   runProgram([&](core::Runtime& rt) {
     rt.GCF.User = "";
-    SendChatMsg(rt, chat.hwnd, "😀");
+    SendChatMsg(rt, chat.handle(), "😀");
   });
   // Two surrogates, each its own WM_IME_CHAR, and the empty signature line.
-  ASSERT_EQ(chat.window->sent.size(), 1u);
-  EXPECT_EQ(chat.window->sent[0], "😀\r\n");
+  ASSERT_EQ(chat.sent().size(), 1u);
+  EXPECT_EQ(chat.sent()[0], "😀\r\n");
 }
 
 TEST_F(ReplyMessagingTest, ReleasesModifiersHeldBeforeTyping) {
-  Chat chat = openChat("Alice");
+  sim::QqChat& chat = openChat("Alice");
   desk().input().keyDown(kMenu);
   desk().input().keyDown(kShift);
-  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat.hwnd, "hi"); });
-  EXPECT_EQ(chat.window->sent, std::vector<std::string>{signed_("hi")});
+  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat.handle(), "hi"); });
+  EXPECT_EQ(chat.sent(), std::vector<std::string>{signed_("hi")});
   EXPECT_FALSE(desk().input().isKeyDown(kMenu));
   EXPECT_FALSE(desk().input().isKeyDown(kShift));
 }
 
 TEST_F(ReplyMessagingTest, AChatWindowClosedBeforeOrWhileComposingGetsNothing) {
-  Chat before = openChat("Alice");
-  Chat during = openChat("Bob");
-  closeWindow(before.hwnd);
+  sim::QqChat& before = openChat("Alice");
+  sim::QqChat& during = openChat("Bob");
+  before.close();
   runProgram([&](core::Runtime& rt) {
-    SendChatMsg(rt, before.hwnd, "late");
-    desk().kernel().after(100, [&] { closeWindow(during.hwnd); });
-    SendChatMsg(rt, during.hwnd, "a long text that takes a while to type");
+    SendChatMsg(rt, before.handle(), "late");
+    desk().kernel().after(100, [&] { during.close(); });
+    SendChatMsg(rt, during.handle(), "a long text that takes a while to type");
   });
-  EXPECT_TRUE(before.window->inputBox.empty());
-  EXPECT_TRUE(before.window->sent.empty());
-  EXPECT_TRUE(during.window->sent.empty());
-  EXPECT_LT(during.window->inputBox.size(), 10u);
+  EXPECT_TRUE(before.inputText().empty());
+  EXPECT_TRUE(before.sent().empty());
+  EXPECT_TRUE(during.sent().empty());
+  EXPECT_LT(during.inputText().size(), 10u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ SimFixture::SimFixture(std::uint32_t startTick) : root_(FreshFolder()) {
 }
 
 SimFixture::~SimFixture() {
+  world_.reset();
   desktop_.reset();
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
@@ -67,23 +68,28 @@ sim::Kernel::RunEnd SimFixture::runWithStore(std::function<void(core::Runtime&, 
       until);
 }
 
-platform::ProcessId SimFixture::qq() {
-  if (!qq_) qq_ = desktop_->addProcess("C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe");
-  return qq_;
+sim::QqWorld& SimFixture::qqWorld() {
+  if (!world_) {
+    world_ = std::make_unique<sim::QqWorld>(desk());
+    world_->startClient(kQqAccount);
+  }
+  return *world_;
 }
 
-platform::Hwnd SimFixture::openQqWindow(const std::string& title,
-                                        std::shared_ptr<sim::WindowBehaviour> behaviour, std::int32_t width,
-                                        bool onQqThread) {
-  sim::SimWindow w;
-  w.className = "TXGuiFoundation";
-  w.title = title;
-  w.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
-  w.process = qq();
-  if (onQqThread) w.thread = desk().foreignThread(qq_);
-  w.behaviour = std::move(behaviour);
+sim::ChatSpec SimFixture::chatSpec(const std::string& title, std::int32_t width) {
+  sim::ChatSpec spec;
+  spec.id = "chat" + std::to_string(opened_);
+  spec.account = kQqAccount;
+  spec.title = title;
+  spec.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
   ++opened_;
-  return desk().simWindows().open(std::move(w), false);
+  return spec;
+}
+
+sim::QqChat& SimFixture::openChat(const std::string& title, sim::ChatTreeOptions tree, std::int32_t width) {
+  sim::ChatSpec spec = chatSpec(title, width);
+  spec.tree = std::move(tree);
+  return openChat(std::move(spec));
 }
 
 }  // namespace fetchora::testing

@@ -1,7 +1,7 @@
 // A simulated desktop on a fresh host folder with the program's process,
-// and the optional parts a test takes: a QQ process with chat windows, the
-// program's UI thread with its runtime and recorded log panes, and an open
-// record store.
+// and the optional parts a test takes: the simulated QQ with its chat
+// windows, the program's UI thread with its runtime and recorded log panes,
+// and an open record store.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,15 @@
 
 #include "core/runtime.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/qq_world.h"
 #include "store/record_store.h"
 #include "tests/support/recorded_panes.h"
 
 namespace fetchora::testing {
 
 inline constexpr const char* kDataFolder = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\";
+// The account of the simulated QQ client that qqWorld() starts.
+inline constexpr const char* kQqAccount = "10001";
 
 class SimFixture : public ::testing::Test {
  protected:
@@ -46,14 +49,14 @@ class SimFixture : public ::testing::Test {
   RecordedPanes panes;
 
   // --- QQ's side ----------------------------------------------------
-  // The QQ process, started on first use.
-  platform::ProcessId qq();
-  // A top-level window of QQ's with this behaviour, `width` wide; later
-  // windows get greater handles and lie further right. On QQ's own thread
-  // when `onQqThread`.
-  platform::Hwnd openQqWindow(const std::string& title, std::shared_ptr<sim::WindowBehaviour> behaviour,
-                              std::int32_t width = 640, bool onQqThread = true);
-  void closeWindow(platform::Hwnd h) { desk().simWindows().close(h); }
+  // The simulated QQ with a client signed in as kQqAccount, started on
+  // first use.
+  sim::QqWorld& qqWorld();
+  // The setup of a chat window of that client titled `title`, `width` wide;
+  // later chats get greater handles and lie further right.
+  sim::ChatSpec chatSpec(const std::string& title, std::int32_t width = 640);
+  sim::QqChat& openChat(sim::ChatSpec spec) { return qqWorld().openChat(std::move(spec)); }
+  sim::QqChat& openChat(const std::string& title, sim::ChatTreeOptions tree = {}, std::int32_t width = 640);
 
   sim::SimDesktop& desk() { return *desktop_; }
   platform::ProcessId program() const { return program_; }
@@ -64,8 +67,8 @@ class SimFixture : public ::testing::Test {
  private:
   std::filesystem::path root_;
   std::unique_ptr<sim::SimDesktop> desktop_;
+  std::unique_ptr<sim::QqWorld> world_;
   platform::ProcessId program_ = 0;
-  platform::ProcessId qq_ = 0;
   int opened_ = 0;
 };
 
