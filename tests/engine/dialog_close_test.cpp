@@ -24,11 +24,11 @@ class DialogCloseTest : public testing::SimFixture, public ::testing::WithParamI
 TEST_P(DialogCloseTest, OnlyADialogThatIgnoresThePostedCloseGetsARealClick) {
   sim::QqWorld world(desk());
   world.startClient("10001");
-  sim::ChatSpec spec;
-  spec.id = "alice";
-  spec.account = "10001";
-  spec.title = "Alice";
-  sim::QqChat& chat = world.openChat(spec);
+  sim::ChatSpec setup;
+  setup.id = "alice";
+  setup.account = "10001";
+  setup.title = "Alice";
+  sim::QqChat& chat = world.openChat(setup);
   sim::OfferSpec offer;
   offer.name = "a.txt";
   offer.dialog = GetParam().dialog;

@@ -33,14 +33,14 @@ class EngineFixture : public fetchora::testing::SimFixture {
   }
   // A Save-as or folder dialog of the simulated QQ's, opened now; what it
   // confirms goes nowhere (the tests look at its boxes).
-  std::shared_ptr<sim::QqDialog> openDialog(sim::QqDialogSpec spec) {
+  std::shared_ptr<sim::QqDialog> openDialog(sim::QqDialogSpec setup) {
     const sim::QqClient& client = *qqWorld().client(fetchora::testing::kQqAccount);
-    spec.process = client.pid;
-    spec.thread = client.thread;
-    if (spec.startFolder.empty()) spec.startFolder = client.receiveFolder();
-    spec.rect = {600, 300, 1160, 720};
+    setup.process = client.pid;
+    setup.thread = client.thread;
+    if (setup.startFolder.empty()) setup.startFolder = client.receiveFolder();
+    setup.rect = {600, 300, 1160, 720};
     auto dialog = std::make_shared<sim::QqDialog>(
-        desk().simWindows(), desk().simFiles(), std::move(spec), [](const std::string&) {}, [] {});
+        desk().simWindows(), desk().simFiles(), std::move(setup), [](const std::string&) {}, [] {});
     dialog->open();
     return dialog;
   }

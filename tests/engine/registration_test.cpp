@@ -45,12 +45,12 @@ class RegistrationTest : public testing::EngineFixture {
   // A chat window whose client shows one "另存为" at (300, 400) on the screen
   // while the window lies at (100, 50).
   sim::QqChat& openAt(const std::string& title, platform::Rect r) {
-    sim::ChatSpec spec = chatSpec(title);
-    spec.rect = r;
-    spec.tree = given(
+    sim::ChatSpec setup = chatSpec(title);
+    setup.rect = r;
+    setup.tree = given(
         sim::accObject(title, 10, {0, 0, r.width(), r.height()},
                        {sim::accElement("另存为", platform::acc::kRolePushButton, {200, 350, 260, 370})}));
-    return openChat(spec);
+    return openChat(setup);
   }
 
   // Runs `body` on the program's UI thread at 2015-11-20 09:05:07, with the

@@ -198,10 +198,10 @@ TEST_F(WalkTest, NoOfferListTakesOnlySteadyWindowsWithoutFilePanel) {
   };
   for (const NoOfferCase& c : cases) {
     SCOPED_TRACE(c.what);
-    sim::ChatSpec spec = chatSpec("Alice", c.width);
-    spec.tree = given(c.tree);
-    if (c.resizedDuringScan) spec.widenAfterAccCalls = 1;
-    sim::QqChat& chat = openChat(spec);
+    sim::ChatSpec setup = chatSpec("Alice", c.width);
+    setup.tree = given(c.tree);
+    if (c.resizedDuringScan) setup.widenAfterAccCalls = 1;
+    sim::QqChat& chat = openChat(setup);
     // A steady window is scanned twice: its key goes in once.
     scan(chat, c.resizedDuringScan ? 1 : 2);
     const std::vector<std::string> expected =
@@ -233,10 +233,10 @@ TEST_F(WalkTest, WindowWithoutAccessibleObjectStillGetsTheNoOfferCheck) {
 }
 
 TEST_F(WalkTest, WindowGoneDuringTheWalkEndsTheScanWithoutSaving) {
-  sim::ChatSpec spec = chatSpec("Alice");
-  spec.tree = given(group({offer("a.txt", {saveAs()})}));
-  spec.vanishAfterAccCalls = 1;
-  sim::QqChat& chat = openChat(spec);
+  sim::ChatSpec setup = chatSpec("Alice");
+  setup.tree = given(group({offer("a.txt", {saveAs()})}));
+  setup.vanishAfterAccCalls = 1;
+  sim::QqChat& chat = openChat(setup);
   EXPECT_TRUE(scan(chat).empty());
   const auto lines = panes.channel(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {

@@ -77,19 +77,19 @@ sim::QqWorld& SimFixture::qqWorld() {
 }
 
 sim::ChatSpec SimFixture::chatSpec(const std::string& title, std::int32_t width) {
-  sim::ChatSpec spec;
-  spec.id = "chat" + std::to_string(opened_);
-  spec.account = kQqAccount;
-  spec.title = title;
-  spec.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
+  sim::ChatSpec setup;
+  setup.id = "chat" + std::to_string(opened_);
+  setup.account = kQqAccount;
+  setup.title = title;
+  setup.rect = {100 + 20 * opened_, 100, 100 + 20 * opened_ + width, 660};
   ++opened_;
-  return spec;
+  return setup;
 }
 
 sim::QqChat& SimFixture::openChat(const std::string& title, sim::ChatTreeOptions tree, std::int32_t width) {
-  sim::ChatSpec spec = chatSpec(title, width);
-  spec.tree = std::move(tree);
-  return openChat(std::move(spec));
+  sim::ChatSpec setup = chatSpec(title, width);
+  setup.tree = std::move(tree);
+  return openChat(std::move(setup));
 }
 
 }  // namespace fetchora::testing

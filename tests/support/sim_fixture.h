@@ -55,7 +55,7 @@ class SimFixture : public ::testing::Test {
   // The setup of a chat window of that client titled `title`, `width` wide;
   // later chats get greater handles and lie further right.
   sim::ChatSpec chatSpec(const std::string& title, std::int32_t width = 640);
-  sim::QqChat& openChat(sim::ChatSpec spec) { return qqWorld().openChat(std::move(spec)); }
+  sim::QqChat& openChat(sim::ChatSpec setup) { return qqWorld().openChat(std::move(setup)); }
   sim::QqChat& openChat(const std::string& title, sim::ChatTreeOptions tree = {}, std::int32_t width = 640);
 
   sim::SimDesktop& desk() { return *desktop_; }
