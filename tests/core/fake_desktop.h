@@ -1,5 +1,10 @@
 // A tiny in-memory desktop for the settings tests: files by Windows path,
 // GBK as the ANSI code page, a registry, recorded message boxes.
+// It stays beside the simulated desktop for faults that one cannot make: a
+// file whose reads fail while writes still work (the sim's held-open file
+// fails both, so "nothing is overwritten after a failed read" could not
+// fail), a count of the writes made, and message boxes answered at once
+// without a running kernel.
 #pragma once
 
 #include <map>

@@ -2,6 +2,11 @@
 // folder, real threads with recursive locks, a settable local time, and
 // message boxes and save dialogs that answer from a script and record what
 // they were asked. Everything else throws.
+// It stays beside the simulated desktop for what that one cannot make: real
+// threads racing on one shared connection (the sim runs one thread at a
+// time), a clock that hands control to the test at every sleep so another
+// connection can take or drop a lock at an exact step, and a file that can
+// be read and written but neither deleted nor moved.
 #pragma once
 
 #include <atomic>
