@@ -74,10 +74,14 @@ void ConfirmKey(core::Runtime& rt, std::uint32_t vk, bool down, const char* faul
 void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
   IInput& input = rt.os.input();
   input.keyDown(vk::kShift);
+  // The written 20 ms between Shift and Enter run once Shift reads down
+  // here: another process may read the desktop's key state from a copy
+  // that lags a little behind (seen under Wine), and QQ takes an Enter read
+  // without Shift as "send".
+  ConfirmKey(rt, vk::kShift, true, "Shift did not go down");
   core::Delay(rt, 10);
   const std::uint32_t scan = input.scanCode(vk::kReturn);
   core::Delay(rt, 10);
-  ConfirmKey(rt, vk::kShift, true, "Shift did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, vk::kReturn, KeyLParam(scan));
   core::Delay(rt, 10);
   input.keyUp(vk::kShift);
@@ -176,10 +180,11 @@ void InputText(core::Runtime& rt, Hwnd hwnd, const std::string& text) {
 void SendHotKey(core::Runtime& rt, Hwnd hwnd, std::uint32_t modifier, std::uint32_t key) {
   IInput& input = rt.os.input();
   input.keyDown(modifier);
+  // As for a line break: the written waits run once the modifier reads down.
+  ConfirmKey(rt, modifier, true, "the modifier did not go down");
   core::Delay(rt, 10);
   const std::int64_t lParam = KeyLParam(input.scanCode(key));
   core::Delay(rt, 10);
-  ConfirmKey(rt, modifier, true, "the modifier did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, key, lParam);
   core::Delay(rt, 10);
   rt.os.windows().sendMessage(hwnd, wm::kKeyUp, key, lParam);
