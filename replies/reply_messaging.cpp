@@ -1,6 +1,7 @@
 #include "replies/reply_messaging.h"
 
 #include <optional>
+#include <string_view>
 
 #include "core/naming_reply_text.h"
 #include "core/text.h"
@@ -69,6 +70,14 @@ void ConfirmKey(core::Runtime& rt, std::uint32_t vk, bool down, const char* faul
   }
 }
 
+// Presses `vk` again when it no longer reads down, as it did a moment ago.
+void ConfirmStillDown(core::Runtime& rt, std::uint32_t vk, const char* fault) {
+  IInput& input = rt.os.input();
+  if (input.isKeyDownGlobally(vk)) return;
+  input.keyDown(vk);
+  ConfirmKey(rt, vk, true, fault);
+}
+
 // A line break in QQ's input box: Enter while Shift is held. Enter alone
 // would send the message so far, so it goes only once Shift reads down.
 void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
@@ -82,6 +91,9 @@ void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
   core::Delay(rt, 10);
   const std::uint32_t scan = input.scanCode(vk::kReturn);
   core::Delay(rt, 10);
+  // Something else may have let go of Shift during the waits (a person's
+  // own key; under Wine, any window that takes the focus): press it again.
+  ConfirmStillDown(rt, vk::kShift, "Shift did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, vk::kReturn, KeyLParam(scan));
   core::Delay(rt, 10);
   input.keyUp(vk::kShift);
@@ -90,15 +102,54 @@ void TypeLineBreak(core::Runtime& rt, Hwnd hwnd) {
   ConfirmKey(rt, vk::kShift, false, "Shift did not come up");
 }
 
-// Waits until the input box holds `expected`, where the box can be read.
-void ConfirmBoxText(core::Runtime& rt, Hwnd hwnd, const std::string& expected) {
+// True when `box` holds only the lines of `typed` after one of its line
+// breaks: the chat took that line break's Enter as "send" and sent the
+// lines before it (with whatever stood in the box before).
+bool HoldsRestAfterLineBreak(const std::string& box, const std::string& typed) {
+  if (box.empty() || box.size() >= typed.size() || !typed.ends_with(box)) return false;
+  return std::string_view(typed).substr(0, typed.size() - box.size()).ends_with(kCrLf);
+}
+
+// Waits until the input box holds `before` followed by `typed`, where the
+// box can be read. A box that holds only the lines after a line break that
+// went out as "send" is taken as it stands: its rest is sent as a message
+// of its own rather than left for the next message to carry.
+void ConfirmBoxText(core::Runtime& rt, Hwnd hwnd, const std::string& before, const std::string& typed) {
   const std::uint32_t start = rt.os.clock().tickCount();
   for (;;) {
     const std::optional<std::string> box = rt.os.input().inputBoxText(hwnd);
-    if (!box || *box == expected) return;
+    if (!box || *box == before + typed) return;
+    if (HoldsRestAfterLineBreak(*box, typed)) {
+      core::AddLog(rt, "  SendChatMsg() split: a line break went out as send; the rest goes on its own", 1);
+      return;
+    }
     if (rt.os.clock().tickCount() - start >= kBoxShowMs)
       throw MessageNotSendable("the input box does not hold the whole text");
     core::Delay(rt, 10);
+  }
+}
+
+// Waits until the chat took the text out of its input box, where the box
+// can be read; false when it still holds it after kBoxShowMs.
+bool BoxWasSent(core::Runtime& rt, Hwnd hwnd) {
+  const std::uint32_t start = rt.os.clock().tickCount();
+  for (;;) {
+    const std::optional<std::string> box = rt.os.input().inputBoxText(hwnd);
+    if (!box || box->empty()) return true;
+    if (rt.os.clock().tickCount() - start >= kBoxShowMs) return false;
+    core::Delay(rt, 10);
+  }
+}
+
+// Alt+S until the chat takes it: Alt can be let go of by something else
+// between its check and the chat's reading of it, and the chat then takes
+// S alone, which does nothing. Where the box cannot be read one press is all.
+void SendBox(core::Runtime& rt, Hwnd hwnd, bool boxReadable) {
+  for (int attempt = 1;; ++attempt) {
+    SendHotKey(rt, hwnd, vk::kMenu, kVkS);
+    if (!boxReadable || BoxWasSent(rt, hwnd)) return;
+    if (attempt == kKeyAttempts) throw MessageNotSendable("the chat did not take Alt+S");
+    ReleaseModifiers(rt);
   }
 }
 
@@ -144,8 +195,8 @@ void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd
   try {
     InputText(rt, hwnd, typed);
     core::Delay(rt, 400);
-    if (before) ConfirmBoxText(rt, hwnd, *before + typed);
-    SendHotKey(rt, hwnd, vk::kMenu, kVkS);
+    if (before) ConfirmBoxText(rt, hwnd, *before, typed);
+    SendBox(rt, hwnd, before.has_value());
   } catch (const MessageNotSendable& e) {
     core::AddLog(rt, std::string("  SendChatMsg() not sent: ") + e.what(), 1);
     LetGoOfModifiers(rt);
@@ -185,6 +236,7 @@ void SendHotKey(core::Runtime& rt, Hwnd hwnd, std::uint32_t modifier, std::uint3
   core::Delay(rt, 10);
   const std::int64_t lParam = KeyLParam(input.scanCode(key));
   core::Delay(rt, 10);
+  ConfirmStillDown(rt, modifier, "the modifier did not go down");
   rt.os.windows().sendMessage(hwnd, wm::kKeyDown, key, lParam);
   core::Delay(rt, 10);
   rt.os.windows().sendMessage(hwnd, wm::kKeyUp, key, lParam);

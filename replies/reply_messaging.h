@@ -51,7 +51,11 @@ void FinishReply(core::Runtime& rt, platform::Hwnd doHwd, const std::string& Nic
 // break's Enter goes to the window only once Shift reads down on the whole
 // desktop, and Alt+S only once Alt reads down and, where the input box can
 // be read, it holds the complete text; otherwise the message is given up
-// without Alt+S and a diagnostics line says why.
+// without Alt+S and a diagnostics line says why. Each modifier is read again
+// just before its key goes. Where the box can be read, Alt+S is pressed
+// again (up to kKeyAttempts) while the chat still holds the text, and a
+// message the chat split at a line break that something else turned into
+// "send" has its rest sent on its own, so no part stays behind in the box.
 void SendChatMsg(core::Runtime& rt, platform::Hwnd hwnd, const std::string& text);
 
 // Delivers a text to a window by UTF-16 code unit; CR LF becomes Shift+Enter.

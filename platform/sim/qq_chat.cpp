@@ -218,6 +218,8 @@ void QqChat::noteKey(std::uint32_t message, std::uint64_t key, std::int64_t lPar
 
 void QqChat::onKeyDown(std::uint64_t key) {
   auto& input = desk_.input();
+  if (key == vk::kReturn && ++enters_ == spec_.shiftLostAtEnter) input.keyUp(vk::kShift);
+  if (key == kKeyS && ++sends_ == spec_.altLostAtSend) input.keyUp(vk::kMenu);
   if (key == vk::kReturn) {
     if (input.isKeyDown(vk::kShift)) {
       input_ += u"\r\n";

@@ -50,6 +50,11 @@ struct ChatSpec {
   // > 0: a busy QQ takes each posted mouse press and release that many ms
   // late, where its list then shows (a transfer may have ended meanwhile).
   std::uint32_t clickLagMs = 0;
+  // > 0: just as the chat takes its n-th Enter (or the S of its n-th Alt+S),
+  // the desktop lets go of Shift (or Alt): a person let go of a key of their
+  // own, or, under Wine, another window took the focus.
+  int shiftLostAtEnter = 0;
+  int altLostAtSend = 0;
 };
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
@@ -152,6 +157,8 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   std::vector<std::uint64_t> sentAt_;
   int lineBreaks_ = 0;
   int strayKeys_ = 0;
+  int enters_ = 0;  // Enter key messages taken
+  int sends_ = 0;   // S key messages taken
   std::vector<SystemCommand> systemCommands_;
   std::vector<MouseMessage> mouseMessages_;
   std::vector<ReceivedFile> received_;

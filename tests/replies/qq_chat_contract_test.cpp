@@ -124,6 +124,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LateKeyCase{"AltNever", platform::vk::kMenu, 0, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A modifier let go of by something else just as the chat reads it (after
+// the program's last check): nothing is left behind in the box. A line
+// break taken as "send" has split the message; its rest goes on its own.
+struct LostKeyCase {
+  const char* label;
+  int shiftLostAtEnter;
+  int altLostAtSend;
+  std::vector<std::string> sent;
+};
+void PrintTo(const LostKeyCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LostKeyTest : public QqChatContractTest, public ::testing::WithParamInterface<LostKeyCase> {};
+
+TEST_P(LostKeyTest, NothingStaysInTheBox) {
+  const LostKeyCase& c = GetParam();
+  sim::ChatSpec s = setup("bob", "Bob");
+  s.shiftLostAtEnter = c.shiftLostAtEnter;
+  s.altLostAtSend = c.altLostAtSend;
+  sim::QqChat& bob = world.openChat(s);
+  runProgram([&](core::Runtime& rt) { SendChatMsg(rt, bob.handle(), "第一行\r\n第二行"); });
+  EXPECT_EQ(bob.sent(), c.sent);
+  EXPECT_EQ(bob.inputText(), "");
+  EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kShift));
+  EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kMenu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LostKeyTest,
+    ::testing::Values(
+        LostKeyCase{"ShiftAtTheFirstLineBreak", 1, 0, {"第一行", std::string("第二行\r\n") + kSignature}},
+        LostKeyCase{"ShiftAtTheSignaturesLineBreak", 2, 0, {"第一行\r\n第二行", kSignature}},
+        LostKeyCase{"AltAtTheFirstSend", 0, 1, {std::string("第一行\r\n第二行\r\n") + kSignature}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(QqChatContractTest, AKeystrokeOfSomebodyElseInTheBoxStopsTheSend) {
   runProgram([&](core::Runtime& rt) {
     desk().kernel().after(

@@ -39,8 +39,8 @@ void registerChatClass() {
   RegisterClassExW(&wc);
 }
 
-ChatWindow::ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished)
-    : journal_(journal), setup_(std::move(setup)), unfinished_(unfinished) {}
+ChatWindow::ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing)
+    : journal_(journal), setup_(std::move(setup)), unfinished_(unfinished), typing_(typing) {}
 
 ChatWindow::~ChatWindow() {
   if (hwnd_) {
@@ -120,11 +120,13 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_IME_CHAR:
       input_ += static_cast<wchar_t>(wParam);
+      typing_.noteKey(!input_.empty());
       inputChanged();
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       onKeyDown(wParam);
+      typing_.noteKey(!input_.empty());
       if (message == WM_KEYDOWN) return 0;
       break;
     case WM_SYSCOMMAND:
@@ -135,6 +137,10 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd_);
       return 0;
     case WM_TIMER:
+      if (wParam == kDialogWaitTimer) {
+        releaseHeldDialogs();
+        return 0;
+      }
       if (wParam > kTransferTimer) {
         KillTimer(hwnd_, wParam);
         finishTransfer(static_cast<int>(wParam - kTransferTimer));
@@ -142,10 +148,10 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kOpenOfferDialog:
-      runOfferDialog(static_cast<int>(wParam));
+      if (!holdDialog(message, wParam)) runOfferDialog(static_cast<int>(wParam));
       return 0;
     case kOpenSaveAllDialog:
-      runSaveAllDialog();
+      if (!holdDialog(message, wParam)) runSaveAllDialog();
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -259,6 +265,23 @@ void ChatWindow::click(const Hit& hit) {
   }
   dialogBusy_ = true;
   PostMessageW(hwnd_, kOpenOfferDialog, static_cast<WPARAM>(o->id), 0);
+}
+
+bool ChatWindow::holdDialog(UINT message, WPARAM wParam) {
+  if (!typing_.typing()) return false;
+  if (heldDialogs_.empty()) {
+    journal_.event(setup_.id, L"holds its dialog while the program types");
+    SetTimer(hwnd_, kDialogWaitTimer, 50, nullptr);
+  }
+  heldDialogs_.emplace_back(message, wParam);
+  return true;
+}
+
+void ChatWindow::releaseHeldDialogs() {
+  if (typing_.typing()) return;
+  KillTimer(hwnd_, kDialogWaitTimer);
+  for (const auto& [message, wParam] : heldDialogs_) PostMessageW(hwnd_, message, wParam, 0);
+  heldDialogs_.clear();
 }
 
 void ChatWindow::dialogEnded() {

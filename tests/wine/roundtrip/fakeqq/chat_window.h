@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakeqq/journal.h"
+#include "fakeqq/typing_watch.h"
 #include "platform/sim/acc_node.h"
 #include "platform/sim/qq_chat_layout.h"
 #include "platform/sim/qq_offer.h"
@@ -43,7 +44,7 @@ void registerChatClass();
 
 class ChatWindow {
  public:
-  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished);
+  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing);
   ~ChatWindow();
   ChatWindow(const ChatWindow&) = delete;
   ChatWindow& operator=(const ChatWindow&) = delete;
@@ -57,6 +58,7 @@ class ChatWindow {
 
  private:
   static constexpr UINT_PTR kTransferTimer = 1000;  // + the offer's id
+  static constexpr UINT_PTR kDialogWaitTimer = 2;   // dialogs held back while the program types
 
   struct Hit {
     enum class Kind { None, Action, SaveAll };
@@ -82,6 +84,9 @@ class ChatWindow {
   // chat_transfers.cpp
   void runOfferDialog(int offerId);
   void runSaveAllDialog();
+  // A dialog about to open waits while the program types (TypingWatch).
+  bool holdDialog(UINT message, WPARAM wParam);
+  void releaseHeldDialogs();
   void startTransfer(int offerId, const std::wstring& target, bool makeFolders);
   void resumeTransfer(QqOffer& o);
   void finishTransfer(int offerId);
@@ -95,6 +100,7 @@ class ChatWindow {
   Journal& journal_;
   ChatSetup setup_;
   UnfinishedTargets& unfinished_;
+  TypingWatch& typing_;
   HWND hwnd_ = nullptr;
   // A hidden Edit child that holds the input box's text, so that a program
   // can read the box from outside (WM_GETTEXT), as it can where a chat's
@@ -109,6 +115,7 @@ class ChatWindow {
   bool dialogBusy_ = false;  // a dialog is open or on its way: clicks wait
   std::optional<Hit> deferred_;
   int saveAllCount_ = 0;
+  std::vector<std::pair<UINT, WPARAM>> heldDialogs_;
 };
 
 }  // namespace fakeqq

@@ -58,7 +58,7 @@ void QqWorld::runDue() {
   const DWORD now = GetTickCount() - start_;
   // A step may open a modal dialog whose loop runs this timer again: each
   // step is taken off the list before it runs.
-  while (next_ < steps_.size() && steps_[next_].at <= now && !waiting(steps_[next_])) {
+  while (next_ < steps_.size() && steps_[next_].at <= now && !waiting(steps_[next_]) && !heldByTyping()) {
     const Step& s = steps_[next_++];
     try {
       run(s);
@@ -86,6 +86,13 @@ bool QqWorld::waiting(const Step& s) {
   return it != chats_.end() && it->second->handle() && IsWindow(it->second->handle());
 }
 
+bool QqWorld::heldByTyping() {
+  if (!typing_.typing()) return false;
+  if (heldStep_ != next_) journal_.event(L"", L"script waits while the program types");
+  heldStep_ = next_;
+  return true;
+}
+
 ChatWindow& QqWorld::chat(const Step& s) {
   const auto it = chats_.find(s.text(L"chat"));
   if (it == chats_.end())
@@ -103,7 +110,7 @@ void QqWorld::run(const Step& s) {
     ChatSetup setup{s.text(L"chat"), s.text(L"account"), s.text(L"title"), s.rect(L"rect"),
                     receiveFolder_ + L"\\" + s.text(L"account") + L"\\FileRecv"};
     SHCreateDirectoryExW(nullptr, setup.receiveFolder.c_str(), nullptr);
-    auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_);
+    auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_, typing_);
     window->open();
     chats_[setup.id] = std::move(window);
   } else if (s.action == L"chat.offer") {

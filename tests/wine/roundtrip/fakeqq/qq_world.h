@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ class QqWorld {
   QqOffer offerOf(const Step& s) const;
   // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone.
   bool waiting(const Step& s);
+  // Every step waits while the program types into a chat (TypingWatch).
+  bool heldByTyping();
 
   Journal& journal_;
   std::vector<Step> steps_;
@@ -44,6 +47,8 @@ class QqWorld {
   std::map<std::wstring, HWND> exchange_;
   std::map<std::wstring, std::unique_ptr<ChatWindow>> chats_;
   UnfinishedTargets unfinished_;
+  TypingWatch typing_;
+  std::size_t heldStep_ = SIZE_MAX;  // the step last reported as held back
 };
 
 }  // namespace fakeqq
