@@ -148,6 +148,23 @@ def check_liveness(scenario, report, opts):
     return problems
 
 
+def check_messages(report, opts, settled):
+    """No part of a message goes out with another one or stays behind in the
+    box: the signature line closes each message and stands nowhere else (a
+    message split where a line break went out as "send" has its rest sent on
+    its own), and once the desktop is settled no open chat's box holds text."""
+    problems = []
+    sig = opts.get("signature", "")
+    for cid, c in report.get("chats", {}).items():
+        if sig:
+            for i, m in enumerate(c.get("sent", [])):
+                if any(line.startswith(sig) for line in m.split("\r\n")[:-1]):
+                    problems.append("chat %s: message %d carries a signature line not at its end: %r" % (cid, i + 1, m))
+        if settled and c.get("input") and c.get("state") != "closed":
+            problems.append("chat %s: the input box still holds %r" % (cid, c["input"]))
+    return problems
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
     base = opts.get("base", "D:\\Soak\\")
@@ -278,6 +295,7 @@ def check(scenario, report):
                 problems.append("offer %r in chat %s (at %d) never arrived" % (st["name"], cid, st["at"]))
 
     problems += check_liveness(scenario, report, opts)
+    problems += check_messages(report, opts, settled)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

@@ -266,6 +266,20 @@ class Gen:
             if st["do"] == "chat.offer" and st.get("dialog") == "late" and st["chat"] in lag:
                 st["dialog_ms"] = min(st["dialog_ms"], LATE_DIALOG_LIMIT_MS - lag[st["chat"]])
 
+    def lost_keys(self):
+        """Chats where the desktop lets go of Shift or Alt just as QQ reads it
+        (a person's own key; under Wine a window that takes the focus). From a
+        random stream of their own."""
+        r = random.Random(self.seed * 104729 + 5)
+        for st in self.steps:
+            if st["do"] == "chat.open" and r.random() < 0.15:
+                if r.random() < 0.7:
+                    st["shift_lost_at_enter"] = r.choice([1, 2, 3, 5])
+                else:
+                    st["alt_lost_at_send"] = r.choice([1, 2])
+                if "lost_key" not in self.notes:
+                    self.notes.append("lost_key")
+
     # --- the whole scenario ---------------------------------------------
     def build(self):
         r = self.rng
@@ -291,6 +305,11 @@ class Gen:
                "CkStart=%d\r\nckEnd=%d\r\nckFail=%d\r\nEdtCkFileTime=%d\r\nckAutoStart=%d\r\n") % (
             BASE, opts["folder_style"], opts["file_rule"], opts["after_receive"], opts["start_msg"],
             opts["end_msg"], opts["fail_msg"], opts["listen_index"], opts["auto_start"])
+        # A signature line ends every message (its own stream: the scenarios
+        # made before it stay as they were).
+        opts["signature"] = random.Random(self.seed * 104729 + 7).choice(["", "Morvane工作室"])
+        if opts["signature"]:
+            ini += "GlobalUser=%s\r\n" % opts["signature"]
 
         first = self.new_account()
         self.accounts.append(first)
@@ -309,6 +328,7 @@ class Gen:
 
         self.broken_first(opts)
         self.busy_clients()
+        self.lost_keys()
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's

@@ -70,6 +70,8 @@ void QQActions::apply(const Step& step) {
     if (a.contains("history")) setup.tree.historyNodes = a["history"].get<int>();
     if (a.contains("vanish_after")) setup.vanishAfterAccCalls = a["vanish_after"].get<int>();
     if (a.contains("click_lag")) setup.clickLagMs = a["click_lag"].get<std::uint32_t>();
+    setup.shiftLostAtEnter = a.value("shift_lost_at_enter", 0);
+    setup.altLostAtSend = a.value("alt_lost_at_send", 0);
     world_.openChat(setup);
     return;
   }
@@ -105,6 +107,7 @@ json QQActions::chats() const {
     out[c.id] = {{"handle", c.handle}, {"title", c.title},     {"state", c.state},
                  {"sent", sent},       {"received", received}, {"closed_at", nullptr}};
     if (c.closedAt) out[c.id]["closed_at"] = *c.closedAt;
+    out[c.id]["input"] = c.input;
   }
   return out;
 }

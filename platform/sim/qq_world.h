@@ -23,6 +23,7 @@ struct ChatReport {
   std::vector<std::string> sent;
   std::vector<ReceivedFile> received;
   std::optional<std::uint64_t> closedAt;
+  std::string input;  // what the input box holds
 };
 
 class QqWorld {
