@@ -20,8 +20,10 @@ namespace {
 constexpr std::int32_t kMinPanelWidth = 400;
 // More offers than this go through one folder dialog.
 constexpr std::size_t kOneByOneLimit = 4;
-// Milliseconds QQ is given to take the click on a resume.
+// Milliseconds QQ is given to take the click on a resume, and how long a
+// busy QQ is waited for beyond that, looking every kDialogGoneLook ms.
 constexpr std::int32_t kAfterResumeClick = 300;
+constexpr std::uint32_t kResumeTakenLimit = 3000;
 // Clicks of one offer in one stage while QQ's list moves under them.
 constexpr int kClicksOnMovingList = 3;
 // How long a dialog closed unfilled is given to go, and how often it is looked for.
@@ -207,6 +209,15 @@ bool ChatWindowScan::dialogsGone(platform::Hwnd chat) {
   return true;
 }
 
+void ChatWindowScan::awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
+                                      platform::Point clicked) {
+  const std::uint32_t start = rt_.os.clock().tickCount();
+  while (tracker.find(ListOffers(rt_, GCF_, doHwd), i) == clicked) {
+    if (rt_.os.clock().tickCount() - start >= kResumeTakenLimit) return;
+    core::Delay(rt_, kDialogGoneLook);
+  }
+}
+
 bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at) {
   const std::optional<platform::Rect> button = SaveAllButton(rt_, GCF_, doHwd);
   return button && button->contains(at);
@@ -293,11 +304,13 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::op
     const std::uint32_t clickTick = rt_.os.clock().tickCount();
     PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
     if (resume) {
-      if (tracker) tracker->handled(i);
-      // QQ takes a posted click in its own time. Until it has, the chat
-      // still lists the resume, and a second click there (the next look,
-      // or the next scan) would hit the "取消" of the transfer it started.
+      // QQ takes a posted click in its own time (a busy one seconds later).
+      // Until it has, the chat still lists the resume, and a second click
+      // there (the next look, or the next scan) would hit the "取消" of the
+      // transfer it started.
       core::Delay(rt_, kAfterResumeClick);
+      if (tracker) awaitResumeTaken(doHwd, *tracker, i, clicked);
+      if (tracker) tracker->handled(i);
       return true;
     }
     const std::uint64_t found = saving_.SaveFilePro(offer);

@@ -85,6 +85,10 @@ class ChatWindowScan {
   bool onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at);
   // False when a dialog of the chat is still open after a while.
   bool dialogsGone(platform::Hwnd chat);
+  // Waits (a while at most) until the chat no longer lists offer `i`'s
+  // resume where it was clicked: QQ took the click.
+  void awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
+                        platform::Point clicked);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
