@@ -309,8 +309,10 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::op
       // there (the next look, or the next scan) would hit the "取消" of the
       // transfer it started.
       core::Delay(rt_, kAfterResumeClick);
-      if (tracker) awaitResumeTaken(doHwd, *tracker, i, clicked);
-      if (tracker) tracker->handled(i);
+      if (tracker) {
+        awaitResumeTaken(doHwd, *tracker, i, clicked);
+        tracker->handled(i);
+      }
       return true;
     }
     const std::uint64_t found = saving_.SaveFilePro(offer);
