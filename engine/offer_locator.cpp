@@ -77,8 +77,6 @@ std::optional<Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& 
   return button;
 }
 
-// The k-th offer of a name and action in the stage is the k-th listed one
-// of that name and action at the start.
 bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, Point at) {
   const auto here =
       std::find_if(listed.begin(), listed.end(), [&](const ListedOffer& l) { return l.at == at; });
@@ -86,6 +84,8 @@ bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, Point at) {
   return std::any_of(listed.begin(), here, [](const ListedOffer& l) { return l.action == kCancelAction; });
 }
 
+// The k-th offer of a name and action in the stage is the k-th listed one
+// of that name and action at the start.
 OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {
   for (ListedOffer& l : start) start_.push_back({std::move(l), false});
   std::vector<bool> taken(start_.size(), false);

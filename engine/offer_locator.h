@@ -40,16 +40,16 @@ std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig
 std::optional<platform::Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& GCF,
                                             const core::TWinInfo& chat);
 
-// Follows the offers of one save stage through later walks of their chat
-// window. Between two walks QQ only drops offers, changes their actions
-// and adds new ones at the end, so the list at the start and a later one
-// are matched in order: an offer keeps its action until it is handled.
 // True when a click at `at` could cancel a running transfer: an offer above
 // it is transferring (its end moves the list up) and the one right below it,
 // which would then slide under the click, is transferring too. QQ may take a
 // posted click after such a move.
 bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, platform::Point at);
 
+// Follows the offers of one save stage through later walks of their chat
+// window. Between two walks QQ only drops offers, changes their actions
+// and adds new ones at the end, so the list at the start and a later one
+// are matched in order: an offer keeps its action until it is handled.
 class OfferTracker {
  public:
   OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers);
