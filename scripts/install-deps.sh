@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libsimpleini-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   clang-format
+  # The office test of the XLS and RTF exports (Calc and Writer, headless).
+  libreoffice-calc-nogui libreoffice-writer-nogui
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei libxtst6 locales
 )
 

@@ -6,7 +6,7 @@
 #include "core/ini_file.h"
 #include "core/settings_text.h"
 #include "core/text.h"
-#include "fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 
 namespace fetchora::core {
 namespace {

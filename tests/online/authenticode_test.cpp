@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
+#include "online/openssl_handles.h"
 #include "online/pe_image.h"
 #include "signed_fixtures.h"
 
@@ -26,6 +28,51 @@ std::string WithBytesBehindTheSignature(std::string file, const std::string& byt
   Put32(file, layout.certEntryOffset + 4, size);
   Put32(file, layout.certTableOffset, size);
   return file + bytes;
+}
+
+// Where, inside a signed file, the parts lie whose change must be refused.
+struct ByteRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t size() const { return end - begin; }
+  bool holds(std::size_t at) const { return at >= begin && at < end; }
+};
+struct SignedParts {
+  ByteRange fileDigest;     // the file's SHA-256 inside the signed content
+  ByteRange contentDigest;  // the content's SHA-256 among the signed attributes
+  ByteRange signature;      // the signer's signature value
+};
+
+ByteRange Find(const std::string& file, std::string_view bytes) {
+  const std::size_t at = file.find(bytes);
+  if (bytes.empty() || at == std::string::npos || file.find(bytes, at + 1) != std::string::npos) return {};
+  return {at, at + bytes.size()};
+}
+
+std::string_view View(const ASN1_STRING* s) {
+  return {reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+          static_cast<std::size_t>(ASN1_STRING_length(s))};
+}
+
+SignedParts LocateSignedParts(const std::string& file) {
+  const PeSignatureLayout layout = ReadPeSignatureLayout(file);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  ossl::DigestContext context(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+  for (const auto& [begin, end] : AuthenticodeRanges(layout))
+    EVP_DigestUpdate(context.get(), file.data() + begin, end - begin);
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+
+  const std::string_view blob = SignatureBlob(file, layout);
+  const auto* p = reinterpret_cast<const unsigned char*>(blob.data());
+  ossl::Pkcs7 p7(d2i_PKCS7(nullptr, &p, static_cast<long>(blob.size())));
+  if (!p7) return {};
+  PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7.get()), 0);
+  const ASN1_OCTET_STRING* contentDigest = PKCS7_digest_from_attributes(signer->auth_attr);
+  return {Find(file, std::string_view(reinterpret_cast<const char*>(digest), length)),
+          contentDigest ? Find(file, View(contentDigest)) : ByteRange{},
+          Find(file, View(signer->enc_digest))};
 }
 
 class AuthenticodeTest : public ::testing::Test {
@@ -103,14 +150,26 @@ TEST_F(AuthenticodeTest, RefusesFilesThatAreNotTheTrustedPublishersUnalteredWork
 
 TEST_F(AuthenticodeTest, HostileSignatureBytesAreRefusedOrHarmless) {
   const std::string trusted = publisher_->thumbprint();
+  const SignedParts parts = LocateSignedParts(*program_);
+  ASSERT_EQ(parts.fileDigest.size(), 32u);
+  ASSERT_EQ(parts.contentDigest.size(), 32u);
+  ASSERT_GE(parts.signature.size(), 256u);
   const std::size_t table = ReadPeSignatureLayout(*program_).certTableOffset;
-  for (std::size_t at = table; at < program_->size(); at += 3) {
+  for (std::size_t at = table; at < program_->size(); ++at) {
     std::string changed = *program_;
     changed[at] ^= 0x5A;
+    const char* part = parts.fileDigest.holds(at)      ? "the file digest the signature covers"
+                       : parts.contentDigest.holds(at) ? "the signed digest of the content"
+                       : parts.signature.holds(at)     ? "the signature"
+                                                       : nullptr;
+    bool accepted = false;
     try {
       Verify(changed, trusted);
+      accepted = true;
     } catch (const SignatureError&) {
     }
+    // Elsewhere a flip may land in bytes no check reads; here it must not.
+    if (part && accepted) ADD_FAILURE() << "a changed byte at " << at << " in " << part << " was accepted";
   }
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "store/export/exporters.h"
 
@@ -249,12 +251,39 @@ TEST(ExportXls, EveryCellReadsBackIntactInXlrd) {
   EXPECT_EQ(got, expected);
 }
 
-// LibreOffice converts the XLS to CSV and the RTF to text; every cell must
-// come out as written. Slow (two office starts), so only where it is there.
-TEST(ExportOffice, XlsAndRtfOpenInLibreOfficeWithEveryCell) {
+// The LibreOffice filters the office test converts with: reading XLS and
+// RTF, writing CSV and text. scripts/install-deps.sh installs them all.
+constexpr std::array<std::pair<const char*, const char*>, 4> kOfficeFilters = {{
+    {"MS Excel 97", "libreoffice-calc-nogui"},
+    {"Text - txt - csv (StarCalc)", "libreoffice-calc-nogui"},
+    {"Rich Text Format", "libreoffice-writer-nogui"},
+    {"Text (encoded)", "libreoffice-writer-nogui"},
+}};
+
+// Why the office test cannot run here, or empty when it can: an office
+// without one of the filters converts to nothing (an installed Calc
+// without Writer makes an empty RTF conversion).
+std::string missingOfficeFilter() {
   int status = 0;
-  runCommand("command -v soffice >/dev/null 2>&1", status);
-  if (status != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string registry = runCommand(
+      "d=$(dirname \"$(readlink -f \"$(command -v soffice)\")\")/../share/registry && "
+      "[ -d \"$d\" ] && printf %s \"$d\"",
+      status);
+  if (status != 0) return "LibreOffice is not installed (no soffice with its filter registry)";
+  for (const auto& [filter, package] : kOfficeFilters) {
+    runCommand("grep -qsF 'oor:name=\"" + std::string(filter) + "\"' '" + registry + "'/*.xcd", status);
+    if (status != 0)
+      return "LibreOffice lacks the filter \"" + std::string(filter) + "\" (Debian package " + package + ")";
+  }
+  return {};
+}
+
+// LibreOffice converts the XLS to CSV and the RTF to text; every cell must
+// come out as written. Slow (two office starts); skipped, saying which
+// filter is missing, where the office is not complete.
+TEST(ExportOffice, XlsAndRtfOpenInLibreOfficeWithEveryCell) {
+  if (std::string missing = missingOfficeFilter(); !missing.empty()) GTEST_SKIP() << missing;
+  int status = 0;
   auto rows = sampleRows();
   rows[7][4] = "长路径";  // LibreOffice's text export wraps very long lines
   ScratchDir dir("office");
@@ -267,6 +296,8 @@ TEST(ExportOffice, XlsAndRtfOpenInLibreOfficeWithEveryCell) {
   ASSERT_EQ(status, 0);
   runCommand(office + "'txt:Text (encoded):UTF8' t.rtf >/dev/null 2>&1", status);
   ASSERT_EQ(status, 0);
+  ASSERT_FALSE(dir.read("t.csv").empty()) << "the XLS was not converted";
+  ASSERT_FALSE(dir.read("t.txt").empty()) << "the RTF was not converted";
 
   std::string csv = ExportAsCsv(table(rows));
   csv = csv.substr(3);  // LibreOffice writes no byte-order mark, and LF line ends

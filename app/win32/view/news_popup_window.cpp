@@ -102,12 +102,11 @@ void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& box) {
 // The task bar looks at a window's styles only when it is shown: the button
 // of a window already shown is taken away here.
 void RemoveTaskbarButton(HWND window) {
-  ITaskbarList* taskbar = nullptr;
+  ComPtr<ITaskbarList> taskbar;
   if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
-                                 reinterpret_cast<void**>(&taskbar)))) {
-    if (SUCCEEDED(taskbar->HrInit())) taskbar->DeleteTab(window);
-    taskbar->Release();
-  }
+                                 taskbar.receiveVoid())) &&
+      SUCCEEDED(taskbar->HrInit()))
+    taskbar->DeleteTab(window);
 }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/smoke/acc_server.h"
-#include "platform/win32/smoke/smoke_groups.h"
+#include "acc_server.h"
+#include "smoke_groups.h"
 
 int main(int argc, char** argv) {
   using namespace fetchora::win32;

@@ -1,5 +1,5 @@
-#include "platform/win32/smoke/acc_server.h"
-#include "platform/win32/smoke/smoke_groups.h"
+#include "acc_server.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

@@ -5,11 +5,11 @@
 
 #include "core/ini_document.h"
 #include "core/text.h"
-#include "fake_desktop.h"
 #include "platform/codes.h"
 #include "shell/control_table.h"
 #include "shell/form_settings.h"
 #include "shell/headless_view.h"
+#include "tests/support/fake_desktop.h"
 
 namespace fetchora::shell {
 namespace {

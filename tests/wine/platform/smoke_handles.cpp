@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/win32/clipboard.h"
-#include "platform/win32/smoke/smoke_groups.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_error.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/smoke/smoke_groups.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

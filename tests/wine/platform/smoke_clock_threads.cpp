@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/win32/hwnd.h"
-#include "platform/win32/smoke/smoke_groups.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

@@ -1,7 +1,7 @@
 // The groups of the smoke program, one per platform service.
 #pragma once
 
-#include "platform/win32/smoke/check.h"
+#include "check.h"
 #include "platform/win32/win32_platform.h"
 
 namespace fetchora::win32::smoke {

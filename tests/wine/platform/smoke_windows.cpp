@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "platform/win32/smoke/smoke_groups.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win32/smoke/smoke_groups.h"
+#include "smoke_groups.h"
 
 namespace fetchora::win32::smoke {
 

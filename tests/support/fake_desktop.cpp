@@ -1,4 +1,4 @@
-#include "fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 
 #include <stdexcept>
 

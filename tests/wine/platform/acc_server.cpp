@@ -1,4 +1,4 @@
-#include "platform/win32/smoke/acc_server.h"
+#include "acc_server.h"
 
 #include <windows.h>
 // After windows.h:
