@@ -1,35 +1,122 @@
 #!/usr/bin/env bash
-# Builds and runs every test natively, then cross-compiles the Windows
-# program with warnings as errors so that the Windows build never rots.
-set -euo pipefail
+# Runs every test phase CI runs, one after the other: the native build and
+# its tests, the tests under AddressSanitizer and UBSan, the Windows cross
+# build with warnings as errors, and each Windows stage under Wine. Every
+# phase runs even when an earlier one failed (a stage whose Windows build
+# failed is reported as not run); each prints one line with its result and
+# time, and the command fails at the end if any phase did not pass.
+#
+#   scripts/run-tests.sh [PHASE...]     e.g. scripts/run-tests.sh native wine-roundtrip
+#
+# Phases: deps, native, asan, windows, wine-<stage> (each tests/wine/<stage>),
+# wine-roundtrip-loaded. The output of each phase goes to
+# build/test-logs/<phase>.log; the end of a failed phase's log is shown.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/install-deps.sh >/dev/null
-
+root=$(pwd)
+logs=$root/build/test-logs
+mkdir -p "$logs"
 jobs=$(nproc)
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs"
 
-# The encrypted database library for the Windows build (kept in build/).
-bash scripts/build-sqlcipher-mingw.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
+stages=()
+for stage in tests/wine/*/run.sh; do
+  [ -e "$stage" ] && stages+=("$(basename "$(dirname "$stage")")")
+done
+all_phases=(deps native asan windows)
+for s in "${stages[@]}"; do all_phases+=("wine-$s"); done
+[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded)
+if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
-# Demonstration scenarios must keep running end to end.
-if [ -x build/linux/app/fetchora-sim ]; then
+# --- the phases ------------------------------------------------------------
+
+phase_deps() {
+  bash scripts/install-deps.sh
+}
+
+phase_native() {
+  cmake --preset linux && cmake --build --preset linux -j "$jobs" || return 1
+  # Demonstration scenarios must keep running end to end.
+  local s scratch
   for s in scenarios/*.json; do
     [ -e "$s" ] || continue
+    scratch=$(mktemp -d)
     build/linux/app/fetchora-sim "$s" --out "build/linux/$(basename "$s" .json).report.json" \
-      --root "$(mktemp -d)" >/dev/null
+      --root "$scratch" >/dev/null || { rm -rf "$scratch"; echo "scenario $s failed"; return 1; }
+    rm -rf "$scratch"
   done
+  ctest --preset linux -j "$jobs"
+}
+
+# Only the test programs the sanitizer run executes (labels unit and sim).
+phase_asan() {
+  cmake --preset asan && cmake --build --preset asan -j "$jobs" --target fetchora_tests_unit fetchora_tests_sim &&
+    ctest --preset asan -j "$jobs"
+}
+
+# The encrypted database library (kept in build/), then the program, its
+# hook library and the stages' test programs.
+phase_windows() {
+  bash scripts/build-sqlcipher-mingw.sh && cmake --preset windows && cmake --build --preset windows -j "$jobs"
+}
+
+phase_wine() {  # phase_wine STAGE [VAR=VALUE...]
+  local stage=$1
+  shift
+  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "tests/wine/$stage/run.sh" build/windows
+}
+
+# --- running and reporting -------------------------------------------------
+
+declare -A result seconds
+run_phase() {
+  local name=$1 start status
+  start=$(date +%s)
+  if [[ $name == wine-* ]] && [ -n "${result[windows]:-}" ] && [[ ${result[windows]} != passed ]]; then
+    result[$name]="not run (Windows build failed)"
+    seconds[$name]=0
+  elif [[ $name == wine-* ]] && [ ! -e build/windows/app/Fetchora.exe ]; then
+    result[$name]="not run (no Windows build)"
+    seconds[$name]=0
+  else
+    case $name in
+      deps) phase_deps ;;
+      native) phase_native ;;
+      asan) phase_asan ;;
+      windows) phase_windows ;;
+      wine-roundtrip-loaded) phase_wine roundtrip LOADED=1 ;;
+      wine-*) phase_wine "${name#wine-}" ;;
+      *) echo "no phase $name (phases: ${all_phases[*]})" ;;
+    esac >"$logs/$name.log" 2>&1
+    status=$?
+    seconds[$name]=$(($(date +%s) - start))
+    if ((status == 0)); then result[$name]=passed; else result[$name]="FAILED (exit $status)"; fi
+  fi
+  line "$name"
+}
+
+line() {
+  printf '%-24s %-28s %5d s\n' "$1" "${result[$1]}" "${seconds[$1]}"
+}
+
+begin=$(date +%s)
+echo "phase                    result                        time   (logs in build/test-logs/)"
+for p in "${phases[@]}"; do run_phase "$p"; done
+
+failed=()
+for p in "${phases[@]}"; do
+  [[ ${result[$p]} == passed ]] || failed+=("$p")
+done
+for p in "${failed[@]}"; do
+  [ -s "$logs/$p.log" ] || continue
+  echo
+  echo "--- end of $logs/$p.log"
+  tail -n 40 "$logs/$p.log"
+done
+echo
+echo "summary ($(($(date +%s) - begin)) s in all):"
+for p in "${phases[@]}"; do line "$p"; done
+if ((${#failed[@]})); then
+  echo "not passed: ${failed[*]}"
+  exit 1
 fi
-
-ctest --preset linux -j "$jobs"
-
-# The unit and simulated-world tests again, under AddressSanitizer and UBSan.
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
-
-# The Windows program end to end under Wine (tests/wine/*/run.sh).
-bash scripts/run-wine-tests.sh build/windows
+echo "every phase passed"
