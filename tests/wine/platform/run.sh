@@ -17,10 +17,12 @@ wine_begin platform
 mkdir -p "$WINE_WORK/site"
 echo "Fetchora" >"$WINE_WORK/site/index.html"
 python3 - "$WINE_WORK" <<'PY' &
-import http.server, functools, socket, sys, threading, os
+import functools, http.server, os, socket, sys
 work = sys.argv[1]
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=os.path.join(work, "site"))
-handler.log_message = lambda *a: None
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Quiet, directory=os.path.join(work, "site"))
 page = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 silent = socket.socket()
 silent.bind(("127.0.0.1", 0))
