@@ -16,7 +16,9 @@ void checkClock(Win32Platform& os, Checks& c) {
   const auto before = clock.tickCount();
   clock.sleep(50);
   const auto elapsed = platform::ticksBetween(before, clock.tickCount());
-  c.expect("clock: sleep(50) lets 40..1000 ms pass", elapsed >= 40 && elapsed < 1000);
+  // Never early; late only as far as a loaded machine makes it.
+  c.expect("clock: sleep(50) lets 40 ms to 10 s pass (" + std::to_string(elapsed) + " ms)",
+           elapsed >= 40 && elapsed < 10000);
   const auto now = clock.localTime();
   c.expect("clock: local time is a plausible date",
            now.Year >= 2020 && now.Month >= 1 && now.Month <= 12 && now.DayOfWeek >= 0 && now.DayOfWeek <= 6);

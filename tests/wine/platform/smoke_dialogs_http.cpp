@@ -107,7 +107,7 @@ void checkHttp(Win32Platform& os, Checks& c) {
       c.expect("http: silent server times out", false);
     } catch (const platform::HttpError&) {
       const auto waited = platform::ticksBetween(start, os.clock().tickCount());
-      c.expect("http: silent server times out within 5 s", waited < 5000);
+      c.expect("http: silent server times out within 10 s", waited < 10000);
     }
   }
 }

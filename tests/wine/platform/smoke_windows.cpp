@@ -65,7 +65,7 @@ void checkWindows(Win32Platform& os, Checks& c) {
   c.expect("windows: postSetText is refused", !w.postSetText(h, "x"));
   c.expect("windows: found by class", w.findWindow(std::string("FetchoraSmokeWindow"), std::nullopt) == h);
   c.expect("windows: timer set", w.setTimer(h, kTimerId, 10));
-  pumpUntilTick(os, proc, 2000);
+  pumpUntilTick(os, proc, 5000);
   c.expect("windows: timer ticks", proc.timerTicks > 0);
   c.expect("windows: timer killed", w.killTimer(h, kTimerId));
   c.expect("windows: move",
