@@ -85,7 +85,7 @@ run_phase() {
       windows) phase_windows ;;
       wine-roundtrip-loaded) phase_wine roundtrip LOADED=1 ;;
       wine-*) phase_wine "${name#wine-}" ;;
-      *) echo "no phase $name (phases: ${all_phases[*]})" ;;
+      *) echo "no phase $name (phases: ${all_phases[*]})" && false ;;
     esac >"$logs/$name.log" 2>&1
     status=$?
     seconds[$name]=$(($(date +%s) - start))
