@@ -22,6 +22,9 @@ std::string LibraryMismatch(platform::IFileSystem& files, const std::string& fol
   } catch (const std::exception& e) {
     return std::string(intake::kHookLibraryName) + " cannot be read: " + e.what();
   }
+  // No program file at all: the system does not load it either, and the
+  // program goes on without it.
+  if (bytes.size() < 64 || !bytes.starts_with("MZ")) return {};
   PeVersionInfo info;
   try {
     info = ReadPeVersionInfo(bytes);

@@ -17,9 +17,10 @@ FileVersion OwnFileVersion();
 
 // Why the hook library in `folder` (with a trailing backslash) does not
 // belong to a program of `version`: it is built as another file or carries
-// another version. Empty when it belongs, when there is none, and when it
-// carries no version resource at all (a build from before the files
-// carried one: nothing to compare).
+// another version. Empty when it belongs, when there is none, when it is no
+// program file at all (the system does not load it), and when it carries
+// no version resource (a build from before the files carried one: nothing
+// to compare).
 std::string LibraryMismatch(platform::IFileSystem& files, const std::string& folder,
                             const FileVersion& version);
 
