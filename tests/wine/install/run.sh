@@ -135,8 +135,11 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-box_text() { probe dump '#32770' Fetchora | awk -F'|' '$2 == "Static" && $3 != "" { print $3 }'; }
-press_ok() { probe press '#32770' Fetchora 确定 >/dev/null || probe press '#32770' Fetchora OK >/dev/null; }
+# The texts of the boxes captioned Fetchora; nothing when there is none.
+box_text() { probe dump '#32770' Fetchora | awk -F'|' '$2 == "Static" && $3 != "" { print $3 }' || true; }
+# press_ok TEXT: the OK button of the box that says TEXT (the notice and
+# the box of a failure may be open at once).
+press_ok() { probe press '#32770' Fetchora 确定 "$1" >/dev/null || probe press '#32770' Fetchora OK "$1" >/dev/null; }
 # answer_box TEXT SECONDS [SHOT]: waits for the box that says TEXT and presses
 # its OK; the notice "正在升级..." that may lie on top of it is dismissed.
 answer_box() {
@@ -145,11 +148,11 @@ answer_box() {
     text=$(box_text)
     if [[ $text == *"$1"* ]]; then
       [ -z "${3:-}" ] || shot "$3"
-      press_ok
+      press_ok "$1"
       sleep 0.3
       return 0
     fi
-    [[ $text == *正在升级* ]] && press_ok
+    [[ $text == *正在升级* ]] && press_ok 正在升级
     sleep 0.5
   done
   fail "no box \"$1\" (last box: ${text:-none})"
