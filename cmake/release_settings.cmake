@@ -6,12 +6,15 @@
 #                               SHA-256 thumbprints of the signing
 #                               certificate or of its public key
 # The settings file can still override the last two.
-set(FETCHORA_VERSION "15.11.20" CACHE STRING "Version text of the program, three numbers")
+set(FETCHORA_VERSION "15.11.20" CACHE STRING "Version text of the program, three two-digit numbers")
 set(FETCHORA_WEB_SERVER "http://fetchora.invalid" CACHE STRING "Built-in base address of the web server")
 set(FETCHORA_TRUSTED_PUBLISHER "" CACHE STRING "Built-in trusted publisher of updates (hex digests)")
 
-if(NOT FETCHORA_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
-  message(FATAL_ERROR "FETCHORA_VERSION must be three numbers joined by dots, not '${FETCHORA_VERSION}'")
+# Installed copies compare versions as the number the text makes without its
+# dots (15.11.20 is 151120): only texts of one shape compare right, so each
+# of the three numbers has two digits (16.01.05, not 16.1.5).
+if(NOT FETCHORA_VERSION MATCHES "^([0-9][0-9])\\.([0-9][0-9])\\.([0-9][0-9])$")
+  message(FATAL_ERROR "FETCHORA_VERSION must be three two-digit numbers joined by dots (15.12.01), not '${FETCHORA_VERSION}'")
 endif()
 # VERSIONINFO takes four 16-bit numbers; a leading zero ("01") is dropped there.
 set(FETCHORA_VERSION_FIELDS)

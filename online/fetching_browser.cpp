@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "online/meta_cookies.h"
+#include "online/page_fetch.h"
 
 namespace fetchora::online {
 
@@ -17,7 +18,7 @@ struct Page {
 
 Page Fetch(platform::Platform& os, const std::string& url, std::uint32_t timeoutMs) {
   try {
-    const platform::HttpResponse r = os.http().get(url, timeoutMs);
+    const platform::HttpResponse r = GetPage(os.http(), url, timeoutMs);
     if (r.status < 200 || r.status > 299) return {};
     std::string html = os.system().codePageToUtf8(platform::kCodePageGbk, r.body);
     std::string cookies = JoinCookies(r.cookies, MetaSetCookies(html));

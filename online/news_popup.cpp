@@ -20,6 +20,12 @@ NewsPopup::NewsPopup(core::Runtime& rt, const OnlineSettings& settings, TPopPara
   SetFormState();
   loaded_ = GetPopParam(rt, ServerUrl(settings, kPopPagePath), settings.PopPageTimeoutMs, param_);
   FillInnerPanel();
+  // The window comes on the screen, below the work area, only with a page
+  // to show; without one it is closed and never seen.
+  if (loaded_)
+    window_.moveTo(left_, top_);
+  else
+    window_.hide();
 }
 
 void NewsPopup::SetFormState() {
@@ -28,7 +34,6 @@ void NewsPopup::SetFormState() {
   left_ = area.Right - kPopupWidth - 20;
   top_ = area.Bottom - 1;
   maxTop_ = top_ - kPopupHeight;
-  window_.moveTo(left_, top_);
 }
 
 void NewsPopup::FillInnerPanel() {

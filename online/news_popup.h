@@ -34,7 +34,7 @@ class INewsPopupWindow {
   // The application window becomes a tool window (WS_EX_TOOLWINDOW only):
   // the program has no task-bar button from then on.
   virtual void makeApplicationToolWindow() = 0;
-  // Places the pop-up's top-left corner and repaints it.
+  // Places the pop-up's top-left corner and shows and repaints it.
   virtual void moveTo(int left, int top) = 0;
   // The inner panel's texts, and its picture as JPEG bytes.
   virtual void showTexts(const std::string& title, const std::string& content) = 0;
@@ -47,8 +47,9 @@ class INewsPopupWindow {
 
 class NewsPopup {
  public:
-  // FormCreate: places the window below the work area, fetches the pop-up
-  // page into `param` and fills the inner panel. `param` is the program's
+  // FormCreate: fetches the pop-up page into `param`, fills the inner
+  // panel and, when the page was loaded, places the window just below the
+  // work area; otherwise closes it. `param` is the program's
   // one set of pop-up parameters.
   NewsPopup(core::Runtime& rt, const OnlineSettings& settings, TPopParam& param, INewsPopupWindow& window);
 

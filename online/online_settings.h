@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "online/page_fetch.h"
 #include "online/version.h"
 
 namespace fetchora::core {
@@ -32,6 +33,10 @@ struct OnlineSettings {
   // digests of its public key, in hex, separated by "," or ";".
   std::string TrustedPublisher = kBuiltInTrustedPublisher;
   std::uint32_t DownloadTimeoutMs = 60000;
+  // The largest file of an update (the files are a few megabytes) and the
+  // largest page (banner, pop-up page, manifest: a few kilobytes).
+  std::uint64_t MaxFileBytes = 32ull << 20;
+  std::uint64_t MaxPageBytes = kMaxPageBytes;
   // The pop-up page is fetched on the UI thread: keep this short.
   std::uint32_t PopPageTimeoutMs = 5000;
   // The banner page loads on a thread of its own.

@@ -2,13 +2,14 @@
 
 #include "core/runtime.h"
 #include "online/between_tags.h"
+#include "online/page_fetch.h"
 
 namespace fetchora::online {
 
 bool GetPopParam(core::Runtime& rt, const std::string& address, std::uint32_t timeoutMs, TPopParam& param) {
   std::string page;
   try {
-    const platform::HttpResponse response = rt.os.http().get(address, timeoutMs);
+    const platform::HttpResponse response = GetPage(rt.os.http(), address, timeoutMs);
     if (response.status < 200 || response.status > 299) return false;
     // The page is GBK text whatever the system's code page is.
     page = rt.os.system().codePageToUtf8(platform::kCodePageGbk, response.body);

@@ -5,6 +5,7 @@
 #include "online/trusted_publisher.h"
 #include "online/update_manifest.h"
 #include "online/update_names.h"
+#include "online/update_record.h"
 #include "online/update_steps.h"
 #include "online/version.h"
 
@@ -16,12 +17,15 @@ using platform::mb::kIconWarning;
 
 constexpr int kLogChannel = 2;
 
+// The main window's UI thread shows the box when the host can.
 int Box(UpdateRun& run, const char* text, std::uint32_t flags) {
+  if (const std::optional<int> answer = run.host.showBox(text, flags)) return *answer;
   return run.rt.os.dialogs().messageBox(run.owner, text, kUpdateCaption, flags);
 }
 
-// The notice stays open on a task of its own; the update does not wait.
+// The notice stays open on its own; the update does not wait.
 void ShowUpdatingNotice(UpdateRun& run) {
+  if (run.host.showNotice(kUpdatingText, kIconWarning)) return;
   core::Runtime& rt = run.rt;
   const platform::Hwnd owner = run.owner;
   rt.os.threads().start("UpdateNotice", [&rt, owner] {
@@ -29,31 +33,43 @@ void ShowUpdatingNotice(UpdateRun& run) {
   });
 }
 
-// One entry of the manifest; false when it failed.
-bool UpdateEntry(UpdateRun& run, const ManifestEntry& entry) {
-  // Only files of the program folder are updated.
-  if (!IsContainedRelativePath(entry.path)) {
-    core::AddLog(run.rt, "Update: refused entry \"" + entry.path + "\"", kLogChannel);
-    return false;
-  }
-  platform::IFileSystem& files = run.rt.os.files();
-  const std::string target = run.rt.GCF.AppPath + entry.path;
-  if (files.fileExists(BackupPathOf(target))) files.deleteFile(BackupPathOf(target));
-  return UpdateOneFile(run, target, entry.address);
+std::string RecordPath(core::Runtime& rt) {
+  return rt.GCF.AppData.empty() ? std::string() : rt.GCF.AppData + kUpdateRecordName;
 }
 
+// A completed update: its version is not offered again.
+void RecordInstalled(UpdateRun& run) {
+  UpdateRecord record(run.rt.os.files(), RecordPath(run.rt));
+  record.setInstalledFor(run.offeredVersion);
+  if (!record.save()) core::AddLog(run.rt, "Update: cannot record the installed version", kLogChannel);
+}
+
+void Refuse(UpdateRun& run, const std::string& why) {
+  run.failed = true;
+  core::AddLog(run.rt, "Update: " + why, kLogChannel);
+  Box(run, kFileFailedText, kIconWarning);
+}
+
+// Every file first, then all of them at once.
 void UpdateEntries(UpdateRun& run) {
-  const std::vector<ManifestEntry> entries =
-      ParseUpdateManifest(run.rt.os.files().readFile(run.manifestCopy), run.rt.os.system());
+  const std::string manifest = run.rt.os.files().readFile(run.manifestCopy);
+  const std::vector<ManifestEntry> entries = ParseUpdateManifest(manifest, run.rt.os.system());
   run.host.hideForUpdate();
   run.hidden = true;
-  for (const ManifestEntry& entry : entries) {
-    const bool ok = UpdateEntry(run, entry);
-    if (run.restarting) return;
-    if (!ok) {
-      Box(run, kFileFailedText, kIconWarning);
-      return;
-    }
+  std::vector<StagedFile> staged;
+  try {
+    staged = StageFiles(run, entries);
+  } catch (const UpdateRefused& e) {
+    return Refuse(run, e.what());
+  }
+  if (staged.empty()) return;
+  // Recorded first: a swap of the program file does not come back.
+  RecordInstalled(run);
+  if (!SwapInFiles(run, staged)) {
+    UpdateRecord record(run.rt.os.files(), RecordPath(run.rt));
+    record.setInstalledFor("");
+    record.save();
+    Refuse(run, "the files could not be swapped in");
   }
 }
 
@@ -65,13 +81,14 @@ void RunUpdateTask(UpdateRun& run) {
   run.manifestCopy = ManifestCopyPath(TempFolder(run.rt), UpdateStamp(run.rt.os.clock().localTime()));
   try {
     if (DownloadToFile(run.rt, ServerUrl(run.settings, kManifestPath), run.manifestCopy,
-                       run.settings.DownloadTimeoutMs))
+                       run.settings.DownloadTimeoutMs, run.settings.MaxPageBytes)) {
       UpdateEntries(run);
-    else
+    } else {
+      run.failed = true;
       Box(run, kManifestFailedText, kIconWarning);
+    }
   } catch (const std::exception& e) {
-    core::AddLog(run.rt, std::string("Update: ") + e.what(), kLogChannel);
-    Box(run, kFileFailedText, kIconWarning);
+    Refuse(run, e.what());
   }
   if (run.restarting) return;
   // The program goes on: its window and tray icon come back.
@@ -81,30 +98,33 @@ void RunUpdateTask(UpdateRun& run) {
                                   platform::sw::kShowNormal);
 }
 
-// The backups an earlier update could not delete while the running program
-// held them (its loaded library), next to the file that replaced them. A
-// backup whose file is missing holds the only copy and stays.
-void RemoveLeftoverBackups(core::Runtime& rt, const std::string& folder) {
-  if (folder.empty()) return;
+// The backups an earlier update made and could not delete while the
+// running program held them. A backup whose file is missing holds the
+// only copy and stays.
+void RemoveRecordedBackups(core::Runtime& rt) {
+  const std::string path = RecordPath(rt);
+  UpdateRecord record(rt.os.files(), path);
+  if (record.backups().empty()) return;
   platform::IFileSystem& files = rt.os.files();
-  std::vector<platform::DirEntry> entries;
-  try {
-    entries = files.listDirectory(folder);
-  } catch (const std::exception&) {
-    return;
-  }
-  for (const platform::DirEntry& backup : entries) {
-    if (backup.isDirectory || backup.name.size() <= 4 ||
-        !core::SameText(backup.name.substr(backup.name.size() - 4), ".bak"))
-      continue;
-    for (const platform::DirEntry& file : entries) {
-      if (file.isDirectory || core::SameText(file.name, backup.name) ||
-          !core::SameText(BackupPathOf(file.name), backup.name))
+  const std::vector<std::string> backups = record.backups();
+  for (const std::string& backup : backups) {
+    try {
+      if (!files.fileExists(backup)) {
+        record.removeBackup(backup);
         continue;
-      files.deleteFile(folder + backup.name);
-      break;
+      }
+      // The file the backup was made of: same folder and name, any extension.
+      const std::string folder = backup.substr(0, backup.find_last_of('\\') + 1);
+      bool replaced = false;
+      for (const platform::DirEntry& e : files.listDirectory(folder))
+        if (!e.isDirectory && core::SameText(BackupPathOf(folder + e.name), backup) &&
+            !core::SameText(folder + e.name, backup))
+          replaced = true;
+      if (replaced && files.deleteFile(backup)) record.removeBackup(backup);
+    } catch (const std::exception&) {
     }
   }
+  record.save();
 }
 
 // No trusted publisher: every download would be refused, so none is made.
@@ -123,21 +143,28 @@ Updater::Updater(core::Runtime& rt, IUpdateHost& host, OnlineSettings settings,
 }
 
 void Updater::CheckUpdate(const std::string& NewVer) {
-  if (core::Trim(NewVer).empty()) return;
-  const std::string programFile = rt_.os.system().ownImagePath();
-  const std::string leftover = BackupPathOf(programFile);
-  if (rt_.os.files().fileExists(leftover)) rt_.os.files().deleteFile(leftover);
-  RemoveLeftoverBackups(rt_, rt_.GCF.AppPath);
+  const std::string offered = core::Trim(NewVer);
+  if (offered.empty()) return;
+  RemoveRecordedBackups(rt_);
   if (VersionNumber(kVersionText) >= VersionNumber(NewVer)) return;
-  // A banner that reloads reports again: one update at a time.
+  // A banner that reloads reports again: one update at a time, none after
+  // one that failed in this run, and none for a version already installed.
   if (running()) return;
+  if (run_ && run_->failed) return;
+  if (UpdateRecord(rt_.os.files(), RecordPath(rt_)).installedFor() == offered) {
+    if (!toldInstalled_)
+      core::AddLog(rt_, "Update: version " + offered + " was installed already", kLogChannel);
+    toldInstalled_ = true;
+    return;
+  }
   const bool canVerify = !TrustedPublisher(settings_.TrustedPublisher).empty();
   if (!canVerify && toldNoPublisher_) return;
-  auto run = std::make_shared<UpdateRun>(
-      UpdateRun{rt_, host_, settings_, verifier_, host_.mainWindow(), programFile, {}, false, false});
+  run_ = std::make_shared<UpdateRun>(UpdateRun{
+      rt_, host_, settings_, verifier_, host_.mainWindow(), rt_.os.system().ownImagePath(), {}, offered});
+  auto run = run_;
   if (!canVerify) {
     toldNoPublisher_ = true;
-    task_ = rt_.os.threads().start("Update", [run, NewVer] { TellNoPublisher(*run, core::Trim(NewVer)); });
+    task_ = rt_.os.threads().start("Update", [run, offered] { TellNoPublisher(*run, offered); });
     return;
   }
   task_ = rt_.os.threads().start("Update", [run] { RunUpdateTask(*run); });

@@ -30,17 +30,21 @@ inline constexpr const char* kFileFailedText = "有升级文件没有更新成�
 inline constexpr const char* kNoPublisherText =
     "软件没有设置可信的升级发布者，无法自动升级，请手动下载更新！";
 
+struct UpdateRun;
+
 class Updater {
  public:
   // `verifier` null: the one MakePublisherVerifier gives for the settings.
   Updater(core::Runtime& rt, IUpdateHost& host, OnlineSettings settings,
           std::shared_ptr<ISignatureVerifier> verifier = nullptr);
 
-  // UI thread. Removes the backup a self-update left of the program file,
-  // and starts the update task when `NewVer` is higher than the own version
-  // and no update task runs yet. Without a trusted publisher nothing is
-  // downloaded: the first such report since the program started says so,
-  // later ones do nothing.
+  // UI thread. Removes the backups an earlier update made and could not
+  // delete, and starts the update task when `NewVer` is higher than the own
+  // version, no update task runs yet, no update failed or was refused since
+  // the program started, and the last completed update was not made for
+  // `NewVer` (a banner ahead of its files asks once). Without a trusted
+  // publisher nothing is downloaded: the first such report since the
+  // program started says so, later ones do nothing.
   void CheckUpdate(const std::string& NewVer);
 
   bool running() const;
@@ -53,7 +57,9 @@ class Updater {
   OnlineSettings settings_;
   std::shared_ptr<ISignatureVerifier> verifier_;
   std::shared_ptr<platform::IThread> task_;
+  std::shared_ptr<UpdateRun> run_;  // the last update task's
   bool toldNoPublisher_ = false;
+  bool toldInstalled_ = false;
 };
 
 }  // namespace fetchora::online

@@ -1,7 +1,10 @@
 // What the self-update asks of the main window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -28,15 +31,24 @@ class IUpdateHost {
   // at once with exit code 0, without close request or settings save.
   // Called on the update task; may return (the task then just ends).
   virtual void endForRestart() = 0;
+  // Called on the update task: shows an update box (caption "Fetchora",
+  // owned by the main window) on the UI thread and waits for the answer.
+  // None when this host cannot; the task then shows the box itself.
+  virtual std::optional<int> showBox(const std::string& text, std::uint32_t flags) { return std::nullopt; }
+  // The same for the notice that the update does not wait for: shown on
+  // the UI thread, returns at once. False when this host cannot.
+  virtual bool showNotice(const std::string& text, std::uint32_t flags) { return false; }
 };
 
-// A host made of five calls (the program wires its main window in).
+// A host made of these calls (the program wires its main window in).
 struct FunctionUpdateHost : IUpdateHost {
   std::function<platform::Hwnd()> window;
   std::function<void()> hide;
   std::function<void()> show;
   std::function<void()> release;
   std::function<void()> restart;
+  std::function<int(const std::string&, std::uint32_t)> box;
+  std::function<void(const std::string&, std::uint32_t)> notice;
 
   platform::Hwnd mainWindow() override { return window ? window() : 0; }
   void hideForUpdate() override {
@@ -50,6 +62,15 @@ struct FunctionUpdateHost : IUpdateHost {
   }
   void endForRestart() override {
     if (restart) restart();
+  }
+  std::optional<int> showBox(const std::string& text, std::uint32_t flags) override {
+    if (!box) return std::nullopt;
+    return box(text, flags);
+  }
+  bool showNotice(const std::string& text, std::uint32_t flags) override {
+    if (!notice) return false;
+    notice(text, flags);
+    return true;
   }
 };
 

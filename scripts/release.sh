@@ -11,8 +11,13 @@
 # The signing certificate becomes the program's built-in trusted publisher
 # and --site its built-in web server.
 #
-#   scripts/release.sh --version 15.12.01 --site https://www.example.com \
+#   scripts/release.sh --version 15.12.01 --replaces 15.11.20 --site https://www.example.com \
 #       --key publisher.key --cert publisher.crt [--pass-file FILE] [--timestamp URL] [--out DIR]
+#
+# A version is three two-digit numbers (15.12.01): installed copies compare
+# versions as the number the text makes without its dots, so 16.1.5 (1615)
+# would never be offered. --replaces names the version this release
+# replaces; the new one must compare as newer than it.
 #
 # Without --key and --cert a throw-away test publisher is made (and said so):
 # fine for trying the release out, useless for users.
@@ -20,7 +25,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 die() {
@@ -29,6 +34,7 @@ die() {
 }
 
 version=$(sed -n 's/^set(FETCHORA_VERSION "\([0-9.]*\)".*/\1/p' "$root/cmake/release_settings.cmake")
+replaces=
 site=
 key=
 cert=
@@ -39,6 +45,7 @@ build=$root/build/release
 while (($#)); do
   case $1 in
     --version) version=${2:?}; shift 2 ;;
+    --replaces) replaces=${2:?}; shift 2 ;;
     --site) site=${2:?}; shift 2 ;;
     --key) key=${2:?}; shift 2 ;;
     --cert) cert=${2:?}; shift 2 ;;
@@ -50,7 +57,14 @@ while (($#)); do
     *) echo "release: unknown argument $1" >&2; usage ;;
   esac
 done
-[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "--version must be three numbers joined by dots, not '$version'"
+[[ $version =~ ^[0-9]{2}\.[0-9]{2}\.[0-9]{2}$ ]] ||
+  die "--version must be three two-digit numbers joined by dots (15.12.01), not '$version'"
+if [ -n "$replaces" ]; then
+  [[ $replaces =~ ^[0-9]+(\.[0-9]+)*$ ]] || die "--replaces must be a version such as 15.11.20, not '$replaces'"
+  # As installed copies read them: the digits without the dots.
+  ((10#${version//./} > 10#${replaces//./})) ||
+    die "--version $version does not compare as newer than $replaces (installed copies read ${version//./} and ${replaces//./})"
+fi
 [ -n "$site" ] || die "--site (the web server's base address, e.g. https://www.example.com) is required"
 [[ $site =~ ^https?://[^\"\\\ ]+$ ]] || die "--site must be an http:// or https:// address, not '$site'"
 site=${site%/}

@@ -249,7 +249,10 @@ void TFetchora::MinimizeToTrayClick() {
   rt_.os.windows().showWindow(hwnd_, sw::kHide);
 }
 
+// The tray menu's commands do nothing while the tray icon is disabled (an
+// update hid the window and replaces the program's files).
 void TFetchora::ShowHidleExecute() {
+  if (!trayEnabled_) return;
   if (visible()) {
     MinimizeToTrayClick();
     return;
@@ -259,6 +262,7 @@ void TFetchora::ShowHidleExecute() {
 }
 
 void TFetchora::ExitMenuClick() {
+  if (!trayEnabled_) return;
   form_->root().setHint("Exit");
   requestClose();
 }

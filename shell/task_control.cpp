@@ -86,6 +86,7 @@ void TaskControl::ActPlanExecute() {
 }
 
 bool TaskControl::start() {
+  if (startCheck_ && !startCheck_()) return false;
   AddLog(rt_, "开始任务", 3);
   try {
     main_.records().DeleteUnfinished();

@@ -39,6 +39,9 @@ class TaskControl {
   TaskControl(shell::TFetchora& main, TaskThreadFactory factory);
 
   bool running() const { return running_; }
+  // Asked before every task start; false keeps the task from starting (it
+  // has told the user why).
+  void setStartCheck(std::function<bool()> check) { startCheck_ = std::move(check); }
   // Starts a task when none runs, stops it when one runs.
   void ActPlanExecute();
   void SetBlockArray();
@@ -61,6 +64,7 @@ class TaskControl {
   shell::TFetchora& main_;
   core::Runtime& rt_;
   TaskThreadFactory factory_;
+  std::function<bool()> startCheck_;
   bool running_ = false;
   std::shared_ptr<platform::IEvent> stopEvent_;
   platform::ThreadId workerThread_ = 0;

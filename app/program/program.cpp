@@ -7,7 +7,9 @@
 #include "core/text.h"
 #include "core/window_snapshot.h"
 #include "online/headless_popup.h"
+#include "online/install_check.h"
 #include "online/pop_schedule.h"
+#include "online/update_steps.h"
 #include "online/version.h"
 #include "unattended/unattended.h"
 
@@ -16,6 +18,8 @@ namespace fetchora::app {
 using namespace platform;
 
 namespace {
+constexpr const char* kLibraryMismatchText =
+    "软件文件不完整：daZurazo.dll 与本程序的版本不一致，无法开始自动接收，请重新安装或手动下载更新！";
 constexpr const char* kTabHint = "如果需要进行设置，请先【停止自动接收】后进行操作！！";
 // How long the end waits for the threads of the last task.
 constexpr std::uint32_t kThreadEndWaitMs = 15000;
@@ -62,6 +66,7 @@ int Program::Run() {
   if (secondInstance()) return 0;
   main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
   task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
+  task_->setStartCheck([this] { return mayStartTask(); });
   main_->createWindow();
   if (onWindowCreated) onWindowCreated(*main_);
   main_->setCloseQuery([this] { return FormCloseQuery(); });
@@ -126,7 +131,7 @@ void Program::FormCreate() {
   const std::size_t slash = image.find_last_of('\\');
   rt.GCF.AppPath = slash == std::string::npos ? std::string() : image.substr(0, slash + 1);
   rt.GCF.AppExe = core::ExtractFileName(image);
-  w.hook().LoadDll();
+  loadHookLibrary();
   const int dpi = GetScreenDpi(os_);
   shell::Control& root = w.form().root();
   shell::Bounds b = root.bounds();
@@ -186,9 +191,24 @@ void Program::openRecordDatabase() {
                                               "”，现使用新的空数据库。");
 }
 
-void Program::startOnline() {
-  shell::TFetchora& w = *main_;
-  const online::OnlineSettings settings = online::LoadOnlineSettings(*store_);
+void Program::loadHookLibrary() {
+  libraryMismatch_ = online::LibraryMismatch(os_.files(), rt_->GCF.AppPath, online::OwnFileVersion());
+  if (libraryMismatch_.empty()) {
+    main_->hook().LoadDll();
+    return;
+  }
+  core::AddLog(*rt_, "Start: " + libraryMismatch_, 2);
+  main_->balloon("【Morvane软件】提示", kLibraryMismatchText);
+}
+
+bool Program::mayStartTask() {
+  if (libraryMismatch_.empty()) return true;
+  os_.dialogs().messageBox(main_->handle(), kLibraryMismatchText, shell::kAppTitle,
+                           mb::kOk | mb::kIconWarning);
+  return false;
+}
+
+void Program::wireUpdateHost() {
   updateHost_ = std::make_unique<online::FunctionUpdateHost>();
   // The update task may outlive this object (see Run): the calls hold the
   // main window and the platform, not the program.
@@ -212,6 +232,34 @@ void Program::startOnline() {
   updateHost_->release = [this] { mutex_.reset(); };
   // The new program is running: this one ends at once, as it stands.
   updateHost_->restart = [&os] { os.system().exitProcess(0); };
+  // The update's boxes belong to the UI thread, like every window of the
+  // program; the update waits for the answer (none once the window is gone).
+  updateHost_->box = [main, &os](const std::string& text, std::uint32_t flags) {
+    struct Answer {
+      std::unique_ptr<IEvent> done;
+      int value = mb::kIdCancel;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->done = os.threads().createEvent(true, false);
+    main->runOnUi([main, &os, answer, text, flags] {
+      answer->value = os.dialogs().messageBox(main->handle(), text, online::kUpdateCaption, flags);
+      answer->done->set();
+    });
+    while (answer->done->wait(1000) != wait::kObject0)
+      if (!os.windows().isWindow(main->handle())) return static_cast<int>(mb::kIdCancel);
+    return answer->value;
+  };
+  updateHost_->notice = [main, &os](const std::string& text, std::uint32_t flags) {
+    main->runOnUi([main, &os, text, flags] {
+      os.dialogs().messageBox(main->handle(), text, online::kUpdateCaption, flags);
+    });
+  };
+}
+
+void Program::startOnline() {
+  shell::TFetchora& w = *main_;
+  const online::OnlineSettings settings = online::LoadOnlineSettings(*store_);
+  wireUpdateHost();
   browser_ = std::make_unique<online::FetchingBannerBrowser>(
       os_, w.handle(), shell::TFetchora::kBannerLoadedMessage, settings.BannerTimeoutMs);
   std::shared_ptr<online::ISignatureVerifier> verifier =

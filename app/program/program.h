@@ -78,6 +78,12 @@ class Program {
   void openRecordDatabase();
   // The banner's preparation and first load; the pop-up timer's handler.
   void startOnline();
+  // The update's calls on the main window.
+  void wireUpdateHost();
+  // Reads whether the hook library belongs to this program; says so when
+  // not, and loads it only when it does.
+  void loadHookLibrary();
+  bool mayStartTask();
   void PopTimeTimer();
   void ShowNewsPopup();
 
@@ -96,6 +102,9 @@ class Program {
   std::unique_ptr<online::INewsPopupWindow> popupWindow_;
   std::unique_ptr<online::NewsPopup> popup_;
   std::uint64_t popupSerial_ = 0;
+  // Why the hook library beside the program is not the one built with it;
+  // empty when it is. No task starts while it is not.
+  std::string libraryMismatch_;
   std::optional<bool> settled_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace fetchora::curl {
 
@@ -16,9 +19,30 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 constexpr long kMaxRedirects = 5;
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+// Where the body goes, and how much of it may come.
+struct BodyTarget {
+  const platform::HttpBodySink* sink = nullptr;
+  std::uint64_t maxBytes = 0;
+  std::uint64_t received = 0;
+  bool tooLarge = false;
+  std::exception_ptr error;
+};
+
+std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* out) {
+  auto& target = *static_cast<BodyTarget*>(out);
+  const std::size_t n = size * count;
+  target.received += n;
+  if (target.received > target.maxBytes) {
+    target.tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  try {
+    (*target.sink)(std::string_view(data, n));
+  } catch (...) {
+    target.error = std::current_exception();
+    return 0;
+  }
+  return n;
 }
 
 // Collects the name=value part of every Set-Cookie header, joined with
@@ -59,6 +83,20 @@ CurlHttp::CurlHttp() {
 }
 
 platform::HttpResponse CurlHttp::get(const std::string& url, std::uint32_t timeoutMs) {
+  std::string body;
+  const platform::HttpBodySink sink = [&body](std::string_view piece) { body.append(piece); };
+  platform::HttpResponse response = perform(url, timeoutMs, UINT64_MAX, sink);
+  response.body = std::move(body);
+  return response;
+}
+
+platform::HttpResponse CurlHttp::getLimited(const std::string& url, std::uint32_t timeoutMs,
+                                            std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
+  return perform(url, timeoutMs, maxBytes, sink);
+}
+
+platform::HttpResponse CurlHttp::perform(const std::string& url, std::uint32_t timeoutMs,
+                                         std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
   Easy easy(curl_easy_init());
   if (!easy) throw platform::HttpError("cannot start a transfer for " + url);
   platform::HttpResponse response;
@@ -74,11 +112,22 @@ platform::HttpResponse CurlHttp::get(const std::string& url, std::uint32_t timeo
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Fetchora");
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  BodyTarget target;
+  target.sink = &sink;
+  target.maxBytes = maxBytes;
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, TakeBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
+  // An announced length above the limit ends the transfer before the body.
+  if (maxBytes < static_cast<std::uint64_t>(INT64_MAX))
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CollectCookie);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.cookies);
-  Check(curl_easy_perform(h), url);
+  const CURLcode code = curl_easy_perform(h);
+  if (target.error) std::rethrow_exception(target.error);
+  if (target.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    throw platform::HttpTooLarge("the answer of " + url + " is larger than " + std::to_string(maxBytes) +
+                                 " bytes");
+  Check(code, url);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   response.status = static_cast<int>(status);

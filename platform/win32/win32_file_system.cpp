@@ -134,6 +134,39 @@ void Win32FileSystem::writeFile(const std::string& path, const std::string& byte
   if (!FlushFileBuffers(file.get())) throwFileError("Cannot write file", path);
 }
 
+namespace {
+
+// Writes each piece as it comes.
+class Win32FileWriter : public platform::IFileWriter {
+ public:
+  Win32FileWriter(UniqueHandle file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  void write(std::string_view bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+      DWORD put = 0;
+      if (!WriteFile(file_.get(), bytes.data() + done, want, &put, nullptr) || put == 0)
+        throwFileError("Cannot write file", path_);
+      done += put;
+    }
+  }
+  void close() override {
+    if (!FlushFileBuffers(file_.get())) throwFileError("Cannot write file", path_);
+    file_.reset();
+  }
+
+ private:
+  UniqueHandle file_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::IFileWriter> Win32FileSystem::createFile(const std::string& path) {
+  return std::make_unique<Win32FileWriter>(openFile(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS),
+                                           path);
+}
+
 bool Win32FileSystem::deleteFile(const std::string& path) {
   return DeleteFileW(toWide(path).c_str()) != 0;
 }

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/streams.h"
 
 namespace fetchora::win32 {
 
-class Win32FileSystem : public platform::IFileSystem {
+class Win32FileSystem : public platform::IFileSystem, public platform::IFileStreams {
  public:
   std::optional<std::uint32_t> attributes(const std::string& path) override;
   bool createDirectory(const std::string& path) override;
@@ -13,6 +14,7 @@ class Win32FileSystem : public platform::IFileSystem {
   std::optional<std::uint64_t> fileSize(const std::string& path) override;
   std::string readFile(const std::string& path) override;
   void writeFile(const std::string& path, const std::string& bytes) override;
+  std::unique_ptr<platform::IFileWriter> createFile(const std::string& path) override;
   bool deleteFile(const std::string& path) override;
   bool removeDirectory(const std::string& path) override;
   // MoveFileWithProgressW with the flags; MoveFileW when there are none.

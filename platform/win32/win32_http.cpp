@@ -6,7 +6,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <optional>
+#include <string_view>
 
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/utf.h"
@@ -89,15 +92,38 @@ void collectCookies(HINTERNET request, std::string& cookies) {
   }
 }
 
-std::string readBody(HINTERNET request, const std::string& url, DWORD started, std::uint32_t timeoutMs) {
-  std::string body;
+[[noreturn]] void tooLarge(const std::string& url, std::uint64_t maxBytes) {
+  throw platform::HttpTooLarge("the answer of " + url + " is larger than " + std::to_string(maxBytes) +
+                               " bytes");
+}
+
+// The announced Content-Length; none when the answer does not say.
+std::optional<std::uint64_t> contentLength(HINTERNET request) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof(text);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                           WINHTTP_NO_HEADER_INDEX))
+    return std::nullopt;
+  wchar_t* end = nullptr;
+  const unsigned long long value = std::wcstoull(text, &end, 10);
+  if (end == text) return std::nullopt;
+  return value;
+}
+
+void readBody(HINTERNET request, const std::string& url, DWORD started, std::uint32_t timeoutMs,
+              std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
+  const std::optional<std::uint64_t> announced = contentLength(request);
+  if (announced && *announced > maxBytes) tooLarge(url, maxBytes);
+  std::uint64_t received = 0;
   char chunk[8192];
   for (;;) {
     if (GetTickCount() - started > timeoutMs) throw platform::HttpError("no answer in time from " + url);
     DWORD got = 0;
     if (!WinHttpReadData(request, chunk, sizeof(chunk), &got)) fail("cannot read", url);
-    if (got == 0) return body;
-    body.append(chunk, got);
+    if (got == 0) return;
+    received += got;
+    if (received > maxBytes) tooLarge(url, maxBytes);
+    sink(std::string_view(chunk, got));
   }
 }
 
@@ -174,6 +200,15 @@ std::string resolve(const std::string& base, const std::wstring& location) {
 }  // namespace
 
 platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t timeoutMs) {
+  std::string body;
+  platform::HttpResponse response =
+      getLimited(url, timeoutMs, UINT64_MAX, [&body](std::string_view piece) { body.append(piece); });
+  response.body = std::move(body);
+  return response;
+}
+
+platform::HttpResponse Win32Http::getLimited(const std::string& url, std::uint32_t timeoutMs,
+                                             std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
   const DWORD started = GetTickCount();
   UniqueInternet session(WinHttpOpen(L"Fetchora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, 0));
@@ -194,7 +229,7 @@ platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t time
     const std::wstring location = isRedirect(status) ? locationOf(answer.request.get()) : std::wstring();
     if (location.empty()) {
       response.status = status;
-      response.body = readBody(answer.request.get(), address, started, timeoutMs);
+      readBody(answer.request.get(), address, started, timeoutMs, maxBytes, sink);
       return response;
     }
     if (hop == kMaxRedirects) throw platform::HttpError("too many redirects from " + url);

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/http.h"
+#include "platform/streams.h"
 
 namespace fetchora::win32 {
 
-class Win32Http : public platform::IHttp {
+class Win32Http : public platform::IHttp, public platform::IHttpStreams {
  public:
   // Connects, sends and reads within `timeoutMs` overall; throws HttpError
   // for a bad address, a failed transfer or a time-out. Any status that
@@ -13,6 +14,10 @@ class Win32Http : public platform::IHttp {
   // with it. Redirects to http and https addresses are followed (at most
   // five); the cookies of every answer on the way are kept.
   platform::HttpResponse get(const std::string& url, std::uint32_t timeoutMs) override;
+  // The body goes to `sink` as it arrives; an announced or received length
+  // above `maxBytes` ends the transfer with HttpTooLarge.
+  platform::HttpResponse getLimited(const std::string& url, std::uint32_t timeoutMs, std::uint64_t maxBytes,
+                                    const platform::HttpBodySink& sink) override;
 };
 
 }  // namespace fetchora::win32

@@ -83,6 +83,16 @@ TEST_F(BannerHttpTest, APageThatSetsItsOwnCookieReportsTheVersionFromAPlainServe
   EXPECT_THAT(boxTexts(), ::testing::ElementsAre(kAskUpdateText));
 }
 
+// A page is a few kilobytes: a far larger one is not read (nor kept).
+TEST_F(BannerHttpTest, ABannerPageLargerThanAPageCanBeIsNotRead) {
+  server_.serve(
+      "/Fetchora.htm?v=15.11.20",
+      {200, "<body><div>WebMain</div>" + std::string(kMaxPageBytes + 1, ' ') + "</body>", "VER=15.12.01", 0});
+  loadBanner();
+  EXPECT_EQ(shown_, "file:///C:/Users/me/AppData/Roaming/Morvane/EdtLog.dat");
+  EXPECT_TRUE(boxTexts().empty());
+}
+
 TEST_F(BannerHttpTest, AServerWithoutTheBannerGetsTheBuiltInOne) {
   server_.serve("/Fetchora.htm?v=15.11.20", {404, "<body>WebMain</body>", "VER=15.12.01", 0});
   loadBanner();

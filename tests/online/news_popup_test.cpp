@@ -134,7 +134,9 @@ TEST_F(NewsPopupTest, APageThatCannotBeFetchedShowsNothingAndKeepsTheLastContent
   popUp();
   EXPECT_EQ(param_.Title, "earlier title");
   EXPECT_EQ(window_.finished, 0);
-  EXPECT_EQ(window_.moves.size(), 1u);  // placed below the work area only
+  // Never on the screen, not even as a strip below the work area.
+  EXPECT_TRUE(window_.moves.empty());
+  EXPECT_EQ(window_.hides, 1);
   EXPECT_TRUE(boxTexts().empty());
 }
 

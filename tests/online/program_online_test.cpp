@@ -6,6 +6,7 @@
 #include "online/headless_popup.h"
 #include "online/update_check.h"
 #include "platform/sim/ansi_codec.h"
+#include "signed_fixtures.h"
 #include "tests/support/program_on_sim.h"
 
 namespace fetchora::online::testing {
@@ -89,6 +90,85 @@ TEST_F(ProgramOnlineTest, AServedBannerWithANewerVersionStartsTheUpdate) {
   EXPECT_TRUE(visible);
   EXPECT_TRUE(trayEnabled);
   EXPECT_FALSE(desk().files().fileExists(kFallbackFile));
+}
+
+TEST_F(ProgramOnlineTest, TheUpdatesBoxesAreShownOnTheUiThread) {
+  serveSite(kNewerVersionSite);
+  std::vector<std::pair<std::string, platform::ThreadId>> shown;
+  desk().simDialogs().setPolicy([&](const sim::DialogRequest& r) {
+    // The user answers after the box came up: its window tells the thread.
+    if (r.caption == "Fetchora") {
+      const platform::Hwnd box = desk().windows().findWindow(std::nullopt, std::string("Fetchora"));
+      shown.push_back({r.text, box ? desk().windows().windowThreadId(box) : 0});
+    }
+    return sim::DialogAnswer::of(sim::DialogAnswer::Kind::Ok);
+  });
+  platform::ThreadId uiThread = 0;
+  ui(1000, [&](app::Program& p) { uiThread = p.runtime().os.threads().currentThreadId(); });
+  runTo(21000);
+  ASSERT_EQ(shown.size(), 4u);  // the question, the hint, the notice, the failure
+  for (const auto& [text, thread] : shown) EXPECT_EQ(thread, uiThread) << text;
+}
+
+// While the update has hidden the window, the tray menu's commands do
+// nothing; afterwards they work again.
+TEST_F(ProgramOnlineTest, TheTrayIconIsDisabledUntilTheUpdateEnds) {
+  serveSite(kNewerVersionSite);
+  desk().simHttp().setHandler([](const std::string& url) {
+    sim::HttpAnswer a;
+    auto it = kNewerVersionSite.find(url);
+    a.response = it != kNewerVersionSite.end() ? it->second : platform::HttpResponse{404, "missing", {}};
+    if (url == "http://web.test/x.dll") a.latencyMs = 30000;
+    return a;
+  });
+  bool visibleDuring = true, trayDuring = true, visibleAfter = false;
+  ui(15000, [&](app::Program& p) {
+    trayDuring = p.main().trayEnabled();
+    p.main().ShowHidleExecute();
+    visibleDuring = p.main().visible();
+    p.main().ExitMenuClick();
+  });
+  runTo(20000);
+  EXPECT_FALSE(trayDuring);
+  EXPECT_FALSE(visibleDuring);
+  ui(60000, [&](app::Program& p) { visibleAfter = p.main().visible() && p.main().trayEnabled(); });
+  runTo(61000);
+  EXPECT_FALSE(programEnded());
+  EXPECT_TRUE(visibleAfter);
+}
+
+// A library that is not the one built with the program (a half-done update
+// of an older program, a copy of another file) keeps every task from
+// starting, and the user is told.
+class LibraryAtStartTest : public ProgramOnlineTest {
+ protected:
+  // Starts the program, set to start a task, beside `library`; then clicks
+  // the start button. How many tasks started.
+  std::size_t tasksBeside(const std::string& library) {
+    desk().putFile(kSettingsFile, "[SETTING]\r\nckAutoStart=1\r\n");
+    desk().putFile("C:\\Program Files\\Fetchora\\daZurazo.dll", library);
+    runTo(3000);
+    if (taskStarts().empty()) {
+      ui(4000, [](app::Program& p) { p.task().ActPlanExecute(); });
+      runTo(5000);
+    }
+    return taskStarts().size();
+  }
+};
+
+TEST_F(LibraryAtStartTest, TheLibraryOfTheProgramsOwnVersionStartsTheTask) {
+  EXPECT_EQ(tasksBeside(ReleaseFile("daZurazo.dll", "15.11.20")), 1u);
+  EXPECT_TRUE(boxes("Morvane软件").empty());
+}
+
+TEST_F(LibraryAtStartTest, ALibraryOfAnotherVersionStartsNoTask) {
+  EXPECT_EQ(tasksBeside(ReleaseFile("daZurazo.dll", "15.12.01")), 0u);
+  EXPECT_EQ(boxes("Morvane软件").size(), 2u);  // at the start, and at the click
+}
+
+TEST_F(LibraryAtStartTest, ACopyOfTheProgramAsTheLibraryStartsNoTask) {
+  EXPECT_EQ(tasksBeside(ReleaseFile("Fetchora.exe", "15.11.20")), 0u);
+  EXPECT_EQ(boxes("Morvane软件").size(), 2u);
 }
 
 TEST_F(ProgramOnlineTest, WithoutATrustedPublisherANewerVersionIsOnlyReported) {

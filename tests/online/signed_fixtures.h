@@ -7,8 +7,18 @@
 
 namespace fetchora::online::testing {
 
-// A minimal 64-bit PE image with one section holding `payload`.
-std::string MinimalPe(const std::string& payload);
+// A minimal 64-bit PE image with one section holding `payload` and, when
+// `versionResource` is not empty, a resource section with it as the
+// version resource.
+std::string MinimalPe(const std::string& payload, const std::string& versionResource = "");
+
+// A version resource (VS_VERSIONINFO) with the file version `version`
+// ("15.12.01") and the string OriginalFilename `originalFilename`.
+std::string VersionResource(const std::string& originalFilename, const std::string& version);
+
+// A program file or library as a release carries it: a PE image with a
+// version resource.
+std::string ReleaseFile(const std::string& originalFilename, const std::string& version);
 
 // A folder of its own with a self-signed code-signing certificate.
 class TestPublisher {

@@ -44,8 +44,8 @@ UpdateWorld::UpdateWorld() {
   desk_ = std::make_unique<sim::SimDesktop>(o);
   platform_ = std::make_unique<UpdatePlatform>(*desk_);
   program_ = desk_->addProcess(kProgramFile);
-  desk_->putFile(kProgramFile, "old program");
-  desk_->putFile(kLibraryFile, "old library");
+  desk_->putFile(kProgramFile, oldProgram_);
+  desk_->putFile(kLibraryFile, oldLibrary_);
   desk_->putFile(std::string(kTempFolder) + "\\other.txt", "not ours");
   // The running program and its loaded hook library.
   platform_->inUseFiles().inUse = {core::LowerAscii(kProgramFile), core::LowerAscii(kLibraryFile)};

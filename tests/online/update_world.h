@@ -19,6 +19,7 @@
 #include "online/update_check.h"
 #include "platform/curl/curl_http.h"
 #include "platform/sim/desktop.h"
+#include "signed_fixtures.h"
 
 namespace fetchora::online::testing {
 
@@ -100,12 +101,21 @@ struct RecordingHost : IUpdateHost {
   std::vector<std::string> events;
 };
 
-// Accepts a download whose bytes start with "signed:".
+// Accepts a download that carries the text "signed:".
 struct MarkVerifier : ISignatureVerifier {
   void verify(const std::string& bytes) override {
-    if (!bytes.starts_with("signed:")) throw SignatureError("not signed");
+    if (bytes.find("signed:") == std::string::npos) throw SignatureError("not signed");
   }
 };
+
+// A file of a release as the mark verifier accepts it: built as `name`,
+// version `version`; `tag` tells copies apart.
+inline std::string Signed(const std::string& name, const std::string& version, const std::string& tag = "") {
+  return MinimalPe("signed:" + name + " " + version + tag, VersionResource(name, version));
+}
+inline std::string Unsigned(const std::string& name, const std::string& version) {
+  return MinimalPe(name + " " + version, VersionResource(name, version));
+}
 
 class UpdateWorld : public ::testing::Test {
  protected:
@@ -142,6 +152,9 @@ class UpdateWorld : public ::testing::Test {
   RecordingHost host_;
   std::shared_ptr<ISignatureVerifier> verifier_ = std::make_shared<MarkVerifier>();
   sim::DialogAnswer::Kind firstAnswer_ = sim::DialogAnswer::Kind::Ok;
+  // The installed release.
+  const std::string oldProgram_ = Signed("Fetchora.exe", "15.11.20");
+  const std::string oldLibrary_ = Signed("daZurazo.dll", "15.11.20");
 };
 
 }  // namespace fetchora::online::testing

@@ -229,7 +229,8 @@ bool MainFormView::onMainWindow(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
       return true;
     case shell::TFetchora::kTrayMessage:
       result = DefSubclassProc(mainHwnd_, msg, wp, lp);
-      if (lp == WM_RBUTTONDOWN) trayMenu();
+      // A disabled tray icon (during an update) opens no menu.
+      if (lp == WM_RBUTTONDOWN && main_.trayEnabled()) trayMenu();
       return true;
     case kRunShortcut:
       runShortcut(wp);
@@ -405,7 +406,9 @@ void MainFormView::runMenuItem(shell::Control& item) {
 }
 
 void MainFormView::trayMenu() {
-  if (shell::Control* item = TrackFormMenu(form_, "TrayMenu", mainHwnd_, true)) runMenuItem(*item);
+  shell::Control* item = TrackFormMenu(form_, "TrayMenu", mainHwnd_, true);
+  // An update may have begun while the menu was open.
+  if (item && main_.trayEnabled()) runMenuItem(*item);
 }
 
 void MainFormView::gridMenu() {

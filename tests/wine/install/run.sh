@@ -5,10 +5,14 @@
 # one file from the test QQ client; updates it from a web server on 127.0.0.1
 # that serves the update site of a newer release made by the same command (the
 # program asks, verifies, swaps its files and restarts as the new version, and
-# the old file is gone after the next version report); meets two tampered
-# sites (a file signed by another publisher, a file with one byte changed),
-# refuses both and stays usable; installs the newer package over the older
-# one; is uninstalled, which leaves the data folder.
+# the old file is gone after the next version report); meets hostile sites
+# before the update (a good library then a tampered program file, an
+# oversized file) and after it (a file signed by another publisher, a file
+# with one byte changed, the older signed release, the program file listed
+# as the library, a banner ahead of its files): refuses each with the
+# program's files unchanged, the window and tray usable and no second
+# update offer in that run; installs the newer package over the older one;
+# is uninstalled, which leaves the data folder.
 # Screenshots go to build/wine-shots/install/.
 #
 #   tests/wine/install/run.sh [BUILD_DIR]
@@ -41,7 +45,7 @@ new=15.12.01
 bash scripts/release.sh --version $old --site "$site" --out "$releases/old" >"$releases.log" 2>&1 ||
   { cat "$releases.log" >&2; exit 1; }
 publisher=$releases/old/test-publisher
-bash scripts/release.sh --version $new --site "$site" --key "$publisher/publisher.key" \
+bash scripts/release.sh --version $new --replaces $old --site "$site" --key "$publisher/publisher.key" \
   --cert "$publisher/publisher.crt" --out "$releases/new" >>"$releases.log" 2>&1 ||
   { cat "$releases.log" >&2; exit 1; }
 echo "releases $old and $new made after $(elapsed) s"
@@ -123,6 +127,7 @@ echo "received one file after $(elapsed) s"
 # --- the update site of the newer release ---------------------------------------
 www=$WINE_WORK/www  # the server's root: a link switched between sites
 ln -sfn "$releases/new/site" "$www"
+files=static/Fetchora/update/$new
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$www" >"$WINE_WORK/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do
@@ -130,8 +135,11 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-box_text() { probe dump '#32770' Fetchora | awk -F'|' '$2 == "Static" && $3 != "" { print $3 }'; }
-press_ok() { probe press '#32770' Fetchora 确定 >/dev/null || probe press '#32770' Fetchora OK >/dev/null; }
+# The texts of the boxes captioned Fetchora; nothing when there is none.
+box_text() { probe dump '#32770' Fetchora | awk -F'|' '$2 == "Static" && $3 != "" { print $3 }' || true; }
+# press_ok TEXT: the OK button of the box that says TEXT (the notice and
+# the box of a failure may be open at once).
+press_ok() { probe press '#32770' Fetchora 确定 "$1" >/dev/null || probe press '#32770' Fetchora OK "$1" >/dev/null; }
 # answer_box TEXT SECONDS [SHOT]: waits for the box that says TEXT and presses
 # its OK; the notice "正在升级..." that may lie on top of it is dismissed.
 answer_box() {
@@ -140,11 +148,11 @@ answer_box() {
     text=$(box_text)
     if [[ $text == *"$1"* ]]; then
       [ -z "${3:-}" ] || shot "$3"
-      press_ok
+      press_ok "$1"
       sleep 0.3
       return 0
     fi
-    [[ $text == *正在升级* ]] && press_ok
+    [[ $text == *正在升级* ]] && press_ok 正在升级
     sleep 0.5
   done
   fail "no box \"$1\" (last box: ${text:-none})"
@@ -163,6 +171,87 @@ adopt_program() {
   done
   return 1
 }
+# hostile_site NAME [FROM]: a copy of the site FROM (default: the newer
+# release's) whose banner reports 15.12.02 and reloads itself every few
+# seconds, so that a program that would ask twice gets the chance.
+hostile_site() {
+  local dir=$WINE_WORK/$1
+  cp -r "${2:-$releases/new/site}" "$dir"
+  sed -i -e 's/VER=15\.1[12]\.[0-9][0-9]/VER=15.12.02/g' \
+    -e 's|<title>|<meta http-equiv="refresh" content="3"><title>|' "$dir/Fetchora.htm"
+  echo "$dir"
+}
+manifest() {  # manifest DIR NAME=FILE...: the site's manifest lists these files of the newer release
+  local dir=$1 line
+  shift
+  printf '[files]\r\n' >"$dir/static/Fetchora/update/update.ini"
+  for line in "$@"; do
+    printf '%s=%s\r\n' "${line%%=*}" "$site/$files/${line#*=}" >>"$dir/static/Fetchora/update/update.ini"
+  done
+}
+tray_answers() {  # tray_answers NAME: a click hides the window, another brings it back
+  local tray visible_after_clicks=
+  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" && !found { print; found = 1 }')
+  if [ -z "$tray" ]; then
+    fail "$1: no tray icon"
+    return
+  fi
+  IFS='|' read -r _ _ _ _ _ _ tl tt _ <<<"$tray"
+  for _ in 1 2; do
+    click $((tl + 13)) $((tt + 31))
+    sleep 0.8
+    visible_after_clicks+=$(probe dump TFetchora - | sed -n 1p | cut -d'|' -f5)
+  done
+  [ "$visible_after_clicks" = 01 ] || fail "$1: the tray icon does not answer (visible after clicks: $visible_after_clicks)"
+}
+# refused SITE VERSION: the program of VERSION meets SITE, asks, refuses the
+# update and stays as it was: its files, its window and tray icon, and no
+# second question while the banner reloads.
+refused() {
+  local dir=$1 shown=$2 name f main listed
+  name=$(basename "$dir")
+  ln -sfn "$dir" "$www"
+  for f in Fetchora.exe daZurazo.dll; do cp "$installed/$f" "$WINE_WORK/before-$f"; done
+  listed=$(ls "$installed" | tr '\n' ' ')
+  start_program "program-$name.log"
+  answer_box 当前有更新的版本 40
+  answer_box 360等安全软件 20
+  answer_box 有升级文件没有更新成功 60 "4-refused-$name"
+  for _ in $(seq 20); do
+    main=$(probe dump TFetchora "Fetchora v$shown" | sed -n 1p || true)
+    [[ $main == *"|Fetchora v$shown|1|1|"* ]] && break
+    sleep 0.25
+  done
+  [[ $main == *"|Fetchora v$shown|1|1|"* ]] || fail "$name: the main window is not back: $main"
+  for f in Fetchora.exe daZurazo.dll; do
+    cmp -s "$installed/$f" "$WINE_WORK/before-$f" || fail "$name: $f was changed"
+  done
+  [ "$(ls "$installed" | tr '\n' ' ')" = "$listed" ] ||
+    fail "$name: the program folder holds $(ls "$installed" | tr '\n' ' '), before: $listed"
+  shot "5-usable-after-$name"
+  tray_answers "$name"
+  # The banner has reloaded meanwhile: no second question in this run.
+  [[ $(box_text) == *当前有更新的版本* ]] && fail "$name: the update was offered a second time"
+  stop_program
+}
+
+# --- hostile sites before the update: nothing of them is installed --------------
+flipped_program() {  # flipped_program FILE: one byte of the program's code changed
+  python3 - "$1" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[0x400] ^= 0x20
+open(sys.argv[1], "wb").write(data)
+PY
+}
+half=$(hostile_site library-then-tampered-program)
+flipped_program "$half/$files/Fetchora.exe"
+oversized=$(hostile_site oversized-file)
+truncate -s 40M "$oversized/$files/daZurazo.dll"
+for dir in "$half" "$oversized"; do refused "$dir" $old; done
+ln -sfn "$releases/new/site" "$www"
+echo "refused the hostile sites before the update after $(elapsed) s"
+
 start_program program-2.log
 answer_box 当前有更新的版本 40 2-update-question
 answer_box 360等安全软件 20
@@ -182,62 +271,25 @@ echo "updated to $new after $(elapsed) s"
 adopt_program || fail "no process of the restarted program"
 stop_program
 
-# --- tampered sites: refused, the program stays usable ---------------------------
+# --- hostile sites after the update: refused, the program stays usable ----------
 stranger=$WINE_WORK/stranger
 mkdir -p "$stranger"
 openssl req -x509 -newkey rsa:2048 -nodes -days 7 -keyout "$stranger/key.pem" -out "$stranger/cert.pem" \
   -subj "/CN=Someone else" 2>/dev/null
-tampered_site() {  # tampered_site NAME: a copy of the new site that reports 15.12.02
-  local dir=$WINE_WORK/$1
-  cp -r "$releases/new/site" "$dir"
-  sed -i 's/VER=15\.12\.01/VER=15.12.02/g' "$dir/Fetchora.htm"
-  echo "$dir"
-}
-files=static/Fetchora/update/$new
-other=$(tampered_site other-publisher)
+other=$(hostile_site other-publisher)
 osslsigncode remove-signature -in "$other/$files/daZurazo.dll" -out "$stranger/plain.dll" >/dev/null
 rm "$other/$files/daZurazo.dll"
 osslsigncode sign -certs "$stranger/cert.pem" -key "$stranger/key.pem" -in "$stranger/plain.dll" \
   -out "$other/$files/daZurazo.dll" >/dev/null
-flipped=$(tampered_site one-byte)
-python3 - "$flipped/$files/Fetchora.exe" <<'PY'
-import sys
-data = bytearray(open(sys.argv[1], "rb").read())
-data[0x400] ^= 0x20
-open(sys.argv[1], "wb").write(data)
-PY
-printf '[files]\r\nFetchora.exe=%s\r\n' "$site/$files/Fetchora.exe" >"$flipped/static/Fetchora/update/update.ini"
-
-for tampered in "$other" "$flipped"; do
-  name=$(basename "$tampered")
-  ln -sfn "$tampered" "$www"
-  start_program "program-$name.log"
-  answer_box 当前有更新的版本 40
-  answer_box 360等安全软件 20
-  answer_box 有升级文件没有更新成功 60 "4-refused-$name"
-  sleep 2
-  main=$(probe dump TFetchora "Fetchora v$new" | sed -n 1p)
-  [[ $main == *"|Fetchora v$new|1|1|"* ]] || fail "$name: the main window is not back: $main"
-  for f in Fetchora.exe daZurazo.dll; do
-    cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$name: $f was changed"
-  done
-  shot "5-usable-after-$name"
-  # The tray icon answers again: a click hides the window, another brings it back.
-  tray=$(probe list - - | awk -F'|' '$3 == "Wine System Tray" && !found { print; found = 1 }')
-  if [ -z "$tray" ]; then
-    fail "$name: no tray icon"
-  else
-    IFS='|' read -r _ _ _ _ _ _ tl tt _ <<<"$tray"
-    visible_after_clicks=
-    for _ in 1 2; do
-      click $((tl + 13)) $((tt + 31))
-      sleep 0.8
-      visible_after_clicks+=$(probe dump TFetchora - | sed -n 1p | cut -d'|' -f5)
-    done
-    [ "$visible_after_clicks" = 01 ] || fail "$name: the tray icon does not answer (visible after clicks: $visible_after_clicks)"
-  fi
-  stop_program
-done
+flipped=$(hostile_site one-byte)
+flipped_program "$flipped/$files/Fetchora.exe"
+manifest "$flipped" Fetchora.exe=Fetchora.exe
+older=$(hostile_site older-release "$releases/old/site")
+swapped=$(hostile_site program-as-library)
+manifest "$swapped" daZurazo.dll=Fetchora.exe Fetchora.exe=Fetchora.exe
+ahead=$(hostile_site banner-ahead)
+for dir in "$other" "$flipped" "$older" "$swapped" "$ahead"; do refused "$dir" $new; done
+echo "refused the hostile sites after the update after $(elapsed) s"
 kill "$server_pid" 2>/dev/null || true
 server_pid=
 
@@ -261,7 +313,9 @@ wineserver -w
 [ -n "$(uninstall_entry)" ] && fail "the uninstall entry is left"
 for f in Setting.ini mvData.dll; do [ -f "$data/$f" ] || fail "the data folder lost $f"; done
 
-for s in 1-installed-program 2-update-question 3-restarted-newer 4-refused-other-publisher 4-refused-one-byte; do
+for s in 1-installed-program 2-update-question 3-restarted-newer 4-refused-library-then-tampered-program \
+  4-refused-oversized-file 4-refused-other-publisher 4-refused-one-byte 4-refused-older-release \
+  4-refused-program-as-library 4-refused-banner-ahead; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
 if ((failures)); then

@@ -1,8 +1,9 @@
 // popup_stage BASE_URL: shows one news pop-up from BASE_URL/Fetchora_Pop.htm
 // and reports, one "name=value" per line, what it showed and where; then
-// clicks its close button and reports whether it is still visible. Last,
+// clicks its close button and reports whether it is still visible. Then
 // what WinHTTP brings from a few redirecting addresses of the server:
-// "status|cookies|body", or "refused".
+// "status|cookies|body", or "refused". Last, whether a pop-up whose page is
+// missing shows at all.
 #include <windows.h>
 // After windows.h:
 #include <objbase.h>
@@ -93,6 +94,18 @@ int wmain(int argc, wchar_t** argv) {
   window.showPicture("not a picture");
   Report("picture_after_bad_data", window.hasPicture() ? "1" : "0");
   ReportRedirects(os.http(), settings.WebServer);
+  // A pop-up whose page is missing is never on the screen, not even as a
+  // strip below the work area.
+  {
+    online::OnlineSettings missing = settings;
+    missing.WebServer += "/missing";
+    win32::view::NewsPopupWindow unloaded(application, main);
+    online::NewsPopup failed(rt, missing, param, unloaded);
+    unloaded.attach(failed);
+    failed.Timer1Timer();
+    Pump(300);
+    Report("unloaded_visible", IsWindowVisible(unloaded.handle()) ? "1" : "0");
+  }
   DestroyWindow(main);
   DestroyWindow(application);
   return 0;

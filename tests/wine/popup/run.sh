@@ -2,7 +2,7 @@
 # The news pop-up under Wine: its page from a web server on 127.0.0.1, in
 # GBK with a JPEG picture; the pop-up slides in at the bottom right of the
 # work area, the program window loses its task-bar button, the close button
-# hides the pop-up. WinHTTP follows redirects and keeps the cookies of every
+# hides the pop-up; a pop-up whose page is missing never shows. WinHTTP follows redirects and keeps the cookies of every
 # answer on the way. Then the program itself: without the system's browser
 # engine (disabled in our prefix) its banner strip falls back to drawing
 # the pages it loads itself, here the built-in banner.
@@ -67,6 +67,7 @@ expect "hop1=200|A=1; B=2; C=3; D=4; VER=15.12.01|WebMain"
 expect "loop=refused"
 expect "ftp=refused"
 expect "nowhere=302|N=1|"
+expect "unloaded_visible=0"
 
 # The program, its web server here: the banner page is missing (404).
 cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$build/tests/wine/window/window-probe.exe" "$WINE_WORK/"

@@ -3,7 +3,10 @@
 //   window-probe wait CLASS TITLE SECONDS     a top-level window appears
 //   window-probe gone CLASS TITLE SECONDS     no such window is left
 //   window-probe dump CLASS TITLE             the window and every child
-//   window-probe press CLASS TITLE BUTTON     clicks a button of the window
+//   window-probe press CLASS TITLE BUTTON [TEXT]
+//                                             clicks a button of the window
+//                                             (with TEXT: of the first such
+//                                             window that shows TEXT)
 //   window-probe settext CLASS TITLE ID TEXT  sets a child's text (by id)
 //   window-probe list - -                     every visible top-level window
 //   window-probe post CLASS TITLE MSG WP LP   posts a message to the window
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +87,37 @@ BOOL CALLBACK findTop(HWND h, LPARAM lp) {
   if (!matches(h, *m)) return TRUE;
   m->found = h;
   return FALSE;
+}
+
+// The first visible top-level window of CLASS and TITLE with a child whose
+// text contains `text`.
+HWND findWindowShowing(const wchar_t* cls, const wchar_t* title, const wchar_t* text) {
+  struct Search {
+    Match match;
+    const wchar_t* text;
+    HWND found = nullptr;
+  } search{{cls, title, false}, text};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (!IsWindowVisible(h) || !matches(h, s->match)) return TRUE;
+        bool shows = false;
+        std::pair<const wchar_t*, bool*> want{s->text, &shows};
+        EnumChildWindows(
+            h,
+            [](HWND child, LPARAM lp2) -> BOOL {
+              auto* w = reinterpret_cast<std::pair<const wchar_t*, bool*>*>(lp2);
+              if (textOf(child).find(w->first) == std::wstring::npos) return TRUE;
+              *w->second = true;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&want));
+        if (!shows) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Hidden windows count only for a dump (the main window in the tray).
@@ -187,7 +222,8 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"clipboard") return printClipboard() ? 0 : 1;
-  HWND top = waitFor(cls, title, 5, command == L"dump");
+  HWND top = command == L"press" && argc > 5 ? findWindowShowing(cls, title, argv[5])
+                                             : waitFor(cls, title, 5, command == L"dump");
   if (!top) return 1;
   if (command == L"dump") {
     dumpOne(top, 0);
