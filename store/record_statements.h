@@ -67,6 +67,13 @@ inline constexpr const char* kCountTargetInTransfer =
 // watcher decides it); only a row that was recorded and not yet saved does.
 inline constexpr const char* kSelectPending =
     "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
+// Offers of a window given up after their attempts: closed failed rows
+// that never got a target (window, name).
+inline constexpr const char* kSelectGivenUp =
+    "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=1 AND Succed=2 AND File=''";
+// Rows of a window that never got a target (window).
+inline constexpr const char* kSelectRecordedOfWindow =
+    "SELECT * FROM RevFile WHERE Handle=? AND State=0 AND Succed=0";
 // Registering an offer: delete what kSelectPending finds (window, name),
 // insert the new row (time, QQ, nickname, name, window), read back its id.
 inline constexpr const char* kDeletePending =
