@@ -116,19 +116,7 @@ void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
 }
 
 void ChatWindowScan::forgetClosedChats() {
-  for (auto it = chats_.begin(); it != chats_.end();) {
-    if (rt_.os.windows().isWindow(it->first)) {
-      ++it;
-      continue;
-    }
-    try {
-      saving_.endRowsOfClosedChat(it->first);
-    } catch (const std::exception&) {
-      ++it;  // the database is held: tried again at the next scan
-      continue;
-    }
-    it = chats_.erase(it);
-  }
+  std::erase_if(chats_, [this](const auto& chat) { return !rt_.os.windows().isWindow(chat.first); });
 }
 
 bool ChatWindowScan::walk(const core::TWinInfo& doHwd) {

@@ -48,8 +48,6 @@ class IOfferSaving {
   // How many offers of the window and name were given up earlier (closed
   // failed rows without a target): they stand for offers still listed.
   virtual int givenUpEarlier(platform::Hwnd chat, const std::string& name) = 0;
-  // The rows of a chat window that is gone and never got a target end failed.
-  virtual void endRowsOfClosedChat(platform::Hwnd chat) = 0;
 };
 
 class ChatWindowScan {
@@ -104,8 +102,8 @@ class ChatWindowScan {
   // resume where it was clicked: QQ took the click.
   void awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
                         platform::Point clicked);
-  // Chat windows that are gone leave their state; their rows that never got
-  // a target end failed.
+  // Chat windows that are gone leave their state (the completion watcher
+  // ends their rows that never got a target).
   void forgetClosedChats();
   std::set<platform::Hwnd> chatsAwaitingDialogs() const;
   std::uint32_t now() const;

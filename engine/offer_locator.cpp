@@ -39,8 +39,12 @@ std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig
   walk.onAction([&](const SeenAction& a) {
     try {
       ListedOffer l{a.name, a.action, ActionPoint(rt, chat.H, a.node, a.child), a.accepted};
-      const Point screen{l.at.X + window.Left, l.at.Y + window.Top};
-      l.inView = !a.list || a.list->contains(screen);
+      // The whole action must show: QQ takes no click on a row it shows in part.
+      AccLocation at;
+      a.node->location(a.child, at);
+      const Point topLeft{l.at.X + window.Left, l.at.Y + window.Top};
+      const Point bottomRight{topLeft.X + std::max(at.width - 1, 0), topLeft.Y + std::max(at.height - 1, 0)};
+      l.inView = !a.list || (a.list->contains(topLeft) && a.list->contains(bottomRight));
       listed.push_back(std::move(l));
     } catch (const std::exception&) {
       // An element without a place cannot be clicked; it is left out.

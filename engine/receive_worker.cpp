@@ -139,17 +139,4 @@ int ReceiveWorker::givenUpEarlier(Hwnd chat, const std::string& name) {
   return db_.isOpen() ? static_cast<int>(db_.FindGivenUp(chat, name).size()) : 0;
 }
 
-// The chat window went before its offers got a target: QQ can no longer
-// save them, and their rows would wait for ever.
-void ReceiveWorker::endRowsOfClosedChat(Hwnd chat) {
-  if (!db_.isOpen()) return;
-  std::vector<std::int32_t> ids;
-  for (const store::RevRow& row : db_.RecordedRowsOfWindow(chat)) {
-    AddLog(rt_, "  SaveFile:" + row.Name + "||接收失败:聊天窗口已关闭", 1);
-    db_.SetOutcome(row.ID, store::succed::kFailed);
-    ids.push_back(row.ID);
-  }
-  db_.CloseRows(ids);
-}
-
 }  // namespace fetchora::engine

@@ -43,7 +43,6 @@ class ReceiveWorker : private IOfferSaving {
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
   void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) override;
   int givenUpEarlier(platform::Hwnd chat, const std::string& name) override;
-  void endRowsOfClosedChat(platform::Hwnd chat) override;
 
   core::Runtime& rt_;
   std::shared_ptr<platform::IEvent> stop_;

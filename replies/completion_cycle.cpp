@@ -77,6 +77,18 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
 }
 
+bool EndRowsOfClosedChats(core::Runtime& rt, store::RecordStore& records) {
+  std::vector<std::int32_t> ids;
+  for (const RevRow& row : records.RecordedRows()) {
+    if (rt.os.windows().isWindow(ChatWindow(row))) continue;
+    core::AddLog(rt, "  SaveFile:" + row.Name + "||接收失败:聊天窗口已关闭", 1);
+    records.SetOutcome(row.ID, store::succed::kFailed);
+    ids.push_back(row.ID);
+  }
+  records.CloseRows(ids);
+  return !ids.empty();
+}
+
 bool CompletionCycle::run() {
   const std::vector<RevRow> first = readRows();
   const bool allClear = decideRows(first);

@@ -71,9 +71,8 @@ inline constexpr const char* kSelectPending =
 // that never got a target (window, name).
 inline constexpr const char* kSelectGivenUp =
     "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=1 AND Succed=2 AND File=''";
-// Rows of a window that never got a target (window).
-inline constexpr const char* kSelectRecordedOfWindow =
-    "SELECT * FROM RevFile WHERE Handle=? AND State=0 AND Succed=0";
+// Rows that never got a target, of every window.
+inline constexpr const char* kSelectRecorded = "SELECT * FROM RevFile WHERE State=0 AND Succed=0";
 // Registering an offer: delete what kSelectPending finds (window, name),
 // insert the new row (time, QQ, nickname, name, window), read back its id.
 inline constexpr const char* kDeletePending =

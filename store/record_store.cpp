@@ -310,10 +310,9 @@ std::vector<RevRow> RecordStore::FindGivenUp(platform::Hwnd handle, const std::s
   return readRows(q);
 }
 
-std::vector<RevRow> RecordStore::RecordedRowsOfWindow(platform::Hwnd handle) {
+std::vector<RevRow> RecordStore::RecordedRows() {
   Guard g(*lock_);
-  Statement q(openOrThrow(db_), sql::kSelectRecordedOfWindow);
-  q.bind(1, static_cast<std::int64_t>(handle));
+  Statement q(openOrThrow(db_), sql::kSelectRecorded);
   return readRows(q);
 }
 

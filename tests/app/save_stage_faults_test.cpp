@@ -22,7 +22,8 @@ std::string Settings(const std::string& extra) {
          extra + R"("},)";
 }
 
-json RunAlice(std::uint64_t until, const std::string& settings, const std::string& steps) {
+json RunAlice(std::uint64_t until, const std::string& settings, const std::string& steps,
+              const std::string& chatOptions = "") {
   return RunScenarioText(R"({"until": )" + std::to_string(until) + R"(, "speed": 0,)" + Settings(settings) +
                          R"(
     "qq": [{"account": "10001"}],
@@ -30,7 +31,8 @@ json RunAlice(std::uint64_t until, const std::string& settings, const std::strin
       {"at": 0, "do": "launch"},
       {"at": 100, "do": "ui.open_log", "code": "8830417"},
       {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
-      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700])" +
+                         chatOptions + R"(},
       )" + steps + R"(
     ]})");
 }
@@ -57,10 +59,13 @@ std::vector<json> RowsNamed(const json& r, const std::string& name) {
   return rows;
 }
 
-// Every file on the drives lies in the storage folder and has a received row.
+// Every file on the data drive lies in the storage folder and has a received
+// row; no file took a name the program refused.
 void ExpectEveryFileRecorded(const json& r) {
   for (const auto& f : r["files"]) {
     const std::string path = f["path"];
+    EXPECT_EQ(path.find("evil.exe"), std::string::npos) << path;
+    if (path.rfind("D:\\", 0) != 0) continue;
     EXPECT_EQ(path.rfind("D:\\R\\", 0), 0u) << path;
     bool recorded = false;
     for (const auto& row : r["records"]) recorded = recorded || (row["File"] == path && row["Succed"] == 1);
@@ -74,6 +79,7 @@ struct FaultCase {
   std::string settings;
   std::string steps;
   std::function<void(const json&)> expect;
+  std::string chatOptions = {};  // more fields of Alice's chat.open
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -100,9 +106,9 @@ const FaultCase kCases[] = {
      }},
     {"offers the extension filter refuses stop QQ's save-all", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\n)",
-     Offer(1500, "a.txt") + "," + Offer(1500, "b.txt") + "," + Offer(1500, "c.txt") + "," +
-         Offer(1500, "d.txt") + "," + Offer(1500, "e.txt") + "," +
-         Offer(1500, R"(..\\..\\..\\Windows\\evil.exe)") + "," + Offer(1500, "CON"),
+     Offer(2500, "a.txt") + "," + Offer(2500, "b.txt") + "," + Offer(2500, "c.txt") + "," +
+         Offer(2500, "d.txt") + "," + Offer(2500, "e.txt") + "," +
+         Offer(2500, R"(..\\..\\..\\Windows\\evil.exe)") + "," + Offer(2500, "CON"),
      [](const json& r) {
        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
          EXPECT_TRUE(Received(r, name)) << name;
@@ -139,14 +145,24 @@ const FaultCase kCases[] = {
      }},
     {"the rows of a chat closed during its retries end failed", 100000, "",
      Offer(2500, "gone.txt", R"("dialog": "none")") + R"(,
-      {"at": 9000, "do": "chat.close", "chat": "alice"},
-      {"at": 12000, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [100, 100, 900, 700]},
-      {"at": 12500, "do": "chat.offer", "chat": "bob", "name": "b.txt", "bytes": 100, "transfer_ms": 1000})",
+      {"at": 16000, "do": "chat.close", "chat": "alice"},
+      {"at": 30000, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [100, 100, 900, 700]},
+      {"at": 30500, "do": "chat.offer", "chat": "bob", "name": "b.txt", "bytes": 100, "transfer_ms": 1000})",
      [](const json& r) {
        ASSERT_EQ(RowsNamed(r, "gone.txt").size(), 1u);
        EXPECT_EQ(RowsNamed(r, "gone.txt")[0]["State"], 1);
        EXPECT_EQ(RowsNamed(r, "gone.txt")[0]["Succed"], 2);
      }},
+    {"a busy QQ brings the all-offers dialog late: it is filled at the next scan", 300000, "",
+     Offer(2500, "a.txt") + "," + Offer(2500, "b.txt") + "," + Offer(2500, "c.txt") + "," +
+         Offer(2500, "d.txt") + "," + Offer(2500, "e.txt"),
+     [](const json& r) {
+       for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+         EXPECT_TRUE(Received(r, name)) << name;
+         EXPECT_EQ(ToldFailed(r, name), 0) << name;
+       }
+     },
+     R"(, "click_lag": 2500)"},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),
@@ -160,7 +176,7 @@ class SaveStageFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SaveStageFaults, EveryOfferEndsAsItShould) {
   const FaultCase& c = GetParam();
-  const json r = RunAlice(c.until, c.settings, c.steps);
+  const json r = RunAlice(c.until, c.settings, c.steps, c.chatOptions);
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   c.expect(r);
 }

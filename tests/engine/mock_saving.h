@@ -16,7 +16,6 @@ class MockSaving : public IOfferSaving {
   MOCK_METHOD(bool, FitInOneFolder, (const std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(void, GiveUpOffer, (const core::TSaveFile&, const std::string&, bool), (override));
   MOCK_METHOD(int, givenUpEarlier, (platform::Hwnd, const std::string&), (override));
-  MOCK_METHOD(void, endRowsOfClosedChat, (platform::Hwnd), (override));
 
   MockSaving() {
     ON_CALL(*this, FitInOneFolder(::testing::_)).WillByDefault(::testing::Return(true));

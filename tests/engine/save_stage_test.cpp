@@ -27,6 +27,7 @@ struct Offered {
 
 class SaveStageTest : public EngineFixture {
  protected:
+  std::uint32_t pauseMs = 0;  // between scans
   // A chat window listing the offers, the n-th action at (200, 100 + 30 n).
   sim::QqChat& openChatWith(const std::vector<Offered>& offers) { return openChat("Alice", treeOf(offers)); }
 
@@ -53,6 +54,7 @@ class SaveStageTest : public EngineFixture {
       };
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
       for (int i = 0; i < times; ++i) {
+        if (i > 0) rt.os.clock().sleep(pauseMs);
         if (i > 0 && between) between();
         scanner.WaitRevFile(core::GetWinInfo(rt, chat.handle()));
       }
@@ -276,6 +278,38 @@ TEST_F(SaveStageTest, FailingSaveIsLoggedAndTheScanEnds) {
   scan(chat, saving);
   EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile Error"}));
   EXPECT_TRUE(panes.logged(0, "WaitRevFile:END"));
+}
+
+// How each dialog answer ends the attempt, over scans spread past the span of
+// the bound: only the offer's own faults give it up, once; an earlier
+// click's dialog (refused, or proposing another name while another click is
+// unanswered) never does.
+TEST_F(SaveStageTest, OnlyAnOffersOwnFaultsGiveItUp) {
+  using W = DialogSeen::What;
+  struct AnswerCase {
+    const char* what;
+    W answer;
+    int giveUps;
+  };
+  const AnswerCase cases[] = {
+      {"no dialog", W::NoDialog, 1},
+      {"its dialog does not take the path", W::NotTaken, 1},
+      {"the target cannot be made", W::UnusableTarget, 1},
+      {"its own dialog proposes another name", W::ForeignName, 1},
+      {"something else went wrong", W::Failed, 1},
+      {"another click's dialog", W::Refused, 0},
+  };
+  pauseMs = 6000;
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::QqChat& chat = openChatWith({{"a"}});
+    NiceMock<MockSaving> saving;
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts&) {
+      return DialogSeen{c.answer, c.answer == W::NoDialog ? 0u : 7u, "why"};
+    }));
+    EXPECT_CALL(saving, GiveUpOffer(_, "why", c.answer == W::UnusableTarget)).Times(c.giveUps);
+    scan(chat, saving, 5);
+  }
 }
 
 }  // namespace

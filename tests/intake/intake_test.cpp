@@ -339,7 +339,9 @@ TEST_F(IntakeTest, APopupClickLeavesAChatsSaveAsDialogOpen) {
     });
     EXPECT_EQ(popup->clicks, 1);
     EXPECT_TRUE(chatDialog->isOpen());
-    if (popupDialog) EXPECT_FALSE(popupDialog->isOpen());
+    if (popupDialog) {
+      EXPECT_FALSE(popupDialog->isOpen());
+    }
   }
 }
 
