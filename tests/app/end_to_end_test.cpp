@@ -149,8 +149,10 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
   // (only when each file arrived may differ by the delays of the seed)
   auto withoutArrivalTimes = [](json chats) {
-    for (auto& [id, chat] : chats.items())
+    for (auto& [id, chat] : chats.items()) {
       for (auto& file : chat["received"]) file.erase("at");
+      for (auto& offer : chat["offers"]) offer.erase("ended_at");
+    }
     return chats;
   };
   EXPECT_EQ(withoutArrivalTimes(seeded["chats"]), withoutArrivalTimes(fixed["chats"]));
