@@ -20,11 +20,13 @@ KINDS = [
     ("arrived, row not received", re.compile(r"never ended received|still waits for")),
     ("file without a row", re.compile(r"file without a row")),
     ("offer never arrived", re.compile(r"never arrived")),
+    ("offer arrived late", re.compile(r"arrived after \d+ ms, beyond")),
     ("one target / wrong content", re.compile(r"one target|bytes, but")),
     ("received without file", re.compile(r"is received but nothing")),
     ("outside the base folder", re.compile(r"outside the base folder")),
     ("log order", re.compile(r"^log \d")),
     ("close answer", re.compile(r"close was answered|still runs after")),
+    ("message split or left in the box", re.compile(r"input box still holds|signature line not at its end")),
 ]
 
 
