@@ -63,6 +63,9 @@ OFFER_WORK_WINDOW_MS = 30_000
 GIVE_UP_REASONS = {
     "no dialog": ["未出现保存对话框"],
     "unusable target": ["储存目录", "保存路径过长", "文件夹名称不能用作目录名", "文件名"],
+    "dialog refused the path": ["保存对话框未接受保存路径"],
+    "dialog of another name": ["保存对话框显示的不是此文件"],
+    "chat window gone": ["聊天窗口已关闭"],
 }
 GIVE_UP_LINE = re.compile(r"^  SaveFile:(.*)\|\|接收失败:(.*)$")
 

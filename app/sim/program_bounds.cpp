@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/offer_retries.h"
+#include "engine/chat_save_state.h"
 #include "engine/save_dialogs.h"
 #include "engine/target_check.h"
 #include "replies/completion_cycle.h"
@@ -33,6 +33,8 @@ json ProgramBounds() {
       {"attempts", retry::kAttempts},
       {"attempt_span_ms", retry::kSpanMs},
       {"late_dialog_hold_ms", retry::kLateDialogMs},
+      {"chat_busy_ms", retry::kChatBusyMs},
+      {"closed_chat_sweep_ms", replies::kClosedChatCycles * replies::kCyclePauseMs},
       {"dialog_wait_ms", dialog::kFindLimit},
       {"save_all_wait_ms", dialog::kFindAllLimit},
       {"fill_wait_ms", dialog::kFillLimit},

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "engine/offer_retries.h"
+#include "engine/chat_save_state.h"
 #include "engine/save_dialogs.h"
 #include "tests/support/report_log.h"
 #include "tests/support/scenario_text.h"
