@@ -169,7 +169,7 @@ def check_liveness(scenario, report, opts, bounds):
     steps = scenario.get("steps", [])
     if not report.get("program", {}).get("task_running") and opts.get("close", "none") == "none":
         return []
-    shown = {i: o.get("shown_at") for i, (_, o) in qq_offers(report).items()}
+    offers = qq_offers(report)
     # A chat the program closed (or minimised) after receiving is no excuse:
     # the program never does so while the chat still offers a file.
     odd_chats = set()
@@ -202,7 +202,9 @@ def check_liveness(scenario, report, opts, bounds):
             continue
         if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
             continue
-        start = max(st["at"], shown.get(index) or 0)
+        if index in offers and offers[index][1].get("shown_at") is None:
+            continue  # its list never showed it: nothing could click it
+        start = max(st["at"], offers[index][1]["shown_at"] if index in offers else 0)
         bound = liveness_bound(opts, steps, st, bounds, start)
         if start + bound > ended:
             continue
@@ -219,13 +221,21 @@ def check_liveness(scenario, report, opts, bounds):
     return problems
 
 
+def never_shown(report):
+    """Step indexes of the offers whose whole item never lay inside the
+    visible part of their list and that are still listed: nothing can click
+    them (offers above them that never leave, such as refused ones, keep them
+    below)."""
+    return {i for i, (_, o) in qq_offers(report).items() if o.get("shown_at") is None and o["outcome"] == "listed"}
+
+
 def may_fail(opts, steps, report, bounds):
     """Step indexes of the offers that may end failed: those the program does
     not mean to take (the filter refuses them), and those QQ or the scenario
     keeps from arriving: no dialog, a dialog of another owner, one that comes
     after the program's hold, a transfer that fails, a name Windows cannot
     hold, a chat that is closed, vanishes or whose QQ quits, or that shows no
-    standard tree."""
+    standard tree, an offer its list never showed."""
     lag = {}
     odd_chats = set()
     quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
@@ -242,7 +252,7 @@ def may_fail(opts, steps, report, bounds):
     # program closed after receiving no longer shows what comes later (QQ on
     # the simulated desktop does not open it again).
     odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
-    out = set()
+    out = never_shown(report)
     for i, st in enumerate(steps):
         if st["do"] not in ("chat.offer", "chat.resume"):
             continue
@@ -271,8 +281,15 @@ def check_outcomes(scenario, report, opts, bounds, settled):
             problems.append("offer %r given up for %r, no reason of the closed list" % (m.group(1), m.group(2)))
     if not settled:
         return problems
+    # A row of an offer its list never showed waits until it can be clicked.
+    key = lambda n: n.strip().replace("'", "").replace('"', "").lower()
+    chat_of = {c["handle"]: cid for cid, c in report.get("chats", {}).items()}
+    hidden, seen, unshown = set(), set(), never_shown(report)
+    for i, (cid, o) in qq_offers(report).items():
+        (hidden if i in unshown else seen).add((cid, key(o["name"])))
     for r in rows:
-        if r.get("Succed") == 0:
+        k = (chat_of.get(r["Handle"]), key(r.get("Name", "")))
+        if r.get("Succed") == 0 and not (k in hidden and k not in seen):
             problems.append("row %s (%r) never ended: State %s" % (r["ID"], r.get("Name"), r.get("State")))
     fail_ok = may_fail(opts, steps, report, bounds)
     offers = qq_offers(report)
@@ -285,8 +302,6 @@ def check_outcomes(scenario, report, opts, bounds, settled):
             problems.append("offer %r in chat %s (at %d) can be taken, but ended %s in QQ" % (
                 st["name"], cid, st["at"], o["outcome"]))
     # Failed rows only where an offer of that name may fail.
-    key = lambda n: n.strip().replace("'", "").replace('"', "").lower()
-    chat_of = {c["handle"]: cid for cid, c in report.get("chats", {}).items()}
     may = {}
     for i, st in enumerate(steps):
         if st["do"] in ("chat.offer", "chat.resume") and i in fail_ok:
@@ -443,9 +458,12 @@ def check(scenario, report):
         odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
         quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
         chat_account = {st["chat"]: st["account"] for st in steps if st["do"] == "chat.open"}
-        for st in steps:
+        hidden = never_shown(report)
+        for index, st in enumerate(steps):
             cid = st.get("chat")
             if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
+                continue
+            if index in hidden:
                 continue
             if cid not in chat_account or names[cid].count(st["name"].strip().lower()) > 1:
                 continue

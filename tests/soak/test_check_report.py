@@ -164,6 +164,24 @@ class CheckReport(unittest.TestCase):
                 if not flagged:
                     self.assertEqual(problems, [])
 
+    def test_an_offer_its_list_never_showed_may_wait_for_ever(self):
+        # "b.txt" lies below offers that never leave the list: it stays listed
+        # with its row recorded; nothing could click it.
+        sc = copy.deepcopy(SCENARIO)
+        sc["steps"].append({"at": 7, "do": "chat.offer", "chat": "c1", "name": "b.txt"})
+        for shown, flagged in [(None, False), (7, True)]:
+            with self.subTest(shown=shown):
+                r = copy.deepcopy(REPORT)
+                r["ended_at"] = 100_000
+                r["chats"]["c1"]["offers"].append({"id": 2, "name": "b.txt", "step": 4, "at": 7, "shown_at": shown,
+                                                   "outcome": "listed"})
+                r["records"].append({"ID": 9, "State": 0, "Succed": 0, "Handle": 7, "Name": "b.txt", "File": ""})
+                problems = [p for p in check_report.check(sc, r) if "b.txt" in p]
+                self.assertEqual(bool(problems), flagged, problems)
+                if flagged:
+                    for text in ("never ended: State 0", "ended listed in QQ", "never arrived"):
+                        self.assertTrue(any(text in p for p in problems), (text, problems))
+
     def test_names_and_the_filter(self):
         opts = {"allow_ext": ["txt", "JPG"]}
         for name, taken in [("a.txt", True), ("a.TXT ", True), ("a.jpg", True), ("a.exe", False), ("a", False),
