@@ -77,7 +77,6 @@ OfferStage ChatSaveState::record(const OfferId& offer, SaveEvent event, std::uin
     dialog_->last = clickTick;
   } else if (event != E::Missed && event != E::OutOfView && event != E::ChatBusy) {
     dialog_.reset();  // a dialog of the chat came
-    saveAllClick_.reset();
   }
   const OfferStage after = t.stage;
   if (after == S::Saved) offers_.erase(offer);
@@ -98,7 +97,6 @@ bool ChatSaveState::saveAllAwaited(std::uint32_t now) const {
 
 void ChatSaveState::dialogCame() {
   dialog_.reset();
-  saveAllClick_.reset();
   for (auto& [id, t] : offers_)
     if (t.stage == S::Awaiting) t.stage = NextStage(t.stage, E::DialogCame, false);
 }

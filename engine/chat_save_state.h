@@ -89,7 +89,7 @@ class ChatSaveState {
   // An offer given up before the task started again (its row says so).
   void givenUpEarlier(const OfferId& offer);
   // The all-offers folder dialog was asked for and did not come in time:
-  // it may come late, and is then filled at the next scan.
+  // for a while the chat's offers go one by one.
   void saveAllUnanswered(std::uint32_t clickTick);
   bool saveAllAwaited(std::uint32_t now) const;
   // False until the chat's first scan of this task has ended.

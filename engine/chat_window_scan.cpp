@@ -161,23 +161,22 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
     ChatSaveState& chat = chats_[doHwd.H];
-    // The all-offers dialog asked for earlier came late: it is filled now.
-    if (saving_.dialogOpenFor(doHwd.H) && chat.saveAllAwaited(now()) && saveAllFits(doHwd, false)) {
-      AddLog(rt_, "  SaveFile:全部另存为||对话框迟到", 1);
-      saving_.SaveAllFolder(scan_.WtFile, false);
-      chat.dialogCame();
+    const bool lateFirst = putLateOfferFirst(doHwd.H);
+    // A busy QQ that did not bring the all-offers dialog in time gets its
+    // offers one by one for a while: asking again would only open and close
+    // that dialog for ever, and one that comes late is closed unfilled (it
+    // cannot tell which offers it would save).
+    const bool saveAllLate = chat.saveAllAwaited(now());
+    if (saveAllLate && scan_.WtFile.size() > kOneByOneLimit)
+      AddLog(rt_, "  SaveFile:全部另存为||对话框未及时出现", 1);
+    if (!saveAllLate && saveAllFits(doHwd, lateFirst)) {
+      const std::uint32_t clickTick = now();
+      if (saving_.SaveAllFolder(scan_.WtFile, true))
+        chat.dialogCame();
+      else
+        chat.saveAllUnanswered(clickTick);
     } else {
-      const bool lateFirst = putLateOfferFirst(doHwd.H);
-      if (saveAllFits(doHwd, lateFirst)) {
-        const std::uint32_t clickTick = now();
-        // A busy QQ may bring that dialog after its wait: the next scan fills it.
-        if (saving_.SaveAllFolder(scan_.WtFile, true))
-          chat.dialogCame();
-        else
-          chat.saveAllUnanswered(clickTick);
-      } else {
-        saveOneByOne(doHwd, lateFirst);
-      }
+      saveOneByOne(doHwd, lateFirst);
     }
     scan_.WtFile.clear();
     AddLog(rt_, "SaveFile END", 1);
