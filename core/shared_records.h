@@ -62,6 +62,11 @@ struct TSaveFile {
   // one: tells apart offers of one name across scans.
   int SameNameIndex = 0;
   std::string Action;
+  // Set once at registration: a new offer is saved through a dialog, a
+  // resumed transfer only needs its "继续接收" clicked.
+  enum class Kind { Save, Resume };
+  Kind OfferKind = Kind::Save;
+  bool resumed() const { return OfferKind == Kind::Resume; }
   Point ActPoint;
   bool isFile = false;
   std::string Nick;

@@ -13,7 +13,7 @@ namespace {
 
 // The name QQ gives the file in the chosen folder: the name as listed.
 bool namedSafely(const core::TSaveFile& offer) {
-  if (core::Contains(offer.Action, "继续")) return true;
+  if (offer.resumed()) return true;
   const std::string& name = offer.OfferedName.empty() ? offer.RevFile : offer.OfferedName;
   return !name.empty() && core::SafePathElement(name) == name;
 }

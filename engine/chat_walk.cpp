@@ -147,7 +147,9 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
       level.fName = child.name;
       level.offeredName = child.untrimmedName;
       if (!acceptsExtension(child.name)) level.iRole = 0;
+      noteListItem(level, level.iRole == kRoleListItem);
     }
+    if (child.role == kRolePushButton || child.role == kRoleStaticText) noteAction(level, child);
     if (level.iRole == kRoleListItem && (child.role == kRolePushButton || child.role == kRoleStaticText)) {
       if (child.name == "另存为" || child.name == "继续接收") {
         const int isXuchuan = child.name == "继续接收" ? 1 : 0;
@@ -157,10 +159,7 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
         if (scan_.WtFile.size() > before) scan_.WtFile.back().OfferedName = level.offeredName;
         return false;
       }
-      if (child.name == "取消") {
-        if (listRunning_) addRevArray_(level.doHwd, child.obj, child.id, level.fName, child.name, 0);
-        level.descend = false;
-      }
+      if (child.name == "取消") level.descend = false;
     }
   } catch (const std::exception& e) {
     // The error's own text: the thread's last system error says nothing
@@ -168,6 +167,29 @@ bool ChatWalk::testOffer(Level& level, const Child& child) {
     log(std::string("GetChildTree Error iGetNext 可能数据库访问错误:") + e.what(), 0);
   }
   return true;
+}
+
+// The parent of a list item is QQ's transfer list: where it sits tells
+// which offers can be clicked now.
+void ChatWalk::noteListItem(const Level& level, bool accepted) {
+  itemRefused_ = !accepted;
+  list_.reset();
+  if (!seenAction_) return;
+  AccLocation at;
+  if (hr::succeeded(level.parent->location(AccVariant::integer(acc::kChildIdSelf), at)))
+    list_ = Rect{at.left, at.top, at.left + at.width, at.top + at.height};
+}
+
+// Every offer QQ lists is counted, refused ones too; a listing walk hears
+// of every action under a list item.
+void ChatWalk::noteAction(const Level& level, const Child& child) {
+  const bool accepted = level.iRole == kRoleListItem;
+  if (!accepted && !itemRefused_) return;
+  const bool offer = child.name == "另存为" || child.name == "继续接收";
+  if (offer) ++scan_.Listed;
+  if (seenAction_ && (offer || child.name == "取消")) {
+    seenAction_({level.fName, child.name, child.obj, child.id, accepted, list_});
+  }
 }
 
 bool ChatWalk::acceptsExtension(const std::string& name) {

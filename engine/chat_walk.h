@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,21 @@ namespace fetchora::engine {
 struct ScanState {
   std::vector<core::TSaveFile> WtFile;  // offers registered, in the order met
   bool HasFile = false;                 // a file panel or an offer was seen
-  bool iMsgBox = true;                  // false once a stop marker was met
+  // Offers QQ lists ("另存为" or "继续接收" under a list item), before any
+  // filter: QQ's own "全部另存为" saves every one of them.
+  int Listed = 0;
+  bool iMsgBox = true;  // false once a stop marker was met
+};
+
+// An action under a list item as the walk met it, whether or not the offer
+// passed the extension filter.
+struct SeenAction {
+  std::string name;    // the item's name, trimmed
+  std::string action;  // "另存为", "继续接收" or "取消"
+  std::shared_ptr<platform::IAccObject> node;
+  platform::AccVariant child;
+  bool accepted = true;                // the extension filter let the offer through
+  std::optional<platform::Rect> list;  // the list's place on the screen, when it tells
 };
 
 // Registers one offer: the window, the action node (object, child id), the
@@ -45,8 +60,9 @@ class ChatWalk {
   // A quiet walk writes nothing to the diagnostics and leaves the
   // version check alone; it only lists what it finds.
   void setQuiet(bool quiet) { quiet_ = quiet; }
-  // Hands the running transfers ("取消") to the registrar too.
-  void setListRunning(bool listRunning) { listRunning_ = listRunning; }
+  // Hands every action under a list item over, refused offers and running
+  // transfers ("取消") included.
+  void onAction(std::function<void(const SeenAction&)> seen) { seenAction_ = std::move(seen); }
   // Hands over QQ's "全部另存为" button (its object and child id) when met.
   void onSaveAllButton(
       std::function<void(const std::shared_ptr<platform::IAccObject>&, const platform::AccVariant&)> seen) {
@@ -63,6 +79,8 @@ class ChatWalk {
   bool visitChild(Level& level, std::int32_t position);
   bool classify(Level& level, Child& child);
   bool testOffer(Level& level, const Child& child);
+  void noteListItem(const Level& level, bool accepted);
+  void noteAction(const Level& level, const Child& child);
   bool acceptsExtension(const std::string& name);
 
   core::Runtime& rt_;
@@ -70,7 +88,10 @@ class ChatWalk {
   ScanState& scan_;
   OfferRegistrar addRevArray_;
   bool quiet_ = false;
-  bool listRunning_ = false;
+  std::function<void(const SeenAction&)> seenAction_;
+  // The list of the last list item met, and whether the filter refused that item.
+  std::optional<platform::Rect> list_;
+  bool itemRefused_ = false;
   std::function<void(const std::shared_ptr<platform::IAccObject>&, const platform::AccVariant&)>
       saveAllButton_;
 };

@@ -30,17 +30,15 @@ constexpr int kClicksOnMovingList = 3;
 constexpr std::uint32_t kDialogGoneLimit = 2000;
 constexpr std::int32_t kDialogGoneLook = 50;
 
-// The dialog check of one offer ends with its click.
-struct DialogCheckReset {
-  IOfferSaving& saving;
-  ~DialogCheckReset() { saving.checkDialogsWith({}); }
-};
-
-OfferKey KeyOf(const core::TSaveFile& offer) {
-  return {offer.txHwd, offer.RevFile, offer.SameNameIndex};
+void LogOffer(core::Runtime& rt, const core::TSaveFile& offer, const std::string& what) {
+  AddLog(rt, "  SaveFile:" + offer.RevFile + "||" + what, 1);
 }
 
 }  // namespace
+
+OfferId IdOf(const core::TSaveFile& offer) {
+  return {offer.RevFile, offer.SameNameIndex};
+}
 
 ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF, ScanState& scan,
                                OfferRegistrar addRevArray, IOfferSaving& saving)
@@ -54,7 +52,30 @@ ChatWindowScan::ChatWindowScan(core::Runtime& rt, const core::TGlobalConfig& GCF
                    int isXuchuan) { registerOffer(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan); }),
       saving_(saving) {}
 
-// An offer given up is not registered again while the chat lists it.
+std::uint32_t ChatWindowScan::now() const {
+  return rt_.os.clock().tickCount();
+}
+
+bool ChatWindowScan::awaitsLateDialog(Hwnd chat) const {
+  const ChatSaveState* s = stateOf(chat);
+  return s && (s->inFlight(now()) || s->saveAllAwaited(now()));
+}
+
+const ChatSaveState* ChatWindowScan::stateOf(Hwnd chat) const {
+  const auto it = chats_.find(chat);
+  return it == chats_.end() ? nullptr : &it->second;
+}
+
+std::set<Hwnd> ChatWindowScan::chatsAwaitingDialogs() const {
+  std::set<Hwnd> awaiting;
+  for (const auto& [chat, state] : chats_)
+    if (awaitsLateDialog(chat)) awaiting.insert(chat);
+  return awaiting;
+}
+
+// An offer given up is not registered again while the chat lists it; after
+// a restart of the task its closed failed row stands for the give-up, for
+// the offers the chat lists at its first scan.
 void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
                                    const AccVariant& ChIVar, const std::string& FileName,
                                    const std::string& ActName, int isXuchuan) {
@@ -62,10 +83,14 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
     addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
     return;
   }
+  ChatSaveState& chat = chats_[doHwd.H];
   const int index = listed_[FileName]++;
-  if (retries_.givenUp({doHwd.H, FileName, index})) {
+  if (!chat.scannedBefore() && index == 0) {
+    const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
+    for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
+  }
+  if (chat.stage({FileName, index}) == OfferStage::GivenUp) {
     scan_.HasFile = true;
-    ++givenUpListed_;
     return;
   }
   const std::size_t before = scan_.WtFile.size();
@@ -76,16 +101,22 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   scan_.HasFile = false;
   scan_.iMsgBox = true;
+  scan_.Listed = 0;
   AddLog(rt_, "WaitRevFile:Start  " + doHwd.N, 0);
   scan_.WtFile.clear();
   listed_.clear();
-  givenUpListed_ = 0;
+  forgetClosedChats();
   if (!walk(doHwd)) return;
   // What QQ no longer lists is forgotten: offered anew, it starts afresh.
-  if (scan_.HasFile) retries_.listed(doHwd.H, listed_);
+  if (scan_.HasFile) chats_[doHwd.H].listed(listed_);
+  if (scan_.HasFile) chats_[doHwd.H].scanEnded();
   if (!scan_.HasFile) checkNoOffer(doHwd);
   if (!scan_.WtFile.empty()) saveStage(doHwd);
   AddLog(rt_, "WaitRevFile:END", 0);
+}
+
+void ChatWindowScan::forgetClosedChats() {
+  std::erase_if(chats_, [this](const auto& chat) { return !rt_.os.windows().isWindow(chat.first); });
 }
 
 bool ChatWindowScan::walk(const core::TWinInfo& doHwd) {
@@ -129,14 +160,21 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
   try {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
+    ChatSaveState& chat = chats_[doHwd.H];
     const bool lateFirst = putLateOfferFirst(doHwd.H);
-    // QQ names the files itself in the folder of its folder dialog; offers
-    // whose names are not safe as they stand, or would meet an existing file
-    // or each other, are saved one by one, each under a name of its own.
-    // QQ's "save all" would also save an offer given up, which has no row.
-    if (!lateFirst && givenUpListed_ == 0 && scan_.WtFile.size() > kOneByOneLimit &&
-        OffersNamedForOneFolder(rt_.os.clock(), scan_.WtFile) && saving_.FitInOneFolder(scan_.WtFile)) {
-      saving_.SaveAllFolder(scan_.WtFile);
+    // A busy QQ that did not bring the all-offers dialog in time gets its
+    // offers one by one for a while: asking again would only open and close
+    // that dialog for ever, and one that comes late is closed unfilled (it
+    // cannot tell which offers it would save).
+    const bool saveAllLate = chat.saveAllAwaited(now());
+    if (saveAllLate && scan_.WtFile.size() > kOneByOneLimit)
+      AddLog(rt_, "  SaveFile:全部另存为||对话框未及时出现", 1);
+    if (!saveAllLate && saveAllFits(doHwd, lateFirst)) {
+      const std::uint32_t clickTick = now();
+      if (saving_.SaveAllFolder(scan_.WtFile, true))
+        chat.dialogCame();
+      else
+        chat.saveAllUnanswered(clickTick);
     } else {
       saveOneByOne(doHwd, lateFirst);
     }
@@ -147,24 +185,37 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
   }
 }
 
+// QQ names the files itself in the folder of its folder dialog, and saves
+// every offer it lists, whatever the extension filter said: offers whose
+// names are not safe as they stand, or would meet an existing file or each
+// other, and lists that hold an offer the stage does not (refused by the
+// filter, given up, not recorded) are saved one by one, each under a name
+// of its own.
+bool ChatWindowScan::saveAllFits(const core::TWinInfo& doHwd, bool lateFirst) {
+  if (lateFirst || scan_.WtFile.size() <= kOneByOneLimit) return false;
+  if (static_cast<std::size_t>(scan_.Listed) != scan_.WtFile.size()) {
+    AddLog(rt_, "  SaveFile:全部另存为||列表中有不接收的文件", 1);
+    return false;
+  }
+  return OffersNamedForOneFolder(rt_.os.clock(), scan_.WtFile) && saving_.FitInOneFolder(scan_.WtFile);
+}
+
 // A dialog that came too late for its offer stays open, and the chat takes
 // no click while it is open: the next stage of that chat starts with that
 // offer, whose dialog is then waiting.
 // A dialog open at the start whose offer is not known (its click was made
-// before the task restarted, or its offer is gone) would hold the chat for
-// ever: it is closed unfilled, and its offer is clicked again.
-bool ChatWindowScan::putLateOfferFirst(platform::Hwnd chat) {
+// before the task restarted, or its offer is gone or given up) would hold
+// the chat for ever: it is closed unfilled, and its offer is clicked again.
+bool ChatWindowScan::putLateOfferFirst(Hwnd chat) {
   if (!saving_.dialogOpenFor(chat)) return false;
-  const auto late = lateDialog_.find(chat);
+  const std::optional<OfferId> late = chats_[chat].inFlight(now());
   std::vector<core::TSaveFile>& offers = scan_.WtFile;
-  const auto offer = late == lateDialog_.end()
-                         ? offers.end()
-                         : std::find_if(offers.begin(), offers.end(), [&](const core::TSaveFile& o) {
-                             return o.RevFile == late->second && !core::Contains(o.Action, "继续");
-                           });
+  const auto offer = !late ? offers.end() : std::find_if(offers.begin(), offers.end(), [&](const auto& o) {
+    return IdOf(o) == *late && !o.resumed();
+  });
   if (offer == offers.end()) {
-    if (late != lateDialog_.end()) lateDialog_.erase(late);
     saving_.closeDialogsOf(chat);
+    chats_[chat].dialogCame();
     return false;
   }
   std::rotate(offers.begin(), offer, offer + 1);
@@ -178,14 +229,15 @@ bool ChatWindowScan::putLateOfferFirst(platform::Hwnd chat) {
 // others of its chat.
 std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
   const std::vector<core::TSaveFile>& offers = scan_.WtFile;
+  const ChatSaveState& state = chats_[chat];
   std::vector<std::size_t> order(offers.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   auto rest = order.begin();
   if (lateFirst && !order.empty()) {
     ++rest;
-  } else if (const OfferKey* awaited = retries_.awaitedDialog(chat, rt_.os.clock().tickCount())) {
+  } else if (const std::optional<OfferId> awaited = state.awaited(now())) {
     const auto it = std::find_if(order.begin(), order.end(), [&](std::size_t i) {
-      return KeyOf(offers[i]) == *awaited && !core::Contains(offers[i].Action, "继续");
+      return IdOf(offers[i]) == *awaited && !offers[i].resumed();
     });
     if (it != order.end()) {
       std::rotate(order.begin(), it, it + 1);
@@ -193,50 +245,43 @@ std::vector<std::size_t> ChatWindowScan::clickOrder(Hwnd chat, bool lateFirst) {
     }
   }
   std::stable_sort(rest, order.end(), [&](std::size_t a, std::size_t b) {
-    return retries_.rank(KeyOf(offers[a])) < retries_.rank(KeyOf(offers[b]));
+    return state.rank(IdOf(offers[a])) < state.rank(IdOf(offers[b]));
   });
   return order;
 }
 
 // A dialog closed unfilled goes in QQ's own time; the chat takes no click
 // while it is open.
-bool ChatWindowScan::dialogsGone(platform::Hwnd chat) {
-  const std::uint32_t start = rt_.os.clock().tickCount();
+bool ChatWindowScan::dialogsGone(Hwnd chat) {
+  const std::uint32_t start = now();
   while (saving_.dialogOpenFor(chat)) {
-    if (rt_.os.clock().tickCount() - start > kDialogGoneLimit) return false;
+    if (now() - start > kDialogGoneLimit) return false;
     core::Delay(rt_, kDialogGoneLook);
   }
   return true;
 }
 
 void ChatWindowScan::awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
-                                      platform::Point clicked) {
-  const std::uint32_t start = rt_.os.clock().tickCount();
+                                      Point clicked) {
+  const std::uint32_t start = now();
   while (tracker.find(ListOffers(rt_, GCF_, doHwd), i) == clicked) {
-    if (rt_.os.clock().tickCount() - start >= kResumeTakenLimit) return;
+    if (now() - start >= kResumeTakenLimit) return;
     core::Delay(rt_, kDialogGoneLook);
   }
 }
 
-bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at) {
-  const std::optional<platform::Rect> button = SaveAllButton(rt_, GCF_, doHwd);
+bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, Point at) {
+  const std::optional<Rect> button = SaveAllButton(rt_, GCF_, doHwd);
   return button && button->contains(at);
 }
 
-void ChatWindowScan::judge(const core::TSaveFile& offer, const SaveAttempt& attempt,
+void ChatWindowScan::judge(const core::TSaveFile& offer, SaveEvent event, const DialogSeen& seen,
                            std::uint32_t clickTick) {
-  const OfferKey key = KeyOf(offer);
-  if (attempt.outcome == SaveAttempt::Outcome::Saved) {
-    retries_.saved(key);
-    return;
-  }
-  if (!attempt.countsAgainst()) return;
-  const std::uint32_t now = rt_.os.clock().tickCount();
-  if (!retries_.failed(key, clickTick, now, attempt.outcome == SaveAttempt::Outcome::NoDialog)) return;
-  saving_.GiveUpOffer(offer, attempt);
-  retries_.giveUp(key);
-  const auto late = lateDialog_.find(offer.txHwd);
-  if (late != lateDialog_.end() && late->second == offer.RevFile) lateDialog_.erase(late);
+  ChatSaveState& chat = chats_[offer.txHwd];
+  const OfferStage was = chat.stage(IdOf(offer));
+  const OfferStage after = chat.record(IdOf(offer), event, clickTick, now());
+  if (after != OfferStage::GivenUp || was == OfferStage::GivenUp) return;
+  saving_.GiveUpOffer(offer, seen.why, event == SaveEvent::UnusableTarget);
 }
 
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
@@ -255,94 +300,160 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
   for (std::size_t n = 0; n < order.size(); ++n) {
     const std::size_t i = order[n];
     core::TSaveFile& offer = offers[i];
-    const bool resume = core::Contains(offer.Action, "继续");
-    if (dialogsStopped && !resume) continue;
-    std::optional<platform::Point> at;
+    if (dialogsStopped && !offer.resumed()) continue;
+    std::optional<Point> at;
     if (tracker) {
       if (n > 0) listed = ListOffers(rt_, GCF_, doHwd);
-      at = tracker->find(listed, i);
-      // Gone, or a click there now might cancel a transfer: a later scan.
-      if (!at || ClickMayCancelATransfer(listed, *at)) continue;
+      const ListedOffer* now = tracker->findListed(listed, i);
+      if (!now) continue;  // gone: a later scan
+      // Below the visible part of the list a click reaches nothing: the
+      // offer waits, without an attempt, until the list moves up.
+      if (!now->inView) {
+        LogOffer(rt_, offer, "不在列表可见区域");
+        judge(offer, SaveEvent::OutOfView, {}, this->now());
+        continue;
+      }
+      // A click there now might cancel a transfer: a later scan.
+      if (ClickMayCancelATransfer(listed, now->at)) {
+        LogOffer(rt_, offer, "点击可能取消传输");
+        continue;
+      }
+      at = now->at;
     }
-    if (!saveOne(doHwd, i, at, tracker, lateFirst && n == 0)) dialogsStopped = true;
+    if (!saveOne(doHwd, {i, at, lateFirst && n == 0}, tracker)) dialogsStopped = true;
   }
 }
 
-// Clicks the action of `offers[i]` (at `at` when the list could be read)
-// and fills its dialog. A click that QQ's moving list made miss (it reached
-// an empty place or a neighbour) was no try of this offer's: the offer is
-// clicked again at its new place, a few times at most. False when no
-// dialog came for it.
-bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, std::size_t i, std::optional<platform::Point> at,
-                             std::optional<OfferTracker>& tracker, bool lateDialogFirst) {
-  core::TSaveFile& offer = scan_.WtFile[i];
-  const bool resume = core::Contains(offer.Action, "继续");
-  for (int click = 1;; ++click) {
-    if (at) offer.ActPoint = *at;
+void ChatWindowScan::clickResume(const core::TWinInfo& doHwd, const Attempt& a,
+                                 std::optional<OfferTracker>& tracker) {
+  core::TSaveFile& offer = scan_.WtFile[a.index];
+  const Point clicked = offer.ActPoint;
+  PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
+  // QQ takes a posted click in its own time (a busy one seconds later).
+  // Until it has, the chat still lists the resume, and a second click there
+  // (the next look, or the next scan) would hit the "取消" of the transfer
+  // it started.
+  core::Delay(rt_, kAfterResumeClick);
+  if (tracker) {
+    awaitResumeTaken(doHwd, *tracker, a.index, clicked);
+    tracker->handled(a.index);
+  }
+}
+
+// The check a dialog that came for this click has to pass before it is filled.
+ClickFacts ChatWindowScan::factsOf(const core::TWinInfo& doHwd, const Attempt& a,
+                                   const std::optional<OfferTracker>& tracker, bool openBefore) {
+  const Point clicked = scan_.WtFile[a.index].ActPoint;
+  const bool again = a.click > 1;
+  ClickFacts facts;
+  facts.awaitingChats = chatsAwaitingDialogs();
+  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again](bool folderDialog) {
+    // A dialog open before the click came for an earlier click.
+    if (openBefore) return false;
+    if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+    // After a click that missed, QQ may still open the dialog of what that
+    // click hit; a folder dialog shows no name to tell whose it is.
+    if (again) return false;
+    // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
+    // under the button): that folder dialog would save every waiting offer.
+    if (onSaveAllButton(doHwd, clicked)) return false;
+    return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), a.index) == a.at;
+  };
+  return facts;
+}
+
+// How the attempt ended, decided once.
+SaveEvent ChatWindowScan::decide(const core::TSaveFile& offer, const DialogSeen& seen, bool moved,
+                                 bool otherClickInFlight, bool ownClick) {
+  using W = DialogSeen::What;
+  switch (seen.what) {
+    case W::Taken:
+      return SaveEvent::Saved;
+    case W::UnusableTarget:
+      return SaveEvent::UnusableTarget;
+    case W::NotTaken:
+    case W::Failed:
+      return SaveEvent::NotTaken;
+    case W::Refused:
+      return SaveEvent::NotOurs;
+    case W::ForeignName:
+      // The dialog answered this very click (no other click of the chat is
+      // unanswered, none was open before it): QQ proposes another name for
+      // this offer, which counts against it like any dialog that cannot be
+      // filled. Otherwise it is an earlier click's late dialog.
+      if (ownClick && !otherClickInFlight) {
+        LogOffer(rt_, offer, "对话框属于此文件但名称不同");
+        return SaveEvent::ForeignName;
+      }
+      return SaveEvent::NotOurs;
+    case W::NoDialog:
+      if (moved) return SaveEvent::Missed;
+      if (otherClickInFlight) {
+        LogOffer(rt_, offer, "另一文件的对话框可能仍在路上");
+        return SaveEvent::ChatBusy;
+      }
+      return SaveEvent::NoDialog;
+  }
+  return SaveEvent::NoDialog;
+}
+
+// Clicks the action of offer `a.index` (at `a.at` when the list could be
+// read) and fills its dialog. A click that QQ's moving list made miss (it
+// reached an empty place or a neighbour) was no try of this offer's: the
+// offer is clicked again at its new place, a few times at most. False when
+// no dialog came for it.
+bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::optional<OfferTracker>& tracker) {
+  core::TSaveFile& offer = scan_.WtFile[a.index];
+  ChatSaveState& chat = chats_[doHwd.H];
+  for (;; ++a.click) {
+    if (a.at) offer.ActPoint = *a.at;
     // An offer below the visible part of the list may lie under QQ's
     // "全部另存为" button: a click there would have QQ save every waiting
     // offer. It waits until the list moves up.
-    if (onSaveAllButton(doHwd, offer.ActPoint)) return true;
+    if (onSaveAllButton(doHwd, offer.ActPoint)) {
+      LogOffer(rt_, offer, "在全部另存为按钮下");
+      judge(offer, SaveEvent::OutOfView, {}, now());
+      return true;
+    }
+    if (offer.resumed()) {
+      clickResume(doHwd, a, tracker);
+      return true;
+    }
     // A dialog open before the click came for an earlier click (but for the
     // late offer put first); an offer above that leaves the list between the
     // walk and the click puts the next one under the click.
-    const bool openBefore = !(lateDialogFirst && click == 1) && saving_.dialogOpenFor(doHwd.H);
-    const platform::Point clicked = offer.ActPoint;
-    const bool again = click > 1;
-    saving_.checkDialogsWith([this, &doHwd, &tracker, i, at, clicked, openBefore, again](bool folderDialog) {
-      if (openBefore) return false;
-      if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
-      // After a click that missed, QQ may still open the dialog of what that
-      // click hit; a folder dialog shows no name to tell whose it is.
-      if (again) return false;
-      // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
-      // under the button): that folder dialog would save every waiting offer.
-      if (onSaveAllButton(doHwd, clicked)) return false;
-      return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), i) == at;
-    });
-    const DialogCheckReset reset{saving_};
-    const std::uint32_t clickTick = rt_.os.clock().tickCount();
-    PostClickAt(rt_, offer.txHwd, offer.ActPoint.X, offer.ActPoint.Y);
-    if (resume) {
-      // QQ takes a posted click in its own time (a busy one seconds later).
-      // Until it has, the chat still lists the resume, and a second click
-      // there (the next look, or the next scan) would hit the "取消" of the
-      // transfer it started.
-      core::Delay(rt_, kAfterResumeClick);
-      if (tracker) {
-        awaitResumeTaken(doHwd, *tracker, i, clicked);
-        tracker->handled(i);
-      }
-      return true;
-    }
-    const std::uint64_t found = saving_.SaveFilePro(offer);
-    SaveAttempt attempt = saving_.lastAttempt(found);
+    const bool openBefore = !(a.lateDialogFirst && a.click == 1) && saving_.dialogOpenFor(doHwd.H);
+    const std::optional<OfferId> inFlight = chat.inFlight(now());
+    const bool otherClickInFlight = inFlight && *inFlight != IdOf(offer);
+    const Point clicked = offer.ActPoint;
+    const ClickFacts facts = factsOf(doHwd, a, tracker, openBefore);
+    const std::uint32_t clickTick = now();
+    PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
+    const DialogSeen seen = saving_.SaveFilePro(offer, facts);
     // Not saved, and the offer is no longer where it was clicked: an offer
     // above it left the list between the look and the click, so the click
     // reached another place. That is no fault of this offer's.
-    std::optional<platform::Point> now;
+    std::optional<Point> nowAt;
     bool cancelRisk = false;
-    if (attempt.outcome != SaveAttempt::Outcome::Saved && at) {
+    if (seen.what != DialogSeen::What::Taken && a.at) {
       const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, doHwd);
-      now = tracker->find(listed, i);
-      cancelRisk = now && ClickMayCancelATransfer(listed, *now);
+      nowAt = tracker->find(listed, a.index);
+      cancelRisk = nowAt && ClickMayCancelATransfer(listed, *nowAt);
     }
-    const bool moved = now && *now != clicked;
-    if (found == 0 && at && now != at) attempt.outcome = SaveAttempt::Outcome::Missed;
-    if (moved && !cancelRisk && !attempt.countsAgainst() && click < kClicksOnMovingList &&
-        dialogsGone(doHwd.H)) {
-      AddLog(rt_, "  SaveFile:" + offer.RevFile + "||列表已移动", 1);
-      at = now;
+    const bool missed = seen.found == 0 && a.at && nowAt != a.at;
+    const bool ownClick = !openBefore && a.click == 1;
+    const SaveEvent event = decide(offer, seen, missed, otherClickInFlight, ownClick);
+    const bool moved = nowAt && *nowAt != clicked;
+    if (moved && !cancelRisk && !CountsAgainst(event) && event != SaveEvent::Saved &&
+        a.click < kClicksOnMovingList && dialogsGone(doHwd.H)) {
+      LogOffer(rt_, offer, "列表已移动");
+      a.at = nowAt;
       continue;
     }
-    if (found == 0) {
-      lateDialog_[doHwd.H] = offer.RevFile;
-    } else {
-      lateDialog_.erase(doHwd.H);
-    }
-    if (tracker) tracker->handled(i);
-    judge(offer, attempt, clickTick);
-    return found != 0;
+    if (tracker) tracker->handled(a.index);
+    if (seen.found != 0) chat.dialogCame();
+    judge(offer, event, seen, clickTick);
+    return seen.found != 0;
   }
 }
 

@@ -1,55 +1,53 @@
 // One scan of a chat window: the walk over its accessibility tree, the
 // no-offer check that lets intake skip windows without a file panel, and
 // the save stage that has QQ save the offers found.
+//
+// The save stage keeps one ChatSaveState per chat window: the only place
+// that knows whose click is unanswered, how often each offer failed and
+// which were given up. Each attempt ends in one SaveEvent, decided once
+// (`decide`) from what the dialogs showed and where the offer was.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/runtime.h"
 #include "core/shared_records.h"
 #include "core/window_records.h"
+#include "engine/chat_save_state.h"
 #include "engine/chat_walk.h"
 #include "engine/offer_locator.h"
-#include "engine/offer_retries.h"
 #include "engine/save_attempt.h"
 
 namespace fetchora::engine {
 
-// Asked once a dialog came, with whether it is a folder dialog: false when
-// it is not the clicked offer's.
-using DialogCheck = std::function<bool(bool folderDialog)>;
-
-// What the save stage asks of the dialogs and of the reply messaging.
+// What the save stage asks of the dialogs, the reply messaging and the
+// record store.
 class IOfferSaving {
  public:
   virtual ~IOfferSaving() = default;
   virtual void StartReply(const std::vector<core::TSaveFile>& WtFile) = 0;
-  // Non-zero when a save dialog of the offer's chat window opened in time.
-  virtual std::uint64_t SaveFilePro(core::TSaveFile& TSv) = 0;
-  // Asked once a dialog came: false when it is not the clicked offer's
-  // (it was open before the click, or, for a folder dialog, the click hit
-  // a neighbour); it is then closed unfilled and counts as no dialog.
-  // Empty: every dialog is taken.
-  virtual void checkDialogsWith(DialogCheck meant) {}
+  // After the offer's action was clicked: what the chat's dialogs showed.
+  virtual DialogSeen SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts) = 0;
   // True when a Save-as or folder dialog of the chat window is open.
-  virtual bool dialogOpenFor(platform::Hwnd chat) { return false; }
+  virtual bool dialogOpenFor(platform::Hwnd chat) = 0;
   // Closes the Save-as and folder dialogs of the chat window unfilled.
-  virtual void closeDialogsOf(platform::Hwnd chat) {}
-  virtual void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
+  virtual void closeDialogsOf(platform::Hwnd chat) = 0;
+  // All offers through QQ's all-offers folder dialog; with `click` false
+  // that dialog is open already. False when it did not come in time.
+  virtual bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
-  virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) { return true; }
-  // How the last SaveFilePro went; `found` is what it returned.
-  virtual SaveAttempt lastAttempt(std::uint64_t found) {
-    return found != 0 ? SaveAttempt{} : SaveAttempt{SaveAttempt::Outcome::NoDialog, "未出现保存对话框"};
-  }
-  // An offer past its bound of failed attempts ends failed.
-  virtual void GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) {}
+  virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) = 0;
+  // An offer past its bound of failed attempts ends failed, for `why`.
+  virtual void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) = 0;
+  // How many offers of the window and name were given up earlier (closed
+  // failed rows without a target): they stand for offers still listed.
+  virtual int givenUpEarlier(platform::Hwnd chat, const std::string& name) = 0;
 };
 
 class ChatWindowScan {
@@ -61,26 +59,41 @@ class ChatWindowScan {
   // was taken) and saves its offers.
   void WaitRevFile(const core::TWinInfo& doHwd);
 
-  // True when a click in the chat window got no dialog in time and the
-  // chat's next scan is going to fill the dialog if it comes late.
-  bool awaitsLateDialog(platform::Hwnd chat) const { return lateDialog_.count(chat) != 0; }
+  // True when a click in the chat window is unanswered and the chat's next
+  // scan is going to fill the dialog if it comes late.
+  bool awaitsLateDialog(platform::Hwnd chat) const;
+  // The save-stage state of a chat window (tests look at it).
+  const ChatSaveState* stateOf(platform::Hwnd chat) const;
 
  private:
+  // What one attempt of a stage knows besides the dialogs.
+  struct Attempt {
+    std::size_t index;  // in WtFile
+    std::optional<platform::Point> at;
+    bool lateDialogFirst;
+    int click = 1;
+  };
+
   // False when the walk failed as a whole.
   bool walk(const core::TWinInfo& doHwd);
   void checkNoOffer(const core::TWinInfo& doHwd);
   void saveStage(const core::TWinInfo& doHwd);
+  bool saveAllFits(const core::TWinInfo& doHwd, bool lateFirst);
   bool putLateOfferFirst(platform::Hwnd chat);
   void saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst);
-  bool saveOne(const core::TWinInfo& doHwd, std::size_t i, std::optional<platform::Point> at,
-               std::optional<OfferTracker>& tracker, bool lateDialogFirst);
+  bool saveOne(const core::TWinInfo& doHwd, Attempt a, std::optional<OfferTracker>& tracker);
+  void clickResume(const core::TWinInfo& doHwd, const Attempt& a, std::optional<OfferTracker>& tracker);
+  ClickFacts factsOf(const core::TWinInfo& doHwd, const Attempt& a,
+                     const std::optional<OfferTracker>& tracker, bool openBefore);
+  SaveEvent decide(const core::TSaveFile& offer, const DialogSeen& seen, bool moved, bool otherClickInFlight,
+                   bool ownClick);
   // Indexes of WtFile in the order their actions are clicked.
   std::vector<std::size_t> clickOrder(platform::Hwnd chat, bool lateFirst);
   void registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<platform::IAccObject>& ChIAcc,
                      const platform::AccVariant& ChIVar, const std::string& FileName,
                      const std::string& ActName, int isXuchuan);
-  // Counts the attempt for or against the offer; one past its bound is given up.
-  void judge(const core::TSaveFile& offer, const SaveAttempt& attempt, std::uint32_t clickTick);
+  // Counts the attempt; one past its bound gives the offer up.
+  void judge(const core::TSaveFile& offer, SaveEvent event, const DialogSeen& seen, std::uint32_t clickTick);
   // True when `at` (relative to the window) lies on QQ's "全部另存为" button.
   bool onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at);
   // False when a dialog of the chat is still open after a while.
@@ -89,6 +102,11 @@ class ChatWindowScan {
   // resume where it was clicked: QQ took the click.
   void awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
                         platform::Point clicked);
+  // Chat windows that are gone leave their state (the completion watcher
+  // ends their rows that never got a target).
+  void forgetClosedChats();
+  std::set<platform::Hwnd> chatsAwaitingDialogs() const;
+  std::uint32_t now() const;
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
@@ -96,13 +114,11 @@ class ChatWindowScan {
   OfferRegistrar addRevArray_;
   // New offers of each name the walk of this scan met.
   std::map<std::string, int> listed_;
-  // Offers given up that the walk of this scan met.
-  int givenUpListed_ = 0;
-  OfferRetries retries_;
   ChatWalk walk_;
   IOfferSaving& saving_;
-  // Per chat window, the offer whose dialog did not come in time.
-  std::map<platform::Hwnd, std::string> lateDialog_;
+  std::map<platform::Hwnd, ChatSaveState> chats_;
 };
+
+OfferId IdOf(const core::TSaveFile& offer);
 
 }  // namespace fetchora::engine

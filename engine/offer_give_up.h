@@ -13,6 +13,6 @@ namespace fetchora::engine {
 // Database errors go to the caller; the offer then stays at its bound and
 // the next failed attempt gives it up again.
 void GiveUpOffer(core::Runtime& rt, const core::TGlobalConfig& GCF, store::RecordStore& db,
-                 const core::TSaveFile& offer, const SaveAttempt& attempt);
+                 const core::TSaveFile& offer, const std::string& why, bool unusableTarget);
 
 }  // namespace fetchora::engine

@@ -31,17 +31,25 @@ std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig
   const HResult h = rt.os.accessibility().objectFromWindow(chat.H, acc::kObjIdClient, root);
   if (!hr::succeeded(h) || !root) return listed;
   ScanState scratch;
-  auto collect = [&](const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& node,
-                     const AccVariant& child, const std::string& name, const std::string& action, int) {
+  ChatWalk walk(rt, GCF, scratch,
+                [](const core::TWinInfo&, const std::shared_ptr<IAccObject>&, const AccVariant&,
+                   const std::string&, const std::string&, int) {});
+  walk.setQuiet(true);
+  const Rect window = rt.os.windows().windowRect(chat.H);
+  walk.onAction([&](const SeenAction& a) {
     try {
-      listed.push_back({name, action, ActionPoint(rt, doHwd.H, node, child)});
+      ListedOffer l{a.name, a.action, ActionPoint(rt, chat.H, a.node, a.child), a.accepted};
+      // The whole action must show: QQ takes no click on a row it shows in part.
+      AccLocation at;
+      a.node->location(a.child, at);
+      const Point topLeft{l.at.X + window.Left, l.at.Y + window.Top};
+      const Point bottomRight{topLeft.X + std::max(at.width - 1, 0), topLeft.Y + std::max(at.height - 1, 0)};
+      l.inView = !a.list || (a.list->contains(topLeft) && a.list->contains(bottomRight));
+      listed.push_back(std::move(l));
     } catch (const std::exception&) {
       // An element without a place cannot be clicked; it is left out.
     }
-  };
-  ChatWalk walk(rt, GCF, scratch, collect);
-  walk.setQuiet(true);
-  walk.setListRunning(true);
+  });
   try {
     walk.GetChildTree(chat, root, AccVariant::integer(acc::kChildIdSelf), 1, 0, "");
   } catch (const std::exception&) {
@@ -84,16 +92,18 @@ bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, Point at) {
   return std::any_of(listed.begin(), here, [](const ListedOffer& l) { return l.action == kCancelAction; });
 }
 
-// The k-th offer of a name and action in the stage is the k-th listed one
-// of that name and action at the start.
 OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {
   for (ListedOffer& l : start) start_.push_back({std::move(l), false});
   std::vector<bool> taken(start_.size(), false);
   for (const core::TSaveFile& offer : offers) {
+    // A new offer is the n-th listed "另存为" of its name, n its same-name
+    // index; a resume the first listed resume of its name not yet taken.
+    int sameName = offer.SameNameIndex;
     std::optional<std::size_t> entry;
     for (std::size_t i = 0; i < start_.size() && !entry; ++i) {
       const ListedOffer& l = start_[i].listed;
-      if (!taken[i] && l.name == offer.RevFile && l.action == offer.Action) entry = i;
+      if (!l.accepted || l.name != offer.RevFile || l.action != offer.Action) continue;
+      if (offer.resumed() ? !taken[i] : sameName-- == 0) entry = i;
     }
     if (entry) taken[*entry] = true;
     entryOf_.push_back(entry);
@@ -117,18 +127,23 @@ bool OfferTracker::stillThere(const Entry& was, const ListedOffer& now) const {
   return now.action == was.listed.action;
 }
 
-std::optional<Point> OfferTracker::find(const std::vector<ListedOffer>& now, std::size_t index) const {
-  if (index >= entryOf_.size() || !entryOf_[index]) return std::nullopt;
+const ListedOffer* OfferTracker::findListed(const std::vector<ListedOffer>& now, std::size_t index) const {
+  if (index >= entryOf_.size() || !entryOf_[index]) return nullptr;
   std::size_t next = 0;
   for (std::size_t i = 0; i < start_.size(); ++i) {
     const bool kept = next < now.size() && stillThere(start_[i], now[next]);
     if (i == *entryOf_[index]) {
-      if (!kept || start_[i].handled) return std::nullopt;
-      return now[next].at;
+      if (!kept || start_[i].handled) return nullptr;
+      return &now[next];
     }
     if (kept) ++next;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<Point> OfferTracker::find(const std::vector<ListedOffer>& now, std::size_t index) const {
+  const ListedOffer* l = findListed(now, index);
+  return l ? std::optional<Point>(l->at) : std::nullopt;
 }
 
 }  // namespace fetchora::engine

@@ -28,10 +28,16 @@ struct ListedOffer {
   std::string name;    // trimmed, as the scan records it
   std::string action;  // "另存为", "继续接收" or "取消"
   platform::Point at;
+  bool accepted = true;  // the extension filter lets it through
+  // Inside the visible part of QQ's list: a click elsewhere reaches nothing
+  // (or whatever lies there), so an offer out of view waits until the list
+  // moves up.
+  bool inView = true;
 };
 
-// Every offer the chat window lists now, running transfers included, in
-// list order; empty when its tree cannot be read.
+// Every offer the chat window lists now, running transfers and offers the
+// extension filter refuses included, in list order; empty when its tree
+// cannot be read.
 std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig& GCF,
                                     const core::TWinInfo& chat);
 
@@ -49,7 +55,10 @@ bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, platform::P
 // Follows the offers of one save stage through later walks of their chat
 // window. Between two walks QQ only drops offers, changes their actions
 // and adds new ones at the end, so the list at the start and a later one
-// are matched in order: an offer keeps its action until it is handled.
+// are matched in order: an offer keeps its action until it is handled. A
+// new offer of the stage is the listed "另存为" of its name whose same-name
+// index it carries (offers given up stay listed above a name sent again); a
+// resume is the k-th listed resume of its name for the k-th of the stage.
 class OfferTracker {
  public:
   OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers);
@@ -57,6 +66,8 @@ class OfferTracker {
   // Where `offers[index]` is in `now`, when it is still listed with its
   // action; none when it is gone or nobody can tell.
   std::optional<platform::Point> find(const std::vector<ListedOffer>& now, std::size_t index) const;
+  // The same, with all that `now` says of it.
+  const ListedOffer* findListed(const std::vector<ListedOffer>& now, std::size_t index) const;
   // The offer's action was clicked and its dialog came.
   void handled(std::size_t index);
 

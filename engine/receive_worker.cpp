@@ -52,17 +52,14 @@ ReceiveWorker::ReceiveWorker(core::Runtime& rt, std::shared_ptr<IEvent> stopEven
             RegistrationContext ctx{rt_, GCF_, db_, scan_.WtFile, scan_.HasFile};
             AddRevArray(ctx, doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
           },
-          *this) {
-  dialogs_.countOffersWith([this](Hwnd chat) { return countNewOffers(chat); });
-  dialogs_.spareDialogsOf([this](Hwnd owner) { return scanner_.awaitsLateDialog(owner); });
-}
+          *this) {}
 
-// The walk of a scan once more, registering nothing: how many new offers the
-// chat window lists now. A walk that fails counts nothing.
-std::size_t ReceiveWorker::countNewOffers(Hwnd chat) {
+// The walk of a scan once more, registering nothing: how many offers the
+// chat window lists now, before any filter. A walk that fails counts nothing.
+std::size_t ReceiveWorker::countListedOffers(Hwnd chat) {
   const std::vector<ListedOffer> listed = ListOffers(rt_, GCF_, core::GetWinInfo(rt_, chat));
   return static_cast<std::size_t>(
-      std::count_if(listed.begin(), listed.end(), [](const ListedOffer& o) { return o.action == "另存为"; }));
+      std::count_if(listed.begin(), listed.end(), [](const ListedOffer& o) { return o.action != "取消"; }));
 }
 
 ReceiveWorker::~ReceiveWorker() {
@@ -111,12 +108,8 @@ void ReceiveWorker::StartReply(const std::vector<core::TSaveFile>& WtFile) {
   replies::StartReply(rt_, GCF_, WtFile);
 }
 
-std::uint64_t ReceiveWorker::SaveFilePro(core::TSaveFile& TSv) {
-  return dialogs_.SaveFilePro(TSv);
-}
-
-void ReceiveWorker::checkDialogsWith(DialogCheck meant) {
-  dialogs_.checkDialogsWith(std::move(meant));
+DialogSeen ReceiveWorker::SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts) {
+  return dialogs_.SaveFilePro(TSv, facts);
 }
 
 bool ReceiveWorker::dialogOpenFor(Hwnd chat) {
@@ -127,20 +120,23 @@ void ReceiveWorker::closeDialogsOf(Hwnd chat) {
   dialogs_.closeDialogsOf(chat);
 }
 
-void ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
-  dialogs_.SaveAllFolder(WtFile);
+bool ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) {
+  if (WtFile.empty()) return true;
+  const Hwnd chat = WtFile.front().txHwd;
+  return dialogs_.SaveAllFolder(
+             WtFile, [this, chat] { return countListedOffers(chat); }, click) != 0;
 }
 
 bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {
   return dialogs_.FitInOneFolder(WtFile);
 }
 
-SaveAttempt ReceiveWorker::lastAttempt(std::uint64_t) {
-  return dialogs_.lastAttempt();
+void ReceiveWorker::GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) {
+  engine::GiveUpOffer(rt_, GCF_, db_, offer, why, unusableTarget);
 }
 
-void ReceiveWorker::GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) {
-  engine::GiveUpOffer(rt_, GCF_, db_, offer, attempt);
+int ReceiveWorker::givenUpEarlier(Hwnd chat, const std::string& name) {
+  return db_.isOpen() ? static_cast<int>(db_.FindGivenUp(chat, name).size()) : 0;
 }
 
 }  // namespace fetchora::engine

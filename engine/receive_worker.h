@@ -32,18 +32,17 @@ class ReceiveWorker : private IOfferSaving {
   // False when the loop ends.
   bool takeNext();
   void handleRequest(platform::Hwnd chatWindow);
-  std::size_t countNewOffers(platform::Hwnd chat);
+  std::size_t countListedOffers(platform::Hwnd chat);
 
   // IOfferSaving
   void StartReply(const std::vector<core::TSaveFile>& WtFile) override;
-  std::uint64_t SaveFilePro(core::TSaveFile& TSv) override;
-  void checkDialogsWith(DialogCheck meant) override;
+  DialogSeen SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts) override;
   bool dialogOpenFor(platform::Hwnd chat) override;
   void closeDialogsOf(platform::Hwnd chat) override;
-  void SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
+  bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
-  SaveAttempt lastAttempt(std::uint64_t found) override;
-  void GiveUpOffer(const core::TSaveFile& offer, const SaveAttempt& attempt) override;
+  void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) override;
+  int givenUpEarlier(platform::Hwnd chat, const std::string& name) override;
 
   core::Runtime& rt_;
   std::shared_ptr<platform::IEvent> stop_;

@@ -56,6 +56,7 @@ int AddRevArray(RegistrationContext& ctx, const core::TWinInfo& doHwd,
                 const std::string& FileName, const std::string& ActName, int isXuchuan) {
   ctx.HasFile = true;
   core::TSaveFile item = describeOffer(ctx, doHwd, ChIAcc, ChIVar, FileName, ActName);
+  item.OfferKind = isXuchuan != 0 ? core::TSaveFile::Kind::Resume : core::TSaveFile::Kind::Save;
   core::AddLog(ctx.rt, "  RevFile:AddRev:::" + item.Nick + "||" + ActName + "||" + FileName, 0);
   if (core::Trim(item.Nick).empty() && core::Contains(ctx.GCF.SavePath, "昵称")) {
     core::AddLog(ctx.rt, "  RevFile:AddRev:::[" + item.Nick + "]||昵称作为路径不能为空", 0);

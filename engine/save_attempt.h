@@ -1,29 +1,43 @@
-// How the save of one offer whose action was clicked went, and why it
-// failed when it did.
+// What the dialogs of a chat window showed after an offer's action was
+// clicked. The save stage decides from it, once, how the attempt ended
+// (a SaveEvent of chat_save_state.h).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
+#include "platform/types.h"
+
 namespace fetchora::engine {
 
-struct SaveAttempt {
-  enum class Outcome {
-    Saved,           // its dialog took the target and the row has it
+struct DialogSeen {
+  enum class What {
     NoDialog,        // no dialog of the chat window came in time
-    NotOurs,         // a dialog came, but another offer's; closed unfilled
-    Missed,          // QQ's list moved under the click: it reached another place
-    NotTaken,        // its dialog came, but did not take the target in time
+    Refused,         // a dialog came, but the click's facts say another click's; closed unfilled
+    ForeignName,     // a Save-as dialog came proposing another name; closed unfilled
     UnusableTarget,  // the target cannot be made; the dialog was closed unfilled
+    NotTaken,        // the dialog did not take the target in time
+    Failed,          // something else went wrong on the way; the dialog was closed
+    Taken,           // the dialog took the target and the row has it
   };
-  Outcome outcome = Outcome::Saved;
+  What what = What::NoDialog;
+  std::uint64_t found = 0;  // the sum of the handles of the dialogs that came; 0: none
   // What went wrong, in words for the diagnostics log and the user.
   std::string why;
+};
 
-  // An attempt that failed for a reason of the offer's own counts against it.
-  bool countsAgainst() const {
-    return outcome != Outcome::Saved && outcome != Outcome::NotOurs && outcome != Outcome::Missed;
-  }
+// What the save stage knows when it clicks an offer's action.
+struct ClickFacts {
+  // Asked once a dialog came, with whether it is a folder dialog: false when
+  // it is not the clicked offer's (it was open before the click, or, for a
+  // folder dialog, the click hit a neighbour). Empty: every dialog is taken.
+  std::function<bool(bool folderDialog)> meant;
+  // Chat windows whose late dialog is awaited: such a dialog under another
+  // window is left for that chat's next scan.
+  std::set<platform::Hwnd> awaitingChats;
 };
 
 // The target of an offer cannot be made (a folder on a missing drive, a

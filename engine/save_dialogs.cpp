@@ -35,6 +35,7 @@ constexpr const char* kSaveAsTitle = "另存为";
 constexpr const char* kSaveAsTitleTraditional = "另存新檔";
 constexpr const char* kNoDialog = "未出现保存对话框";
 constexpr const char* kNotTaken = "保存对话框未接受保存路径";
+constexpr const char* kForeignName = "保存对话框显示的不是此文件";
 
 void CloseIfThere(core::Runtime& rt, Hwnd dialog) {
   if (dialog != 0 && rt.os.windows().isWindow(dialog)) CloseDialog(rt, dialog);
@@ -120,17 +121,20 @@ void SaveDialogs::buildTarget(core::TSaveFile& TSv, bool isFile) {
 
 // A dialog found for an offer that is not the offer's is closed unfilled
 // and forgotten.
-void SaveDialogs::dropIfNotMeant(Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv) {
-  if (dialog == 0 || !meant_ || meant_(folderDialog)) return;
+void SaveDialogs::dropIfNotMeant(Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv,
+                                 const ClickFacts& facts) {
+  if (dialog == 0 || !facts.meant || facts.meant(folderDialog)) return;
   AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||另一文件的对话框", 1);
   CloseIfThere(rt_, dialog);
   dialog = 0;
-  noteNotOurs();
+  noteSeen(DialogSeen::What::Refused);
 }
 
-void SaveDialogs::noteNotOurs() {
+void SaveDialogs::noteSeen(DialogSeen::What what, std::string why) {
   // One dialog of the attempt that took its target makes the attempt good.
-  if (last_.outcome != SaveAttempt::Outcome::Saved) last_ = {SaveAttempt::Outcome::NotOurs, {}};
+  if (seen_.what == DialogSeen::What::Taken) return;
+  seen_.what = what;
+  seen_.why = std::move(why);
 }
 
 std::vector<Hwnd> SaveDialogs::foreignDialogs(Hwnd chat) {
@@ -151,11 +155,15 @@ std::vector<Hwnd> SaveDialogs::foreignDialogs(Hwnd chat) {
 // A dialog that another chat window awaits came late for a click of that
 // chat (while this offer waited for its own) and is left to that chat's
 // next scan, which fills it for its offer.
-void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before) {
+void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before,
+                                         const ClickFacts& facts) {
   IWindows& w = rt_.os.windows();
   for (Hwnd h : foreignDialogs(chat)) {
     if (std::find(before.begin(), before.end(), h) != before.end()) continue;
-    if (awaited_ && awaited_(w.getParent(h))) continue;
+    if (facts.awaitingChats.count(w.getParent(h)) != 0) {
+      AddLog(rt_, "  SaveFile:KeepDialog " + std::to_string(h), 1);
+      continue;
+    }
     AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(h), 1);
     CloseIfThere(rt_, h);
   }
@@ -173,11 +181,11 @@ void SaveDialogs::closeDialogsOf(Hwnd chat) {
   }
 }
 
-std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
+DialogSeen SaveDialogs::SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts) {
   IWindows& w = rt_.os.windows();
   const Hwnd before = w.foregroundWindow();
   const std::vector<Hwnd> foreignBefore = foreignDialogs(TSv.txHwd);
-  last_ = {SaveAttempt::Outcome::NoDialog, kNoDialog};
+  seen_ = {DialogSeen::What::NoDialog, 0, kNoDialog};
   Hwnd folder = 0;
   Hwnd saveAs = 0;
   const std::uint32_t start = rt_.os.clock().tickCount();
@@ -189,29 +197,36 @@ std::uint64_t SaveDialogs::SaveFilePro(core::TSaveFile& TSv) {
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
   if (folder == 0 && saveAs == 0)
-    closeNewForeignDialogs(TSv.txHwd, foreignBefore);
+    closeNewForeignDialogs(TSv.txHwd, foreignBefore, facts);
   else
-    last_ = {SaveAttempt::Outcome::NotTaken, kNotTaken};
+    noteSeen(DialogSeen::What::NotTaken, kNotTaken);
   // A refused dialog counts as none: nothing is filled, and 0 comes back
   // when neither is left.
-  dropIfNotMeant(folder, true, TSv);
-  dropIfNotMeant(saveAs, false, TSv);
+  dropIfNotMeant(folder, true, TSv, facts);
+  dropIfNotMeant(saveAs, false, TSv, facts);
   try {
     if (folder != 0) SaveFolder(TSv, folder);
     if (saveAs != 0) SaveAsFile(TSv, saveAs);
   } catch (const UnusableTarget& e) {
     // The dialog was closed unfilled; the scan counts the attempt.
     AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||" + e.what(), 1);
-    last_ = {SaveAttempt::Outcome::UnusableTarget, e.what()};
-  } catch (const std::exception&) {
+    noteSeen(DialogSeen::What::UnusableTarget, e.what());
+  } catch (const store::StoreError&) {
     CloseIfThere(rt_, folder);
     CloseIfThere(rt_, saveAs);
     throw;
+  } catch (const std::exception& e) {
+    // Anything else on the way (a name no path can hold, a call that
+    // failed) ends the attempt; it counts against the offer like a dialog
+    // that did not take its path, so that its bound holds.
+    AddLog(rt_, "  SaveFile:" + TSv.RevFile + "||" + e.what(), 1);
+    noteSeen(DialogSeen::What::Failed, std::string(kNotTaken) + ":" + e.what());
   }
   CloseIfThere(rt_, folder);
   CloseIfThere(rt_, saveAs);
   if (!w.isIconic(TSv.txHwd) && before != TSv.txHwd && w.isWindow(before)) w.setForegroundWindow(before);
-  return folder + saveAs;
+  seen_.found = folder + saveAs;
+  return seen_;
 }
 
 int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
@@ -223,7 +238,7 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
     if (showsAnotherOffer(svHwd, TSv)) {
       AddLog(rt_, "  SaveFile.另存为:" + TSv.RevFile + "||另一文件的对话框", 1);
       CloseIfThere(rt_, svHwd);
-      noteNotOurs();
+      noteSeen(DialogSeen::What::ForeignName, kForeignName);
       return 0;
     }
     buildTarget(TSv, true);
@@ -239,9 +254,13 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
     }
     if (!w.isWindow(svHwd)) {
       result = 1;
-      if (!core::Trim(TSv.SaveFile).empty()) {
+      // Recorded only when the path went in and was confirmed: a dialog
+      // that someone else closed took no target.
+      if (TSv.EditHandle != 0 && TSv.SaveHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
         recordTarget([&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile); });
-        last_ = {SaveAttempt::Outcome::Saved, {}};
+        noteSeen(DialogSeen::What::Taken);
+      } else {
+        AddLog(rt_, "  SaveFile.另存为:" + TSv.RevFile + "||对话框未经确认即已关闭", 1);
       }
     }
   } catch (const std::exception&) {
@@ -267,10 +286,11 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
       Delay(rt_, kFillAgain);
     }
     // Recorded only when the path box got the target.
-    if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && !core::Trim(TSv.SaveFile).empty()) {
+    if (!w.isWindow(svHwd) && TSv.EditHandle != 0 && TSv.SaveHandle != 0 &&
+        !core::Trim(TSv.SaveFile).empty()) {
       recordTarget(
           [&] { db_.MarkSaving(TSv.ID, FolderOf(TSv.SaveFile), TSv.SaveFile + NameInChosenFolder(TSv)); });
-      last_ = {SaveAttempt::Outcome::Saved, {}};
+      noteSeen(DialogSeen::What::Taken);
     }
   } catch (const std::exception&) {
     CloseIfThere(rt_, svHwd);
@@ -280,32 +300,34 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
   return 0;
 }
 
-int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
+int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile,
+                               const std::function<std::size_t()>& listedNow, bool click) {
   if (svFile.empty()) return 0;
   IWindows& w = rt_.os.windows();
   core::TSaveFile& first = svFile.front();
   const Hwnd chat = first.txHwd;
   const Hwnd before = w.foregroundWindow();
-  if (w.isIconic(chat)) {
+  if (click && w.isIconic(chat)) {
     core::BringWindowFront(rt_, chat);
     Delay(rt_, kAfterRestore);
   }
   const Rect r = w.windowRect(chat);
-  PostClickAt(rt_, chat, r.width() - 140, r.height() - 20);
+  if (click) PostClickAt(rt_, chat, r.width() - 140, r.height() - 20);
   first.SaveHandle = 0;
   first.EditHandle = 0;
 
-  Hwnd dialog = 0;
+  Hwnd dialog = findOwnedDialog(kFolderTitle, chat);
   std::uint32_t start = rt_.os.clock().tickCount();
-  while (dialog == 0) {
+  while (dialog == 0 || click) {
+    click = false;
     if (elapsedSince(start) > kFindAllLimit) return 0;
     Delay(rt_, kLookAgainAll);
     dialog = findOwnedDialog(kFolderTitle, chat);
   }
   if (!w.isWindow(dialog)) return 0;
-  if (listsMoreOffers(chat, svFile)) {
+  if (listsMoreOffers(svFile, listedNow)) {
     CloseIfThere(rt_, dialog);
-    return 0;
+    return 1;
   }
 
   try {
@@ -316,7 +338,7 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
       enumerate(dialog, first, true);
       if (elapsedSince(start) > kFillLimit) {
         CloseIfThere(rt_, dialog);
-        return 0;
+        return 1;
       }
       Delay(rt_, kFillAgain);
     }
@@ -327,16 +349,12 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile) {
   }
   CloseIfThere(rt_, dialog);
   if (w.isWindow(before)) w.setForegroundWindow(before);
-  return 0;
+  return 1;
 }
 
-bool SaveDialogs::listsMoreOffers(Hwnd chat, const std::vector<core::TSaveFile>& svFile) {
-  if (!offersNow_) return false;
-  const auto ours =
-      static_cast<std::size_t>(std::count_if(svFile.begin(), svFile.end(), [](const core::TSaveFile& o) {
-        return !core::Contains(o.Action, "继续");
-      }));
-  return offersNow_(chat) > ours;
+bool SaveDialogs::listsMoreOffers(const std::vector<core::TSaveFile>& svFile,
+                                  const std::function<std::size_t()>& listedNow) {
+  return listedNow && listedNow() > svFile.size();
 }
 
 bool SaveDialogs::FitInOneFolder(const std::vector<core::TSaveFile>& svFile) {
@@ -355,7 +373,7 @@ bool SaveDialogs::FitInOneFolder(const std::vector<core::TSaveFile>& svFile) {
   if (!files.directoryExists(bare) && !files.forceDirectories(bare)) return false;
   std::set<std::string> paths;
   for (const core::TSaveFile& offer : svFile) {
-    if (core::Contains(offer.Action, "继续")) continue;
+    if (offer.resumed()) continue;
     const std::string path = folder + NameInChosenFolder(offer);
     if (core::Utf8ToUtf16(path).size() > target_limits::kMaxPathUnits) return false;
     if (!paths.insert(core::LowerAscii(path)).second) return false;
@@ -368,7 +386,7 @@ void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {
   const std::string folder = svFile.front().SavePath;
   std::vector<store::SavingUpdate> batch;
   for (core::TSaveFile& offer : svFile) {
-    if (core::Contains(offer.Action, "继续")) {
+    if (offer.resumed()) {
       batch.push_back({offer.ID, true, {}, {}});
       continue;
     }

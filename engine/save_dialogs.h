@@ -39,50 +39,43 @@ class SaveDialogs {
  public:
   SaveDialogs(core::Runtime& rt, const core::TGlobalConfig& GCF, store::RecordStore& db);
 
-  // One offer whose action was just clicked: non-zero (the sum of the
-  // dialog handles) when a dialog of its chat window opened in time, 0 when
-  // none did.
-  std::uint64_t SaveFilePro(core::TSaveFile& TSv);
+  // One offer whose action was just clicked: what its chat window's dialogs
+  // showed; `found` is non-zero (the sum of the dialog handles) when a
+  // dialog of the chat opened in time, 0 when none did.
+  DialogSeen SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts = {});
   // Fills a Save-as dialog for a copy of the offer; 1 when the dialog closed.
   int SaveAsFile(core::TSaveFile TSv, platform::Hwnd svHwd);
   // Fills a folder dialog for a copy of a folder offer.
   int SaveFolder(core::TSaveFile TSv, platform::Hwnd svHwd);
   // All offers of one chat window through one folder dialog; the shared
-  // folder stays in the first offer.
-  int SaveAllFolder(std::vector<core::TSaveFile>& svFile);
+  // folder stays in the first offer. QQ's all-offers folder dialog saves
+  // every offer listed when it is confirmed: `listedNow` counts the offers
+  // the chat lists then, and when it lists more than `svFile` holds (one
+  // came after the scan) the dialog is left unconfirmed and the next scan
+  // records them all first. With `click` false the dialog is already open
+  // (it came late for an earlier click). 1 when the dialog came, 0 when not.
+  int SaveAllFolder(std::vector<core::TSaveFile>& svFile, const std::function<std::size_t()>& listedNow = {},
+                    bool click = true);
   // True when every offer to be saved (not a resumed one) lands on a path of
   // its own in the all-offers folder: nothing there yet, no open row's
   // target, no other offer of the list with the same name.
   bool FitInOneFolder(const std::vector<core::TSaveFile>& svFile);
-  // Counts the new offers ("另存为") a chat window lists now. QQ's all-offers
-  // folder dialog saves every offer listed when it is confirmed: when more
-  // are listed than the list holds (one came after the scan), the dialog is
-  // left unconfirmed and the next scan records them all first.
-  void countOffersWith(std::function<std::size_t(platform::Hwnd)> counter) {
-    offersNow_ = std::move(counter);
-  }
-  // Asked by SaveFilePro once a dialog came (with whether it is a folder
-  // dialog): false when it belongs to another offer than the one clicked.
-  void checkDialogsWith(std::function<bool(bool folderDialog)> meant) { meant_ = std::move(meant); }
-  // True for a chat window whose dialog came late and waits for its own
-  // offer: another chat's scan leaves that dialog open.
-  void spareDialogsOf(std::function<bool(platform::Hwnd owner)> awaited) { awaited_ = std::move(awaited); }
   // True when a Save-as or folder dialog owned by `chat` is open.
   bool dialogOpenFor(platform::Hwnd chat);
   void closeDialogsOf(platform::Hwnd chat);
-  // How the last SaveFilePro went.
-  const SaveAttempt& lastAttempt() const { return last_; }
 
  private:
-  void dropIfNotMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv);
+  void dropIfNotMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv,
+                      const ClickFacts& facts);
   void recordTarget(const std::function<void()>& write);
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
   // Save dialogs of the chat window's process that another window owns.
   std::vector<platform::Hwnd> foreignDialogs(platform::Hwnd chat);
-  void closeNewForeignDialogs(platform::Hwnd chat, const std::vector<platform::Hwnd>& before);
-  void noteNotOurs();
+  void closeNewForeignDialogs(platform::Hwnd chat, const std::vector<platform::Hwnd>& before,
+                              const ClickFacts& facts);
+  void noteSeen(DialogSeen::What what, std::string why = {});
   void enumerate(platform::Hwnd dialog, core::TSaveFile& TSv, bool allOffers);
   // A Save-as dialog that proposes another offer's name (it came late for
   // an earlier click) is not this offer's.
@@ -90,16 +83,15 @@ class SaveDialogs {
   // Sets SavePath and SaveFile of the copy to the expanded target.
   void buildTarget(core::TSaveFile& TSv, bool isFile);
   void markAllSaving(std::vector<core::TSaveFile>& svFile);
-  bool listsMoreOffers(platform::Hwnd chat, const std::vector<core::TSaveFile>& svFile);
+  bool listsMoreOffers(const std::vector<core::TSaveFile>& svFile,
+                       const std::function<std::size_t()>& listedNow);
   std::uint32_t elapsedSince(std::uint32_t start);
 
   core::Runtime& rt_;
   const core::TGlobalConfig& GCF_;
   store::RecordStore& db_;
-  std::function<std::size_t(platform::Hwnd)> offersNow_;
-  std::function<bool(bool folderDialog)> meant_;
-  std::function<bool(platform::Hwnd owner)> awaited_;
-  SaveAttempt last_;
+  // What the SaveFilePro in hand has seen so far.
+  DialogSeen seen_;
 };
 
 }  // namespace fetchora::engine

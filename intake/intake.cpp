@@ -1,5 +1,6 @@
 #include "intake/intake.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/acc_text.h"
@@ -144,6 +145,28 @@ void Intake::PostSniffFile(const core::TWinInfo& info) {
   core::Delay(rt_, 100);
 }
 
+std::vector<Hwnd> Intake::saveAsDialogs() {
+  IWindows& w = rt_.os.windows();
+  std::vector<Hwnd> found;
+  for (Hwnd h = w.findWindowEx(0, 0, std::string("#32770"), std::string("另存为")); h != 0;
+       h = w.findWindowEx(0, h, std::string("#32770"), std::string("另存为")))
+    found.push_back(h);
+  return found;
+}
+
+// The Save-as dialog the pop-up's click opened: one that was not open
+// before the click and that the pop-up owns (or no window does). A chat
+// window's own dialog is the receive worker's and is left alone.
+Hwnd Intake::popupsSaveAsDialog(Hwnd popup, const std::vector<Hwnd>& before) {
+  IWindows& w = rt_.os.windows();
+  for (Hwnd h : saveAsDialogs()) {
+    if (std::find(before.begin(), before.end(), h) != before.end()) continue;
+    const Hwnd owner = w.getParent(h);
+    if (owner == popup || owner == 0) return h;
+  }
+  return 0;
+}
+
 bool Intake::ClickTipSaveAs(Hwnd popup, const std::shared_ptr<IAccObject>& node) {
   IAccessibility& acc = rt_.os.accessibility();
   IWindows& w = rt_.os.windows();
@@ -172,11 +195,12 @@ bool Intake::ClickTipSaveAs(Hwnd popup, const std::shared_ptr<IAccObject>& node)
         AccLocation loc;
         subject->location(subjectId, loc);
         const std::int64_t lp = makeMouseLParam(loc.left - r.Left, loc.top - r.Top);
+        const std::vector<Hwnd> before = saveAsDialogs();
         w.postMessage(popup, wm::kLButtonDown, 0, lp);
         w.postMessage(popup, wm::kLButtonUp, 0, lp);
         for (int look = 0; look < 30; ++look) {
           rt_.os.clock().sleep(200);
-          const Hwnd dialog = w.findWindow(std::string("#32770"), std::string("另存为"));
+          const Hwnd dialog = popupsSaveAsDialog(popup, before);
           if (dialog != 0) {
             w.postMessage(dialog, wm::kSysCommand, sc::kClose, 0);
             break;

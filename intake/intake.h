@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "core/shared_records.h"
@@ -55,6 +56,8 @@ class Intake {
   std::int32_t LastSiffTick = 0;
 
  private:
+  std::vector<platform::Hwnd> saveAsDialogs();
+  platform::Hwnd popupsSaveAsDialog(platform::Hwnd popup, const std::vector<platform::Hwnd>& before);
   static std::uint32_t IntervalFromText(const std::string& text);
   void setInterval(std::uint32_t ms);
   void postCheckFile(platform::Hwnd h);

@@ -113,6 +113,32 @@ std::int32_t CountListItems(core::Runtime& rt, const std::shared_ptr<IAccObject>
   return found;
 }
 
+// The names of the list items below `acc` that hold one of `actions`.
+void CollectOffering(core::Runtime& rt, const std::shared_ptr<IAccObject>& acc,
+                     const std::vector<std::string>& actions, std::vector<std::string>& names) {
+  IAccessibility& accessibility = rt.os.accessibility();
+  std::shared_ptr<IAccEnum> enumerator = acc->enumerator();
+  if (enumerator) enumerator->reset();
+  std::int32_t count = 0;
+  if (acc->childCount(count) != hr::kOk) count = 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const Node node = ChildNode(acc, enumerator.get(), i);
+    const std::string nm = core::Trim(core::GetAccNameText(accessibility, node.owner, node.childId));
+    if (nm != core::kAccNoValue && !nm.empty() && !Excluded(nm)) {
+      if (NumericRole(node) == acc::kRoleListItem && node.object) {
+        for (const std::string& action : actions) {
+          if (!HoldsNamed(rt, node.object, action)) continue;
+          names.push_back(nm);
+          break;
+        }
+        continue;
+      }
+      if (core::GetAccRoleText(accessibility, node.owner, node.childId) == kLinkRoleText) return;
+    }
+    if (node.object && !Excluded(nm)) CollectOffering(rt, node.object, actions, names);
+  }
+}
+
 std::shared_ptr<IAccObject> ClientObject(core::Runtime& rt, Hwnd hwnd) {
   if (!rt.os.windows().isWindow(hwnd)) return nullptr;
   std::shared_ptr<IAccObject> client;
@@ -138,6 +164,14 @@ bool HasAccItem(core::Runtime& rt, Hwnd hwnd, const std::string& name) {
   AccVariant unused;
   client->role(AccVariant::empty(), unused);
   return SearchAccTree(rt, client, kScopeAny, name);
+}
+
+std::vector<std::string> ListItemsOffering(core::Runtime& rt, Hwnd hwnd,
+                                           const std::vector<std::string>& actions) {
+  std::vector<std::string> names;
+  if (const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd))
+    CollectOffering(rt, client, actions, names);
+  return names;
 }
 
 }  // namespace fetchora::replies

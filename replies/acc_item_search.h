@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "platform/accessibility.h"
@@ -29,6 +30,11 @@ std::int32_t CountAccItems(core::Runtime& rt, platform::Hwnd hwnd, const std::st
 // The same, without the items that still offer "另存为": those offers were
 // never saved (not yet, or given up), so no saving row is theirs.
 std::int32_t CountAccItemsInTransfer(core::Runtime& rt, platform::Hwnd hwnd, const std::string& name);
+
+// The names of the list items that hold one of `actions` ("另存为",
+// "继续接收"), in list order; empty for a window that is gone.
+std::vector<std::string> ListItemsOffering(core::Runtime& rt, platform::Hwnd hwnd,
+                                           const std::vector<std::string>& actions);
 
 // The walk behind HasAccItem over the children of `acc`. It skips the
 // message view and search nodes and stops a level at a link.

@@ -1,7 +1,10 @@
 #include "replies/completion_cycle.h"
 
+#include <map>
+
 #include "core/naming_reply_text.h"
 #include "core/text.h"
+#include "core/window_snapshot.h"
 #include "platform/codes.h"
 #include "replies/acc_item_search.h"
 #include "replies/reply_messaging.h"
@@ -29,11 +32,27 @@ void Tell(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd chat, const
   if (!text.empty()) SendChatMsg(rt, config, chat, text);
 }
 
-// A chat that still offers a file the program has not saved (it may be
+// The extension filter of the receive walk: an offer it refuses is never taken.
+bool FilterLetsThrough(const core::TGlobalConfig& config, const std::string& name) {
+  if (!config.iAllowExt || config.AllowExt.empty()) return true;
+  const std::size_t dot = name.rfind('.');
+  return core::InArray(config.AllowExt, dot == std::string::npos ? std::string() : name.substr(dot + 1));
+}
+
+// A chat that still offers a file the program means to save (it may be
 // waiting for the list to move, or for the next scan) keeps its window:
-// closing it would drop the offer with it.
-bool StillOffersAFile(core::Runtime& rt, Hwnd chat) {
-  return HasAccItem(rt, chat, kSaveAction) || HasAccItem(rt, chat, kResumeAction);
+// closing it would drop the offer with it. Offers the filter refuses, and
+// as many of a name as were given up, are never taken and hold nothing back.
+bool StillOffersAFile(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd chat,
+                      store::RecordStore* records) {
+  std::map<std::string, int> listed;
+  for (const std::string& name : ListItemsOffering(rt, chat, {kSaveAction, kResumeAction}))
+    if (FilterLetsThrough(config, name)) ++listed[name];
+  for (const auto& [name, count] : listed) {
+    const int givenUp = records ? static_cast<int>(records->FindGivenUp(chat, name).size()) : 0;
+    if (count > givenUp) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,19 +61,32 @@ bool PathExists(core::Runtime& rt, const std::string& path) {
   return rt.os.files().attributes(path).has_value();
 }
 
-void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHwd) {
+void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHwd,
+                 store::RecordStore* records) {
   const std::int32_t overFile = config.OverFile;
   if (overFile <= 0) return;
   if (HasAccItem(rt, doHwd, kCancelAction)) return;
-  if (StillOffersAFile(rt, doHwd)) return;
+  if (StillOffersAFile(rt, config, doHwd, records)) return;
   if (config.Reply.iEnd || config.Reply.iFail) {
     core::Delay(rt, kBeforeAfterActionMs);
     // The contact may have sent another file meanwhile.
-    if (StillOffersAFile(rt, doHwd)) return;
+    if (StillOffersAFile(rt, config, doHwd, records)) return;
   }
   if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
   if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
+}
+
+bool EndRowsOfClosedChats(core::Runtime& rt, store::RecordStore& records) {
+  std::vector<std::int32_t> ids;
+  for (const RevRow& row : records.RecordedRows()) {
+    if (rt.os.windows().isWindow(ChatWindow(row))) continue;
+    core::AddLog(rt, "  SaveFile:" + row.Name + "||接收失败:聊天窗口已关闭", 1);
+    records.SetOutcome(row.ID, store::succed::kFailed);
+    ids.push_back(row.ID);
+  }
+  records.CloseRows(ids);
+  return !ids.empty();
 }
 
 bool CompletionCycle::run() {
@@ -170,7 +202,7 @@ void CompletionCycle::closeRows(const std::vector<RevRow>& rows) {
   records_.CloseRows(ids);
   const Hwnd chat = ChatWindow(rows.back());
   Tell(rt_, config_, chat, core::FinishedMessageText(config_.Reply, rows.back().Nick, succMsg, succNum));
-  FinishDoing(rt_, config_, chat);
+  FinishDoing(rt_, config_, chat, &records_);
 }
 
 }  // namespace fetchora::replies

@@ -25,8 +25,21 @@ constexpr std::int32_t kBeforeAfterActionMs = 1500;
 bool PathExists(core::Runtime& rt, const std::string& path);
 
 // The after-receive action (GCF.OverFile) on a chat window whose rows were
-// closed; skipped while one of its transfers still offers "取消".
-void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd);
+// closed; skipped while one of its transfers still offers "取消", or while it
+// lists an offer the program still means to take. With `records`, offers
+// given up earlier (closed failed rows without a target) are not waited for.
+void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd,
+                 store::RecordStore* records = nullptr);
+
+// Every this many cycles the watcher looks for rows left without a target
+// by a chat window that went away.
+constexpr std::uint64_t kClosedChatCycles = 10;
+
+// A chat window that went away before its offers got a target (closed by
+// the contact's side or the user, or its QQ quit): QQ can no longer save
+// them and nothing else would ever decide their rows, which end failed.
+// True when a row changed.
+bool EndRowsOfClosedChats(core::Runtime& rt, store::RecordStore& records);
 
 // The chat windows whose conversation could not be closed because QQ still
 // lists one of their offers (an interrupted transfer, a dialog that never

@@ -77,7 +77,9 @@ bool TWathFileThread::stopRequested() {
 void TWathFileThread::cycle() {
   std::lock_guard<ILock> work(*rt_.workLock);
   CompletionCycle cycle(rt_, config_, records_, passedOver_);
-  if (cycle.run()) RefreshVCL();
+  bool refresh = cycle.run();
+  if (++cycles_ % kClosedChatCycles == 0) refresh = EndRowsOfClosedChats(rt_, records_) || refresh;
+  if (refresh) RefreshVCL();
 }
 
 void TWathFileThread::RefreshVCL() {

@@ -9,6 +9,7 @@ steps pair up, the run itself raised no error.
 Prints one line per broken invariant; exit 1 when there is one.
 """
 import json
+import re
 import sys
 
 
@@ -44,35 +45,89 @@ def log_pairs(lines, start, ends, channel):
     return problems
 
 
-LISTEN_SECONDS = [3, 5, 6, 8, 10, 30, 60, 100]
-# How long a chat window may be kept waiting for a dialog that came late for
-# another of its offers (the program's hold after a click without a dialog).
-LATE_DIALOG_HOLD_MS = 10_000
-# What a broken offer may cost the worker: three attempts of a 3 s dialog wait.
-BROKEN_OFFER_MS = 9_000
-# What any other offer may cost: its dialog, its share of the typed messages
-# (15 ms a character) and the watcher's 3 s wait for a target that failed,
-# all under the one work lock; counted for offers that came shortly before.
-OFFER_WORK_MS = 4_000
+# The program's own bounds stand in the report ("bounds", read from its
+# code by the runner): attempts before an offer is given up, the wait for a
+# dialog after a click, the hold of a chat for a dialog that comes late, the
+# watcher's wait for a target, the choices of the listen interval.
+#
+# The work one offer may cost the worker and the watcher beyond those: its
+# share of the typed messages (15 ms a character) and the like, counted for
+# offers that came shortly before.
+OFFER_EXTRA_MS = 1_000
 OFFER_WORK_WINDOW_MS = 30_000
-# A click a busy QQ takes late may miss when its list moved meanwhile: the
-# offer is clicked again at its new place, three clicks at most, each with
-# its lag and its 3 s dialog wait.
-CLICKS_ON_MOVING_LIST = 3
-DIALOG_WAIT_MS = 3_000
+
+# Why the program may give an offer up ("  SaveFile:<name>||接收失败:<why>"),
+# the program's own words: no dialog came within its attempts; the target
+# cannot be made. (A transfer that failed is the watcher's outcome, with no
+# such line.)
+GIVE_UP_REASONS = {
+    "no dialog": ["未出现保存对话框"],
+    "unusable target": ["储存目录", "保存路径过长", "文件夹名称不能用作目录名", "文件名"],
+    "dialog refused the path": ["保存对话框未接受保存路径"],
+    "dialog of another name": ["保存对话框显示的不是此文件"],
+    "chat window gone": ["聊天窗口已关闭"],
+}
+GIVE_UP_LINE = re.compile(r"^  SaveFile:(.*)\|\|接收失败:(.*)$")
+
+DEVICE_NAMES = {"CON", "PRN", "AUX", "NUL"} | {"COM%d" % i for i in range(1, 10)} | {"LPT%d" % i for i in range(1, 10)}
 
 
-def liveness_bound(opts, steps, offer):
-    """The latest an ordinary offer may arrive after it appeared: three listen
-    intervals (one to be seen, one for a scan that a broken offer ahead of it
-    used up, one for the scan that saves it), a late-dialog hold of its chat,
-    its own transfer, and what the generator put in the way meanwhile: every
-    database lock, task restart, broken offer (its attempts' waits) and other
-    offer of any chat (the work one offer costs the worker and the watcher)."""
-    listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
+def device_name(path):
+    """True when an element of the path names a device on Windows (CON,
+    nul.txt, LPT1.jpg ...): such a file cannot be on a real disk."""
+    for part in path.split("\\")[1:]:
+        stem = part.split(".", 1)[0].rstrip(" ").upper()
+        if stem in DEVICE_NAMES:
+            return True
+    return False
+
+
+def accepted(opts, name):
+    """Whether the extension filter of the scenario lets the program take an
+    offer of this name (the text after its last dot, ASCII case ignored)."""
+    allow = opts.get("allow_ext")
+    if not allow:
+        return True
+    n = name.strip()
+    ext = n.rsplit(".", 1)[1] if "." in n else ""
+    return ext.lower() in {e.lower() for e in allow}
+
+
+def usable(name):
+    """A name Windows can hold as it stands: nothing that names another
+    folder, a device or a stream, no trailing dot, not overlong."""
+    n = name.strip()
+    if not n or any(c in n for c in '\\/:*?"<>|') or any(ord(c) < 32 for c in n):
+        return False
+    if n.endswith(".") or n.split(".", 1)[0].rstrip(" ").upper() in DEVICE_NAMES:
+        return False
+    return len(n.encode("utf-16-le")) // 2 <= 200
+
+
+def listen_ms(opts, bounds):
+    return bounds["listen_seconds"][opts.get("listen_index", 2)] * 1000
+
+
+def liveness_bound(opts, steps, offer, bounds, start=None):
+    """The latest an ordinary offer may arrive after it appeared (or first
+    showed in its list): three listen intervals (one to be seen, one for a
+    scan that a broken offer ahead of it used up, one for the scan that
+    saves it), a late-dialog hold of its chat, its own transfer, and what the
+    generator put in the way meanwhile: every database lock, task restart,
+    broken offer (its attempts' waits) and other offer of any chat (the work
+    one offer costs the worker and the watcher). A click a busy QQ takes late
+    may miss when its list moved meanwhile: the offer is clicked again at its
+    new place, as often as the program's attempts, each with its lag and its
+    dialog wait."""
+    LATE_DIALOG_HOLD_MS = bounds["late_dialog_hold_ms"]
+    DIALOG_WAIT_MS = bounds["dialog_wait_ms"]
+    CLICKS_ON_MOVING_LIST = bounds["attempts"]
+    BROKEN_OFFER_MS = bounds["attempts"] * DIALOG_WAIT_MS
+    OFFER_WORK_MS = bounds["target_wait_ms"] + OFFER_EXTRA_MS
+    listen = listen_ms(opts, bounds)
     base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
     lag = {st["chat"]: st.get("click_lag", 0) for st in steps if st["do"] == "chat.open"}
-    start = offer["at"]
+    start = offer["at"] if start is None else start
     bound = base
     for _ in range(4):  # what falls in the wait lengthens it
         extra = 0
@@ -95,13 +150,26 @@ def liveness_bound(opts, steps, offer):
     return bound
 
 
-def check_liveness(scenario, report, opts):
+def qq_offers(report):
+    """QQ's own account of each offer a scenario step made: step index ->
+    (chat id, offer)."""
+    out = {}
+    for cid, c in report.get("chats", {}).items():
+        for o in c.get("offers", []):
+            if o.get("step") is not None:
+                out[o["step"]] = (cid, o)
+    return out
+
+
+def check_liveness(scenario, report, opts, bounds):
     """Every offer whose dialog works and whose transfer succeeds, in a chat
-    window that stays open and readable, arrives within its bound, whatever
-    the other offers of its chat or of other chats do."""
+    window that stays open and readable, arrives within its bound (counted
+    from when its list first showed it whole), whatever the other offers of
+    its chat or of other chats do."""
     steps = scenario.get("steps", [])
     if not report.get("program", {}).get("task_running") and opts.get("close", "none") == "none":
         return []
+    offers = qq_offers(report)
     # A chat the program closed (or minimised) after receiving is no excuse:
     # the program never does so while the chat still offers a file.
     odd_chats = set()
@@ -121,19 +189,24 @@ def check_liveness(scenario, report, opts):
     closed_at = {cid: c.get("closed_at") for cid, c in report.get("chats", {}).items()}
     ended = report.get("ended_at", 0)
     problems = []
-    for st in steps:
+    for index, st in enumerate(steps):
         cid = st.get("chat")
         if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
             continue
         if cid not in chat_account or st.get("dialog", "normal") != "normal" or st.get("result", "ok") != "ok":
+            continue
+        if not accepted(opts, st["name"]) or not usable(st["name"]):
             continue
         # Offered to a window that was closed already: it never showed.
         if closed_at.get(cid) is not None and closed_at[cid] <= st["at"]:
             continue
         if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
             continue
-        bound = liveness_bound(opts, steps, st)
-        if st["at"] + bound > ended:
+        if index in offers and offers[index][1].get("shown_at") is None:
+            continue  # its list never showed it: nothing could click it
+        start = max(st["at"], offers[index][1]["shown_at"] if index in offers else 0)
+        bound = liveness_bound(opts, steps, st, bounds, start)
+        if start + bound > ended:
             continue
         got = [f["at"] for f in report["chats"].get(cid, {}).get("received", [])
                if f["name"] == st["name"] and f["at"] >= st["at"]]
@@ -141,10 +214,107 @@ def check_liveness(scenario, report, opts):
             problems.append("offer %r in chat %s (at %d) never arrived within %d ms" % (
                 st["name"], cid, st["at"], bound))
             continue
-        late = min(got) - st["at"]
+        late = min(got) - start
         if late > bound:
             problems.append("offer %r in chat %s (at %d) arrived after %d ms, beyond its %d ms" % (
                 st["name"], cid, st["at"], late, bound))
+    return problems
+
+
+def never_shown(report):
+    """Step indexes of the offers whose whole item never lay inside the
+    visible part of their list and that are still listed: nothing can click
+    them (offers above them that never leave, such as refused ones, keep them
+    below)."""
+    return {i for i, (_, o) in qq_offers(report).items() if o.get("shown_at") is None and o["outcome"] == "listed"}
+
+
+def may_fail(opts, steps, report, bounds):
+    """Step indexes of the offers that may end failed: those the program does
+    not mean to take (the filter refuses them), and those QQ or the scenario
+    keeps from arriving: no dialog, a dialog of another owner, one that comes
+    after the program's hold, a transfer that fails, a name Windows cannot
+    hold, a chat that is closed, vanishes or whose QQ quits, or that shows no
+    standard tree, an offer its list never showed."""
+    lag = {}
+    odd_chats = set()
+    quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
+    for st in steps:
+        cid = st.get("chat")
+        if st["do"] == "chat.open":
+            lag[cid] = st.get("click_lag", 0)
+            if st.get("tree", "standard") != "standard" or st.get("vanish_after") or st["account"] in quit_accounts:
+                odd_chats.add(cid)
+        elif st["do"] == "chat.close":
+            odd_chats.add(cid)
+    # A window that went away under a transfer leaves it failed (the watcher
+    # no longer sees it listed and its target is not there yet); one the
+    # program closed after receiving no longer shows what comes later (QQ on
+    # the simulated desktop does not open it again).
+    odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
+    out = never_shown(report)
+    for i, st in enumerate(steps):
+        if st["do"] not in ("chat.offer", "chat.resume"):
+            continue
+        cid = st.get("chat")
+        dialog = st.get("dialog", "normal")
+        late_ok = dialog == "late" and st.get("dialog_ms", 0) + lag.get(cid, 0) <= bounds["late_dialog_hold_ms"]
+        working = dialog in ("normal", "ignores_close") or late_ok
+        if (st["do"] == "chat.resume" or cid in odd_chats or not working or st.get("result", "ok") == "fail"
+                or not accepted(opts, st["name"]) or not usable(st["name"])):
+            out.add(i)
+    return out
+
+
+def check_outcomes(scenario, report, opts, bounds, settled):
+    """Every listed offer the program means to take ends received, or failed
+    for a reason of the closed list; an offer that can be taken (working
+    dialog, successful transfer, open chat) never ends failed; no row is left
+    without an outcome."""
+    steps = scenario.get("steps", [])
+    rows = report.get("records", [])
+    problems = []
+    # Reasons of the give-ups.
+    for line in report.get("log", {}).get("1", []):
+        m = GIVE_UP_LINE.match(line)
+        if m and not any(m.group(2).startswith(p) for ps in GIVE_UP_REASONS.values() for p in ps):
+            problems.append("offer %r given up for %r, no reason of the closed list" % (m.group(1), m.group(2)))
+    if not settled:
+        return problems
+    # A row of an offer its list never showed waits until it can be clicked.
+    key = lambda n: n.strip().replace("'", "").replace('"', "").lower()
+    chat_of = {c["handle"]: cid for cid, c in report.get("chats", {}).items()}
+    hidden, seen, unshown = set(), set(), never_shown(report)
+    for i, (cid, o) in qq_offers(report).items():
+        (hidden if i in unshown else seen).add((cid, key(o["name"])))
+    for r in rows:
+        k = (chat_of.get(r["Handle"]), key(r.get("Name", "")))
+        if r.get("Succed") == 0 and not (k in hidden and k not in seen):
+            problems.append("row %s (%r) never ended: State %s" % (r["ID"], r.get("Name"), r.get("State")))
+    fail_ok = may_fail(opts, steps, report, bounds)
+    offers = qq_offers(report)
+    # What QQ says of each offer that can be taken: it was received.
+    for i, st in enumerate(steps):
+        if st["do"] != "chat.offer" or i in fail_ok or i not in offers:
+            continue
+        cid, o = offers[i]
+        if o["outcome"] != "received":
+            problems.append("offer %r in chat %s (at %d) can be taken, but ended %s in QQ" % (
+                st["name"], cid, st["at"], o["outcome"]))
+    # Failed rows only where an offer of that name may fail.
+    may = {}
+    for i, st in enumerate(steps):
+        if st["do"] in ("chat.offer", "chat.resume") and i in fail_ok:
+            k = (st["chat"], key(st["name"]))
+            may[k] = may.get(k, 0) + 1
+    failed = {}
+    for r in rows:
+        if r.get("Succed") == 2:
+            failed.setdefault((chat_of.get(r["Handle"]), key(r.get("Name", ""))), []).append(r["ID"])
+    for (cid, name), ids in failed.items():
+        if len(ids) > may.get((cid, name), 0):
+            problems.append("rows %s of %r in chat %s ended failed, but only %d offer(s) of that name there may fail" % (
+                ids, name, cid, may.get((cid, name), 0)))
     return problems
 
 
@@ -167,6 +337,7 @@ def check_messages(report, opts, settled):
 
 def check(scenario, report):
     opts = scenario.get("soak", {})
+    bounds = report.get("bounds")
     base = opts.get("base", "D:\\Soak\\")
     notes = set(opts.get("notes", []))
     problems = ["runner error: " + e for e in report.get("errors", [])]
@@ -198,6 +369,10 @@ def check(scenario, report):
                 norm(f).endswith("\\" + norm(n)) or ("\\" + norm(n) + "\\") in norm(f) for n in resumed):
             continue
         problems.append("file outside the base folder: " + f)
+    # Nothing under a device name: Windows would have written no file there.
+    for f in files:
+        if norm(f) not in known and device_name(f):
+            problems.append("file under a device name: " + f)
 
     # No row says received without its file or folder at a path in the base.
     for r in rows:
@@ -283,18 +458,27 @@ def check(scenario, report):
         odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
         quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
         chat_account = {st["chat"]: st["account"] for st in steps if st["do"] == "chat.open"}
-        for st in steps:
+        hidden = never_shown(report)
+        for index, st in enumerate(steps):
             cid = st.get("chat")
             if st["do"] != "chat.offer" or cid in odd_chats or chat_account.get(cid) in quit_accounts:
+                continue
+            if index in hidden:
                 continue
             if cid not in chat_account or names[cid].count(st["name"].strip().lower()) > 1:
                 continue
             if any(c in st["name"] for c in '"<>|*?'):
                 continue
+            if not accepted(opts, st["name"]) or not usable(st["name"]):
+                continue
             if st.get("bytes", 1024) not in sizes:
                 problems.append("offer %r in chat %s (at %d) never arrived" % (st["name"], cid, st["at"]))
 
-    problems += check_liveness(scenario, report, opts)
+    if bounds is None:
+        problems.append("the report does not give the program's bounds")
+    else:
+        problems += check_liveness(scenario, report, opts, bounds)
+        problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
 
     log = report.get("log", {})

@@ -11,14 +11,22 @@ import sys
 KINDS = [
     ("crash or exit", re.compile(r"fetchora-sim exit|hang:")),
     ("runner error", re.compile(r"runner error")),
+    ("row without an outcome", re.compile(r"never ended: State")),
+    ("takeable offer not received", re.compile(r"can be taken, but ended")),
+    ("failed where none may fail", re.compile(r"ended failed, but only")),
+    ("give-up reason not listed", re.compile(r"no reason of the closed list")),
+    ("file under a device name", re.compile(r"under a device name")),
+    ("no bounds in the report", re.compile(r"does not give the program's bounds")),
     ("arrived, row not received", re.compile(r"never ended received|still waits for")),
     ("file without a row", re.compile(r"file without a row")),
     ("offer never arrived", re.compile(r"never arrived")),
+    ("offer arrived late", re.compile(r"arrived after \d+ ms, beyond")),
     ("one target / wrong content", re.compile(r"one target|bytes, but")),
     ("received without file", re.compile(r"is received but nothing")),
     ("outside the base folder", re.compile(r"outside the base folder")),
     ("log order", re.compile(r"^log \d")),
     ("close answer", re.compile(r"close was answered|still runs after")),
+    ("message split or left in the box", re.compile(r"input box still holds|signature line not at its end")),
 ]
 
 
@@ -46,7 +54,7 @@ def main():
     for name in [k for k, _ in KINDS] + ["other"]:
         hit = [s for s, kinds in seeds.items() if name in kinds]
         if hit:
-            print("%4d  %-28s %s%s" % (len(hit), name, " ".join(hit[:12]), " ..." if len(hit) > 12 else ""))
+            print("%4d  %-30s %s%s" % (len(hit), name, " ".join(hit[:12]), " ..." if len(hit) > 12 else ""))
 
 
 if __name__ == "__main__":

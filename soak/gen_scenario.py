@@ -14,6 +14,9 @@ import sys
 
 BASE = "D:\\Soak\\"
 SETTINGS_FILE = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini"
+# The extension box is no stored setting: a task started at launch takes
+# what the box shows at first.
+DEFAULT_ALLOWED = "rar,zip,jpg,png,jpeg,bmp,cdr,psd,tif,ai,txt,xls,xlsx,docx,doc,rtf,ppt"
 QQ_EXE = "C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe"
 
 FOLDER_STYLES = [
@@ -57,6 +60,18 @@ def file_name(rng, kind):
 # The latest a late dialog may come after the click, QQ's lag included.
 LATE_DIALOG_LIMIT_MS = 9_000
 
+# Extensions the extension filter may allow, and names it must refuse or
+# that try to leave the storage folder or name a device.
+FILTER_EXTS = ["txt", "jpg", "docx", "zip", "pdf", "png", "rar", "xls"]
+REFUSED_EXTS = [".exe", ".bat", ".mp4", ".7z", ".scr"]
+HOSTILE_NAMES = ["..\\..\\..\\Windows\\evil.exe", "..\\..\\..\\Windows\\evil.{ext}", "CON", "CON.{ext}",
+                 "nul.{ext}", "LPT1.{ext}", "report.{ext}.", "notes.{ext}...", "..\\up.{ext}", "C:\\Windows\\win.{ext}"]
+
+# Each added dimension draws from a random stream of its own, so that the
+# rest of an older seed's scenario stays as it was.
+STREAMS = {"long_list": 11, "ext_filter": 13, "popups": 17, "resent": 19, "twins_late": 23, "very_late": 29,
+           "closed_mid_retry": 31, "busy_batches": 37}
+
 
 class Gen:
     def __init__(self, seed):
@@ -69,6 +84,7 @@ class Gen:
         self.next_chat = 1
         self.task_on = False
         self.notes = []
+        self.extra_settle = 0  # what the added dimensions need of the quiet tail
 
     def at(self, t, do, **kw):
         step = {"at": int(t), "do": do}
@@ -280,6 +296,207 @@ class Gen:
                 if "lost_key" not in self.notes:
                     self.notes.append("lost_key")
 
+    # --- added dimensions, each from a stream of its own -----------------
+    def stream(self, name):
+        return random.Random(self.seed * 104729 + STREAMS[name])
+
+    def steady_account(self):
+        """An account that runs to the end, and since when."""
+        quit_ = {s["account"] for s in self.steps if s["do"] == "qq.quit"}
+        started = {s["account"]: s["at"] for s in self.steps if s["do"] == "qq.start"}
+        for acc in self.all_accounts:
+            if acc not in quit_:
+                return acc, started.get(acc, 0)
+        return None, 0
+
+    def own_chat(self, r, t, height=None, **extra):
+        """A chat window of a steady account opened for one dimension; its id."""
+        acc, _ = self.steady_account()
+        cid = "c%d" % self.next_chat
+        self.next_chat += 1
+        left, top = r.randint(0, 900), r.randint(0, 300)
+        rect = [left, top, left + r.randint(598, 1000), top + (height or r.randint(522, 760))]
+        self.chats[cid] = {"account": acc, "open": True, "minimised": False, "names": []}
+        self.at(t, "chat.open", chat=cid, account=acc, title=r.choice(NICKS) + str(self.next_chat), rect=rect, **extra)
+        return cid
+
+    def own_offer(self, r, t, cid, name, **kw):
+        step = {"chat": cid, "name": name, "kind": "file", "bytes": r.randint(1, 5_000_000),
+                "transfer_ms": r.choice([100, 800, 2000, 5000]), "result": "ok"}
+        step.update(kw)
+        self.chats[cid]["names"].append(name)
+        self.at(t, "chat.offer", **step)
+
+    def dim_time(self, r, since, room=20_000):
+        busy = self.opts["busy_ms"]
+        return r.randint(since + 1500, max(since + 1500, busy - room))
+
+    def long_list(self):
+        """More offers than the list shows, with long transfers running above
+        them: those below can be neither seen nor clicked until the list
+        moves up."""
+        r = self.stream("long_list")
+        if r.random() >= 0.2:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since)
+        height = r.randint(560, 660)
+        cid = self.own_chat(r, t, height)
+        shown = (height - 50 - 44 - 90) // 48 + 1  # items wholly inside the list
+        longest = 0
+        for i in range(shown):
+            ms = r.randint(30_000, 70_000)
+            longest = max(longest, ms)
+            name = "long-%d%s" % (i, r.choice(EXTS))
+            if i == shown - 1 and r.random() < 0.5:
+                name += "."  # a name that needs cleaning: the chat is saved one by one
+            self.own_offer(r, t + 500 + 10 * i, cid, name, transfer_ms=ms)
+        for i in range(r.randint(1, 3)):
+            self.own_offer(r, t + r.randint(1000, 9000), cid, "below-%d%s" % (i, r.choice(EXTS)))
+        self.extra_settle = max(self.extra_settle, longest)
+        self.notes.append("long_list")
+
+    def ext_filter(self):
+        """The extension filter, with refused and hostile names beside five or
+        more accepted ones in one chat."""
+        r = self.stream("ext_filter")
+        if r.random() >= 0.25:
+            return
+        allow = r.sample(FILTER_EXTS, r.randint(4, 7))
+        if self.opts["auto_start"]:
+            allow = [e for e in DEFAULT_ALLOWED.split(",") if e in FILTER_EXTS]
+            self.opts["allow_ext"] = DEFAULT_ALLOWED.split(",")
+        else:
+            # Typed into the box before the user starts the task.
+            self.opts["allow_ext"] = allow
+            self.at(250, "ui.set", control="EdtEnableExt",
+                    value=",".join(e.upper() if r.random() < 0.2 else e for e in allow))
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since)
+        cid = self.own_chat(r, t)
+        names = ["%s-%d.%s" % (r.choice(WORDS), i, r.choice(allow)) for i in range(r.randint(5, 7))]
+        names += ["%s-%d%s" % (r.choice(WORDS), i, r.choice(REFUSED_EXTS)) for i in range(r.randint(1, 3))]
+        names += [h.format(ext=r.choice(allow)) for h in r.sample(HOSTILE_NAMES, r.randint(1, 3))]
+        r.shuffle(names)
+        for i, name in enumerate(names):
+            self.own_offer(r, t + 500 + 10 * i, cid, name)
+        self.notes.append("ext_filter")
+
+    def popups(self):
+        """QQ's pop-ups while chats' dialogs open: some stand for an offer of a
+        chat (their "另存为" is its), some bring a dialog of their own late."""
+        r = self.stream("popups")
+        if r.random() >= 0.25:
+            return
+        steady = {a for a in self.all_accounts if a not in {s["account"] for s in self.steps if s["do"] == "qq.quit"}}
+        opened = {s["chat"]: s for s in self.steps if s["do"] == "chat.open"}
+        offers = [s for s in self.steps if s["do"] == "chat.offer" and s["chat"] in opened
+                  and opened[s["chat"]]["account"] in steady and opened[s["chat"]].get("tree", "standard") == "standard"]
+        if not offers:
+            return
+        for _ in range(r.randint(1, 3)):
+            st = r.choice(offers)
+            t = st["at"] + r.choice([100, 400, 1000, 2500])
+            acc = opened[st["chat"]]["account"]
+            if r.random() < 0.5:
+                self.at(t, "qq.popup", account=acc, sender="", name=st["name"], chat=st["chat"])
+            else:
+                self.at(t, "qq.popup", account=acc, sender=r.choice(NICKS), name=file_name(r, "file"),
+                        dialog_ms=r.choice([0, 1500, 4000, 8000]))
+        self.notes.append("popups")
+
+    def resent(self):
+        """A name sent again in the same chat after it failed: the new offer
+        works."""
+        r = self.stream("resent")
+        if r.random() >= 0.2:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since, 60_000)
+        cid = self.own_chat(r, t)
+        name = file_name(r, "file")
+        if r.random() < 0.6:
+            self.own_offer(r, t + 500, cid, name, dialog="none")
+        else:
+            self.own_offer(r, t + 500, cid, name, result="fail")
+        if r.random() < 0.5:
+            self.own_offer(r, t + 600, cid, "other-%d%s" % (t, r.choice(EXTS)))
+        again = t + r.randint(15_000, 45_000)
+        self.own_offer(r, again, cid, name)
+        if r.random() < 0.3:
+            self.own_offer(r, again + r.randint(5_000, 20_000), cid, name)
+        self.notes.append("resent")
+
+    def twins_late(self):
+        """Two offers of one name in one chat, the first with a dialog that
+        comes late (within the program's hold)."""
+        r = self.stream("twins_late")
+        if r.random() >= 0.15:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since)
+        cid = self.own_chat(r, t)
+        name = file_name(r, r.choice(["file", "file", "folder"]))
+        kind = "file" if "." in name else "folder"
+        self.own_offer(r, t + 500, cid, name, kind=kind, dialog="late", dialog_ms=r.randint(1500, 9000))
+        self.own_offer(r, t + 500 + r.choice([10, 500, 2000, 6000]), cid, name, kind=kind)
+        if r.random() < 0.5:
+            self.own_offer(r, t + 700, cid, "after-twins-%d%s" % (t, r.choice(EXTS)))
+        self.notes.append("twins_late")
+
+    def very_late(self):
+        """A dialog that comes long after its click (up to 35 s), ahead of
+        ordinary offers of the same chat."""
+        r = self.stream("very_late")
+        if r.random() >= 0.15:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since)
+        cid = self.own_chat(r, t)
+        self.own_offer(r, t + 500, cid, "slow-%d%s" % (t, r.choice(EXTS)), dialog="late",
+                       dialog_ms=r.randint(12_000, 35_000))
+        for i in range(r.randint(1, 3)):
+            self.own_offer(r, t + 500 + r.randint(10, 3000), cid, "plain-%d-%d%s" % (t, i, r.choice(EXTS)))
+        self.extra_settle = max(self.extra_settle, 35_000)
+        self.notes.append("very_late")
+
+    def closed_mid_retry(self):
+        """A chat closed while the program still retries an offer of it."""
+        r = self.stream("closed_mid_retry")
+        if r.random() >= 0.15:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since)
+        cid = self.own_chat(r, t)
+        self.own_offer(r, t + 500, cid, "stuck-%d%s" % (t, r.choice(EXTS)), dialog=r.choice(["none", "late"]),
+                       dialog_ms=r.randint(4000, 20000))
+        for i in range(r.randint(0, 2)):
+            self.own_offer(r, t + 510 + i * 10, cid, "with-stuck-%d-%d%s" % (t, i, r.choice(EXTS)))
+        self.at(t + r.randint(3000, 20000), "chat.close", chat=cid)
+        self.chats[cid]["open"] = False
+        self.notes.append("closed_mid_retry")
+
+    def busy_batches(self):
+        """A busy QQ (clicks taken up to 2.5 s late) with batches of five or
+        more offers, some of them interrupted and resumed."""
+        r = self.stream("busy_batches")
+        if r.random() >= 0.15:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since, 40_000)
+        cid = self.own_chat(r, t, click_lag=r.choice([1200, 1800, 2500]))
+        for batch in range(r.choice([1, 1, 2])):
+            start = t + 500 + batch * r.randint(15_000, 30_000)
+            n = r.randint(5, 7)
+            interrupted = set(r.sample(range(n), r.randint(0, 2)))
+            for i in range(n):
+                self.own_offer(r, start + 10 * i, cid, "busy-%d-%d%s" % (batch, i, r.choice(EXTS)),
+                               result="interrupt" if i in interrupted else "ok")
+        if r.random() < 0.3:
+            self.at(t + r.randint(2000, 10000), "chat.resume", chat=cid, name="resumed-%d%s" % (t, r.choice(EXTS)))
+        self.extra_settle = max(self.extra_settle, 30_000)
+        self.notes.append("busy_batches")
+
     # --- the whole scenario ---------------------------------------------
     def build(self):
         r = self.rng
@@ -301,6 +518,7 @@ class Gen:
             "close": r.choice(["none", "none", "ui.close", "ui.tray", "session.end"]),
             "answer": r.choice(["yes", "no"]),
         }
+        self.opts = opts
         ini = ("[SETTING]\r\nGlobalPath=%s\r\nGlobalStyle=%s\r\nGlobalFile=%s\r\nCkFinishFile=%d\r\n"
                "CkStart=%d\r\nckEnd=%d\r\nckFail=%d\r\nEdtCkFileTime=%d\r\nckAutoStart=%d\r\n") % (
             BASE, opts["folder_style"], opts["file_rule"], opts["after_receive"], opts["start_msg"],
@@ -329,6 +547,10 @@ class Gen:
         self.broken_first(opts)
         self.busy_clients()
         self.lost_keys()
+        for dim in STREAMS:
+            getattr(self, dim)()
+        if opts.get("allow_ext"):
+            ini += "ckEnableExt=1\r\n"
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's
@@ -344,7 +566,7 @@ class Gen:
         for cid in self.open_chats():  # the program may have minimised some itself
             self.at(t, "chat.restore", chat=cid)
         offers = sum(1 for s in self.steps if s["do"] == "chat.offer")
-        settle = t + 90_000 + 3_000 * offers
+        settle = t + 90_000 + 3_000 * offers + self.extra_settle
         opts["settled_at"] = settle
         end = settle
         if opts["close"] != "none":

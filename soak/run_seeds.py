@@ -7,7 +7,10 @@
 
 Prints each seed that breaks an invariant with a one-line reproduction and
 the first problems found. Seeds listed in the known-failures file (one seed a
-line, '#' starts a comment) are run and reported, but do not fail the command.
+line, '#' starts a comment) are run and reported, but do not fail the command;
+a seed followed by ": " and texts separated by " | " is known to fail only
+with problems that contain one of those texts, and any other problem of it
+still fails the command.
 With --interleave the simulated kernel varies the order of its threads and
 the delivery of posted messages with each run's seed (--interleave-seed).
 Exit 1 when a seed outside that list fails.
@@ -41,15 +44,32 @@ def default_sim():
 
 
 def read_known(path):
-    known = set()
+    """Known failing seeds -> the texts their known problems contain (empty:
+    any problem)."""
+    known = {}
     if path and os.path.exists(path):
         with open(path, encoding="utf-8") as f:
             for line in f:
                 line = line.split("#", 1)[0].strip()
                 if line:
                     # A seed, or the file name of a kept scenario.
-                    known.add(int(line) if line.isdigit() else line)
+                    name, _, texts = line.partition(": ")
+                    name = name.strip()
+                    known[int(name) if name.isdigit() else name] = [t.strip() for t in texts.split(" | ") if t.strip()]
     return known
+
+
+def known_entry(known, seed):
+    if seed in known:
+        return known[seed]
+    if isinstance(seed, str) and os.path.basename(seed) in known:
+        return known[os.path.basename(seed)]
+    return None
+
+
+def unexpected(problems, texts):
+    """The problems a known failure does not account for."""
+    return [p for p in problems if texts and not any(t in p for t in texts)]
 
 
 def run_one(seed, sim, work, interleave=False):
@@ -119,7 +139,8 @@ def main():
             slowest = max(slowest, took)
             if not problems:
                 continue
-            is_known = seed in known or (isinstance(seed, str) and os.path.basename(seed) in known)
+            texts = known_entry(known, seed)
+            is_known = texts is not None and not unexpected(problems, texts)
             (known_hit if is_known else failed).append(seed)
             tag = "KNOWN" if is_known else "FAIL"
             print("%s seed %s: %s %s" % (tag, seed, sim, scen), flush=True)

@@ -67,6 +67,12 @@ inline constexpr const char* kCountTargetInTransfer =
 // watcher decides it); only a row that was recorded and not yet saved does.
 inline constexpr const char* kSelectPending =
     "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=0 AND Succed=0";
+// Offers of a window given up after their attempts: closed failed rows
+// that never got a target (window, name).
+inline constexpr const char* kSelectGivenUp =
+    "SELECT * FROM RevFile WHERE Handle=? AND Name=? AND State=1 AND Succed=2 AND File=''";
+// Rows that never got a target, of every window.
+inline constexpr const char* kSelectRecorded = "SELECT * FROM RevFile WHERE State=0 AND Succed=0";
 // Registering an offer: delete what kSelectPending finds (window, name),
 // insert the new row (time, QQ, nickname, name, window), read back its id.
 inline constexpr const char* kDeletePending =

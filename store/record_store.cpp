@@ -303,6 +303,19 @@ std::vector<RevRow> RecordStore::FindPendingOffer(platform::Hwnd handle, const s
   return readRows(q);
 }
 
+std::vector<RevRow> RecordStore::FindGivenUp(platform::Hwnd handle, const std::string& name) {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectGivenUp);
+  q.bind(1, static_cast<std::int64_t>(handle)).bind(2, name);
+  return readRows(q);
+}
+
+std::vector<RevRow> RecordStore::RecordedRows() {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectRecorded);
+  return readRows(q);
+}
+
 std::int32_t RecordStore::RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep) {
   std::string recorded = now();
   Guard g(*lock_);

@@ -143,6 +143,10 @@ class RecordStore {
   // 6: replaces those rows by a new row in State 0; the new ID.
   // `keep`: rows of offers met earlier in the same scan; another offer of
   // the same name listed at the same time is a file of its own, not a repeat.
+  // Offers of the window and name given up after their attempts.
+  std::vector<RevRow> FindGivenUp(platform::Hwnd handle, const std::string& name);
+  // Rows that never got a target.
+  std::vector<RevRow> RecordedRows();
   std::int32_t RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep = {});
   // 7: the newest closed, failed, saved row of this account and name.
   std::optional<RevRow> FindFailedResume(const std::string& qq, const std::string& name);

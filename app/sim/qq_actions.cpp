@@ -52,10 +52,7 @@ void QQActions::apply(const Step& step) {
   if (act == "qq.start")
     return start(a["account"], a.value("exe", std::string("C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe")));
   if (act == "qq.quit") return world_.quitClient(a["account"]);
-  if (act == "qq.popup") {
-    world_.popup(a["account"], a.value("sender", std::string()), a.value("name", std::string()));
-    return;
-  }
+  if (act == "qq.popup") return popup(a);
   if (act == "chat.open") {
     sim::ChatSpec setup;
     setup.id = a["chat"];
@@ -75,8 +72,12 @@ void QQActions::apply(const Step& step) {
     world_.openChat(setup);
     return;
   }
-  if (act == "chat.offer") return (void)chat(a).offer(OfferOf(a));
-  if (act == "chat.resume") return (void)chat(a).resume(a["name"]);
+  if (act == "chat.offer" || act == "chat.resume") {
+    sim::QqChat& c = chat(a);
+    const int id = act == "chat.offer" ? c.offer(OfferOf(a)) : c.resume(a["name"]);
+    offerSteps_[{c.id(), id}] = step.index;
+    return;
+  }
   if (act == "chat.resize") return chat(a).resize(RectOf(a["rect"]));
   if (act == "chat.minimise") return chat(a).minimise();
   if (act == "chat.restore") return chat(a).restore();
@@ -97,6 +98,41 @@ void QQActions::apply(const Step& step) {
   throw std::invalid_argument("unknown QQ action " + act);
 }
 
+// A pop-up for the latest offer of its name in a chat, or for a file of its
+// own.
+void QQActions::popup(const json& a) {
+  const std::string name = a.value("name", std::string());
+  std::string chatId;
+  int offerId = 0;
+  if (a.contains("chat")) {
+    sim::QqChat& c = chat(a);
+    for (const sim::OfferHistory& h : c.history())
+      if (h.name == name) offerId = h.id;
+    if (offerId == 0) throw std::invalid_argument("chat \"" + c.id() + "\" never listed \"" + name + "\"");
+    chatId = c.id();
+  }
+  world_.popup(a["account"], a.value("sender", std::string()), name, chatId, offerId,
+               a.value("dialog_ms", std::uint32_t{0}));
+}
+
+json QQActions::offers(const sim::ChatReport& c) const {
+  json out = json::array();
+  for (const sim::OfferHistory& h : c.offers) {
+    static const char* const kOutcomes[] = {"listed", "received", "failed", "cancelled"};
+    json o = {{"id", h.id},           {"name", h.name},
+              {"resume", h.resume},   {"at", h.listedAt},
+              {"shown_at", nullptr},  {"outcome", kOutcomes[static_cast<int>(h.outcome)]},
+              {"ended_at", nullptr},  {"target", h.target},
+              {"dialogs", h.dialogs}, {"step", nullptr}};
+    if (h.shownAt) o["shown_at"] = *h.shownAt;
+    if (h.endedAt) o["ended_at"] = *h.endedAt;
+    auto step = offerSteps_.find({c.id, h.id});
+    if (step != offerSteps_.end()) o["step"] = step->second;
+    out.push_back(o);
+  }
+  return out;
+}
+
 json QQActions::chats() const {
   json out = json::object();
   for (const sim::ChatReport& c : world_.report()) {
@@ -108,6 +144,7 @@ json QQActions::chats() const {
                  {"sent", sent},       {"received", received}, {"closed_at", nullptr}};
     if (c.closedAt) out[c.id]["closed_at"] = *c.closedAt;
     out[c.id]["input"] = c.input;
+    out[c.id]["offers"] = offers(c);
   }
   return out;
 }

@@ -24,9 +24,13 @@ class QQActions {
 
  private:
   sim::QqChat& chat(const nlohmann::json& args);
+  void popup(const nlohmann::json& args);
+  nlohmann::json offers(const sim::ChatReport& c) const;
   sim::SimDesktop& desk_;
   sim::QqWorld world_;
   std::map<std::string, platform::Hwnd> otherWindows_;
+  // The scenario step that made each offer: (chat id, offer id) -> index.
+  std::map<std::pair<std::string, int>, std::size_t> offerSteps_;
 };
 
 }  // namespace fetchora::simrun

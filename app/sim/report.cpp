@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "app/program/program.h"
+#include "app/sim/program_bounds.h"
 #include "core/text.h"
 
 namespace fetchora::simrun {
@@ -104,6 +105,7 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
   json r = json::object();
   r["ended_at"] = desk.kernel().now();
   r["interleave_seed"] = sc.interleaveSeed;
+  r["bounds"] = ProgramBounds();
   for (auto& slot : state.programs) TakeSnapshot(*slot);
 
   // The first copy is "the program"; later launches are second starts.

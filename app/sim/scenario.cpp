@@ -57,7 +57,12 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"chat.restore", {{"chat", Kind::String, true}}},
       {"chat.close", {{"chat", Kind::String, true}}},
       {"chat.resume", {{"chat", Kind::String, true}, {"name", Kind::String, true}}},
-      {"qq.popup", {{"account", Kind::String, true}}},
+      {"qq.popup",
+       {{"account", Kind::String, true},
+        {"sender", Kind::String, false},
+        {"name", Kind::String, false},
+        {"chat", Kind::String, false},
+        {"dialog_ms", Kind::Number, false}}},
       {"window.open",
        {{"id", Kind::String, true},
         {"class", Kind::String, true},
@@ -119,6 +124,7 @@ void CheckKind(const json& v, Kind kind, const std::string& where) {
 Step ParseStep(const json& j, std::size_t index) {
   Step s;
   s.where = "steps[" + std::to_string(index) + "]";
+  s.index = index;
   if (!j.is_object()) Fail(s.where, "expected an object");
   if (!j.contains("at") || !j["at"].is_number_unsigned())
     Fail(s.where + ".at", "expected a whole number of milliseconds");
@@ -141,6 +147,8 @@ Step ParseStep(const json& j, std::size_t index) {
   }
   if (s.action == "chat.offer" && j.value("dialog", "") == "late" && !j.contains("dialog_ms"))
     Fail(s.where, "a late dialog needs \"dialog_ms\"");
+  if (s.action == "qq.popup" && j.contains("chat") && !j.contains("name"))
+    Fail(s.where, "a pop-up for a chat's offer needs the offer's \"name\"");
   s.args = j;
   return s;
 }

@@ -31,9 +31,10 @@ struct QQClient {
 
 struct Step {
   std::uint64_t at = 0;
-  std::string action;   // the "do" field
-  nlohmann::json args;  // the whole step object
-  std::string where;    // "steps[3]", for messages
+  std::string action;     // the "do" field
+  nlohmann::json args;    // the whole step object
+  std::string where;      // "steps[3]", for messages
+  std::size_t index = 0;  // its place in the file's steps
 };
 
 struct Scenario {

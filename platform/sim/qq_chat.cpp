@@ -54,6 +54,11 @@ int QqChat::offer(OfferSpec setup) {
   QqOffer o;
   o.id = nextOfferId_++;
   o.setup = std::move(setup);
+  OfferHistory h;
+  h.id = o.id;
+  h.name = o.setup.name;
+  h.listedAt = desk_.kernel().now();
+  history_.push_back(std::move(h));
   offers_.push_back(std::move(o));
   if (!panelOpen_) {
     // The transfer panel opens at the window's right side: the window grows
@@ -62,6 +67,7 @@ int QqChat::offer(OfferSpec setup) {
   }
   panelOpen_ = true;
   const int id = offers_.back().id;
+  noteShown();
   notifyActivity();
   return id;
 }
@@ -71,11 +77,13 @@ int QqChat::resume(const std::string& name) {
   setup.name = name;
   const int id = offer(setup);
   find(id)->state = QqOffer::State::Resume;
+  historyOf(id)->resume = true;
   return id;
 }
 
 void QqChat::resize(Rect r) {
   if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect = r;
+  noteShown();
 }
 
 void QqChat::minimise() {
@@ -107,6 +115,11 @@ void QqChat::clickOffer(int offerId) {
   if (const QqOffer* o = find(offerId)) click(Hit{Hit::Kind::Action, offerId, actionNameOf(*o)});
 }
 
+void QqChat::saveAsFromPopup(int offerId) {
+  const QqOffer* o = find(offerId);
+  if (o && o->state == QqOffer::State::Pending) click(Hit{Hit::Kind::Action, offerId, actionNameOf(*o)});
+}
+
 int QqChat::receiving(OfferSpec setup, const std::string& target) {
   const int id = offer(std::move(setup));
   startTransfer(id, target);
@@ -135,6 +148,22 @@ const QqOffer* QqChat::findOffer(const std::string& name) const {
   for (const QqOffer& o : offers_)
     if (o.setup.name == name) return &o;
   return nullptr;
+}
+
+OfferHistory* QqChat::historyOf(int offerId) {
+  for (OfferHistory& h : history_)
+    if (h.id == offerId) return &h;
+  return nullptr;
+}
+
+void QqChat::noteShown() {
+  const SimWindow* w = desk_.simWindows().table().find(handle_);
+  if (!w) return;
+  const ChatLayout l = layoutChat(w->rect.width(), w->rect.height(), offers_);
+  for (const OfferSlot& s : l.slots) {
+    OfferHistory* h = historyOf(s.offerId);
+    if (h && s.onScreen && !h->shownAt) h->shownAt = desk_.kernel().now();
+  }
 }
 
 QqOffer* QqChat::find(int offerId) {
@@ -244,8 +273,11 @@ QqChat::Hit QqChat::hitAt(Point p) const {
   if (!w) return {};
   const ChatLayout l = layoutChat(w->rect.width(), w->rect.height(), offers_);
   if (l.saveAll && l.saveAll->contains(p)) return {Hit::Kind::SaveAll, 0, {}};
+  // The list shows only what lies inside its rectangle: an offer below it
+  // takes no click until the offers above it leave.
+  if (!l.list.contains(p)) return {};
   for (const OfferSlot& s : l.slots)
-    if (s.onScreen && s.action.contains(p)) return {Hit::Kind::Action, s.offerId, s.actionName};
+    if (s.action.contains(p)) return {Hit::Kind::Action, s.offerId, s.actionName};
   return {};
 }
 
@@ -267,6 +299,10 @@ void QqChat::click(const Hit& hit) {
       break;
     case QqOffer::State::Transferring:
       desk_.kernel().cancel(o->transferEvent);
+      if (OfferHistory* h = historyOf(o->id)) {
+        h->outcome = OfferHistory::Outcome::Cancelled;
+        h->endedAt = desk_.kernel().now();
+      }
       removeOffer(o->id);
       break;
   }
@@ -297,6 +333,7 @@ void QqChat::showOfferDialog(int offerId) {
   const QqOffer* o = find(offerId);
   if (!o || o->state != QqOffer::State::Pending || !desk_.simWindows().table().exists(handle_)) return;
   const bool folder = o->setup.kind == OfferSpec::Kind::Folder;
+  if (OfferHistory* h = historyOf(offerId)) ++h->dialogs;
   QqDialogSpec d;
   d.kind = folder ? QqDialogSpec::Kind::Folder : QqDialogSpec::Kind::SaveAs;
   d.title = folder ? "浏览文件夹" : o->setup.dialogTitle;
@@ -375,6 +412,7 @@ void QqChat::startTransfer(int offerId, const std::string& target) {
   if (!o) return;
   o->state = QqOffer::State::Transferring;
   o->target = target;
+  if (OfferHistory* h = historyOf(offerId)) h->target = target;
   auto self = shared_from_this();
   o->transferEvent =
       desk_.kernel().after(o->setup.transferMs, [self, offerId] { self->finishTransfer(offerId); });
@@ -389,16 +427,20 @@ void QqChat::finishTransfer(int offerId) {
     o->interrupted = true;
     return;
   }
-  if (result == OfferSpec::Result::Ok) writeReceived(*o);
+  const bool written = result == OfferSpec::Result::Ok && writeReceived(*o);
+  if (OfferHistory* h = historyOf(offerId)) {
+    h->outcome = written ? OfferHistory::Outcome::Received : OfferHistory::Outcome::Failed;
+    h->endedAt = desk_.kernel().now();
+  }
   removeOffer(offerId);
 }
 
-void QqChat::writeReceived(const QqOffer& o) {
+bool QqChat::writeReceived(const QqOffer& o) {
   auto& files = desk_.simFiles();
   const std::string data(o.setup.bytes, 'q');
   try {
     if (o.setup.kind == OfferSpec::Kind::Folder) {
-      if (!files.forceDirectories(o.target)) return;
+      if (!files.forceDirectories(o.target)) return false;
       files.writeFile(o.target + "\\content.bin", data);
     } else {
       if (o.createFolders) {
@@ -408,13 +450,16 @@ void QqChat::writeReceived(const QqOffer& o) {
       files.writeFile(o.target, data);
     }
     received_.push_back({o.setup.name, desk_.kernel().now(), o.target});
+    return true;
   } catch (const platform::FileError&) {
     // The transfer fails: nothing arrives.
+    return false;
   }
 }
 
 void QqChat::removeOffer(int offerId) {
   std::erase_if(offers_, [offerId](const QqOffer& o) { return o.id == offerId; });
+  noteShown();
 }
 
 // --- accessibility ----------------------------------------------------------

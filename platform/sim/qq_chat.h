@@ -22,6 +22,28 @@ struct ReceivedFile {
   std::string target;  // where it was written
 };
 
+// What became of one offer the chat listed, for reports: QQ's own side of
+// the story, whatever the program recorded.
+struct OfferHistory {
+  enum class Outcome {
+    Listed,     // still listed (waiting, or to be resumed) when asked
+    Received,   // its transfer ended with its file or folder written
+    Failed,     // its transfer ended without anything written
+    Cancelled,  // its "取消" was clicked while it was being received
+  };
+  int id = 0;
+  std::string name;
+  bool resume = false;  // listed as a transfer to be resumed
+  std::uint64_t listedAt = 0;
+  // When its whole item first lay inside the visible part of the list (an
+  // offer below it can be neither seen nor clicked).
+  std::optional<std::uint64_t> shownAt;
+  Outcome outcome = Outcome::Listed;
+  std::optional<std::uint64_t> endedAt;
+  std::string target;  // where its transfer wrote or was to write
+  int dialogs = 0;     // Save-as or folder dialogs QQ opened for it alone
+};
+
 // A system command (WM_SYSCOMMAND) the window received.
 struct SystemCommand {
   std::uint64_t command;
@@ -77,6 +99,9 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void setTitle(const std::string& title);
   // As a click on the offer's current action.
   void clickOffer(int offerId);
+  // As the "另存为" of QQ's pop-up for the offer: a click on its "另存为"
+  // while the offer still waits to be saved; nothing otherwise.
+  void saveAsFromPopup(int offerId);
   // An offer already being received into `target`, as after its dialog was
   // confirmed; it ends after `transferMs` or at endTransfer.
   int receiving(OfferSpec setup, const std::string& target);
@@ -106,6 +131,8 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   std::string inputText() const;
   const std::vector<QqOffer>& offers() const { return offers_; }
   const QqOffer* findOffer(const std::string& name) const;
+  // Every offer the chat ever listed, in the order they came.
+  const std::vector<OfferHistory>& history() const { return history_; }
   Hwnd openDialog() const { return dialog_; }
   ChatTreeOptions& tree() { return spec_.tree; }
   int accessibleCalls() const { return accCalls_; }
@@ -140,8 +167,12 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   void startTransfer(int offerId, const std::string& target);
   void resumeTransfer(QqOffer& o);
   void finishTransfer(int offerId);
-  void writeReceived(const QqOffer& o);
+  // True when the file or folder was written.
+  bool writeReceived(const QqOffer& o);
   void removeOffer(int offerId);
+  OfferHistory* historyOf(int offerId);
+  // Notes the offers whose items now lie wholly inside the visible list.
+  void noteShown();
 
   SimDesktop& desk_;
   QqClient client_;
@@ -150,6 +181,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   std::shared_ptr<const QqActivityWatchers> watchers_;
   Hwnd handle_ = 0;
   std::vector<QqOffer> offers_;
+  std::vector<OfferHistory> history_;
   int nextOfferId_ = 1;
   bool panelOpen_ = false;
   std::u16string input_;

@@ -23,7 +23,10 @@ struct OfferSlot {
   platform::Rect info;
   platform::Rect action;
   std::string actionName;  // "另存为", "继续接收" or "取消"
-  bool onScreen = true;    // inside the visible part of the list
+  // The whole item lies inside the visible part of the list. Items below
+  // report their places all the same (outside the list's rectangle), and
+  // only what shows inside that rectangle takes a click.
+  bool onScreen = true;
 };
 
 struct ChatLayout {

@@ -12,7 +12,8 @@ namespace fetchora::sim {
 class QqPopup : public WindowBehaviour, public std::enable_shared_from_this<QqPopup> {
  public:
   // `saveAs` handles a click on "另存为" and returns the dialog it opened
-  // that the pop-up owns (0: none; the pop-up then closes at once).
+  // that the pop-up owns, or the pop-up itself while that dialog is on its
+  // way (0: none; the pop-up then closes at once).
   QqPopup(SimDesktop& desk, QqClient client, std::string sender, std::string fileName,
           std::function<Hwnd(Hwnd popup)> saveAs);
   Hwnd open();

@@ -52,19 +52,19 @@ QqChat* QqWorld::chat(const std::string& id) {
 }
 
 Hwnd QqWorld::popup(const std::string& account, const std::string& sender, const std::string& fileName,
-                    const std::string& chatId, int offerId) {
+                    const std::string& chatId, int offerId, std::uint32_t dialogMs) {
   QqClient* c = client(account);
   if (!c || !c->running) throw std::invalid_argument("no QQ client signed in as " + account);
   std::function<Hwnd(Hwnd)> saveAs;
   if (QqChat* linked = chat(chatId)) {
     saveAs = [linked, offerId](Hwnd) {
-      linked->clickOffer(offerId);
+      linked->saveAsFromPopup(offerId);
       return Hwnd{0};
     };
   } else {
     QqClient client = *c;
     SimDesktop& desk = desk_;
-    saveAs = [&desk, client, fileName](Hwnd popupHandle) {
+    auto openDialog = [&desk, client, fileName](Hwnd popupHandle) {
       QqDialogSpec d;
       d.offeredName = fileName;
       d.startFolder = client.receiveFolder();
@@ -79,6 +79,18 @@ Hwnd QqWorld::popup(const std::string& account, const std::string& sender, const
           });
       return dialog->open();
     };
+    if (dialogMs == 0) {
+      saveAs = openDialog;
+    } else {
+      // A busy QQ: the dialog comes late, and the pop-up stays until it
+      // does.
+      saveAs = [&desk, openDialog, dialogMs](Hwnd popupHandle) {
+        desk.kernel().after(dialogMs, [&desk, openDialog, popupHandle] {
+          if (desk.simWindows().table().exists(popupHandle)) openDialog(popupHandle);
+        });
+        return popupHandle;
+      };
+    }
   }
   auto p = std::make_shared<QqPopup>(desk_, *c, sender, fileName, saveAs);
   popups_.push_back(p);
@@ -90,7 +102,7 @@ std::vector<ChatReport> QqWorld::report() const {
   for (const auto& c : chats_) {
     const SimWindow* w = desk_.simWindows().table().find(c->handle());
     out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent(), c->received(),
-                   c->closedAt(), c->inputText()});
+                   c->closedAt(), c->inputText(), c->history()});
   }
   return out;
 }

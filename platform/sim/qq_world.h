@@ -24,6 +24,7 @@ struct ChatReport {
   std::vector<ReceivedFile> received;
   std::optional<std::uint64_t> closedAt;
   std::string input;  // what the input box holds
+  std::vector<OfferHistory> offers;
 };
 
 class QqWorld {
@@ -41,9 +42,10 @@ class QqWorld {
   QqChat& openChat(ChatSpec setup);
   QqChat* chat(const std::string& id);
   // QQ's pop-up for a file; with a chat and offer its "另存为" acts as the
-  // offer's, otherwise it opens a Save-as dialog of its own.
+  // offer's (while the offer waits to be saved), otherwise it opens a
+  // Save-as dialog of its own, `dialogMs` after the click.
   Hwnd popup(const std::string& account, const std::string& sender, const std::string& fileName,
-             const std::string& chatId = {}, int offerId = 0);
+             const std::string& chatId = {}, int offerId = 0, std::uint32_t dialogMs = 0);
 
   // Applies to the chats opened from now on.
   QqTiming& timing() { return timing_; }

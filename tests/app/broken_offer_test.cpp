@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/offer_retries.h"
+#include "engine/chat_save_state.h"
 #include "tests/support/report_log.h"
 #include "tests/support/scenario_text.h"
 

@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 
+#include "engine/chat_save_state.h"
+#include "engine/save_dialogs.h"
 #include "tests/support/report_log.h"
 #include "tests/support/scenario_text.h"
 
@@ -54,6 +56,39 @@ TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
   EXPECT_EQ(r["records"][0]["Succed"], 1);
   EXPECT_EQ(r["ui"]["RevNum"], "1");
   EXPECT_EQ(r["program"]["task_running"], true);
+}
+
+TEST_F(EndToEnd, TheReportTellsWhatBecameOfEachOfferAndTheProgramsBounds) {
+  // A tall list: nine items show; the tenth waits below until one leaves.
+  std::string steps;
+  for (int i = 0; i < 10; ++i)
+    steps += R"(,{"at": 2500, "do": "chat.offer", "chat": "alice", "name": "f)" + std::to_string(i) +
+             R"(.txt", "transfer_ms": 4000})";
+  const json r = run(std::string(R"({"until": 60000,)") + kSettings + R"(
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2000, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2100, "do": "chat.offer", "chat": "bob", "name": "b.txt", "result": "fail"},
+      {"at": 2200, "do": "qq.popup", "account": "10001", "chat": "bob", "name": "b.txt"})" +
+                     steps + "]}");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  const json& bob = r["chats"]["bob"]["offers"];
+  ASSERT_EQ(bob.size(), 1u);
+  EXPECT_EQ(bob[0]["step"], 4);
+  EXPECT_EQ(bob[0]["outcome"], "failed");
+  const json& alice = r["chats"]["alice"]["offers"];
+  ASSERT_EQ(alice.size(), 10u);
+  EXPECT_EQ(alice[0]["step"], 6);
+  EXPECT_EQ(alice[0]["shown_at"], 2500);
+  EXPECT_TRUE(alice[9]["shown_at"].is_null() || alice[9]["shown_at"].get<std::uint64_t>() > 2500) << alice[9];
+  for (const json& o : alice) EXPECT_EQ(o["outcome"], "received") << o;
+  EXPECT_EQ(r["bounds"]["attempts"], engine::retry_bound::kAttempts);
+  EXPECT_EQ(r["bounds"]["late_dialog_hold_ms"], engine::retry_bound::kLateDialogMs);
+  EXPECT_EQ(r["bounds"]["dialog_wait_ms"], engine::dialog_timing::kFindLimit);
+  EXPECT_EQ(r["bounds"]["listen_seconds"], json::parse("[3, 5, 6, 8, 10, 30, 60, 100]"));
 }
 
 TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
@@ -114,8 +149,10 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
   // (only when each file arrived may differ by the delays of the seed)
   auto withoutArrivalTimes = [](json chats) {
-    for (auto& [id, chat] : chats.items())
+    for (auto& [id, chat] : chats.items()) {
       for (auto& file : chat["received"]) file.erase("at");
+      for (auto& offer : chat["offers"]) offer.erase("ended_at");
+    }
     return chats;
   };
   EXPECT_EQ(withoutArrivalTimes(seeded["chats"]), withoutArrivalTimes(fixed["chats"]));

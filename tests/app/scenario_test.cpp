@@ -45,6 +45,9 @@ TEST(Scenario, NamesTheFaultAndWhereItIs) {
       {R"({"interleave_seed": -3})", "interleave_seed"},
       {R"({"steps": [{"at": 1, "do": "input.key_lag", "key": "ctrl", "ms": 5}]})",
        "steps[0].key: unknown value \"ctrl\""},
+      {R"({"steps": [{"at": 1, "do": "qq.popup", "account": "1", "chat": "a"}]})",
+       "steps[0]: a pop-up for a chat's offer needs the offer's \"name\""},
+      {R"({"steps": [{"at": 1, "do": "qq.popup", "account": "1", "dialog_ms": -5}]})", "steps[0].dialog_ms"},
   };
   for (const Case& c : cases) {
     try {

@@ -13,6 +13,7 @@ core::TSaveFile Offer(std::string listed, std::string action = "另存为") {
   o.SavePath = "D:\\Filexxx\\<日期>\\<昵称>\\";
   o.RevFile = listed;
   o.OfferedName = std::move(listed);
+  if (action == "继续接收") o.OfferKind = core::TSaveFile::Kind::Resume;
   o.Action = std::move(action);
   return o;
 }

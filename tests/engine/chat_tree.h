@@ -55,7 +55,7 @@ inline AccNodePtr chatWindow(std::vector<AccNodePtr> offers, int messages = 3) {
       node("消息记录", platform::acc::kRolePageTab, {history(2)}),
       history(messages),
       node("搜索", 42, {offer("in-search.txt", {button("另存为")})}),
-      node("文件传输", kRoleGrouping, std::move(offers)),
+      node("文件传输", kRoleGrouping, std::move(offers), {0, 0, 2000, 2000}),
   });
 }
 

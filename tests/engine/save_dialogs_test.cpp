@@ -29,6 +29,7 @@ class SaveDialogsTest : public EngineFixture {
     o.QQ = "12345";
     o.RevFile = name;
     o.Action = action;
+    if (action == "继续接收") o.OfferKind = core::TSaveFile::Kind::Resume;
     o.Nick = "Alice";
     o.SavePath = gcf.SavePath;
     o.ID = db.RecordOffer({chat.handle(), o.QQ, o.Nick, name});
@@ -84,7 +85,7 @@ TEST_F(SaveDialogsTest, SaveAsFillsTheNameBoxLeavesTheFilterAndRecordsTheTarget)
     core::TSaveFile offer = offerOf(db, "report.docx");
     desk().kernel().after(500, [&] { dialog = openDialog(saveAs("report.docx")); });
     SaveDialogs dialogs(rt, rt.GCF, db);
-    const std::uint64_t found = dialogs.SaveFilePro(offer);
+    const std::uint64_t found = dialogs.SaveFilePro(offer).found;
     ASSERT_TRUE(dialog);
     EXPECT_EQ(found, dialog->handle());
     EXPECT_FALSE(dialog->isOpen());
@@ -154,11 +155,14 @@ TEST_F(SaveDialogsTest, ADialogOfAnotherOfferThanTheClickedOneIsClosedUnfilled) 
       core::TSaveFile offer = offerOf(db, "photos");
       SaveDialogs dialogs(rt, rt.GCF, db);
       EXPECT_TRUE(dialogs.dialogOpenFor(chat.handle()));
-      dialogs.checkDialogsWith([&](bool folder) {
+      ClickFacts facts;
+      facts.meant = [&](bool folder) {
         asked.push_back(folder);
         return false;
-      });
-      EXPECT_EQ(dialogs.SaveFilePro(offer), 0u);
+      };
+      const DialogSeen seen = dialogs.SaveFilePro(offer, facts);
+      EXPECT_EQ(seen.found, 0u);
+      EXPECT_EQ(seen.what, DialogSeen::What::Refused);
       EXPECT_EQ(rowOf(db, "photos").State, store::state::kRecorded);
     });
     EXPECT_EQ(asked, std::vector<bool>{isFolder});
@@ -172,7 +176,7 @@ TEST_F(SaveDialogsTest, TraditionalChineseSaveAsIsHandledAlike) {
   auto dialog = openDialog(saveAs("a.txt", "另存新檔"));
   run([&](core::Runtime& rt, store::RecordStore& db) {
     core::TSaveFile offer = offerOf(db, "a.txt");
-    EXPECT_NE(SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer), 0u);
+    EXPECT_NE(SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer).found, 0u);
     EXPECT_EQ(rowOf(db, "a.txt").File, "D:\\Recv\\Alice\\a.txt");
   });
   EXPECT_FALSE(dialog->isOpen());
@@ -237,7 +241,7 @@ TEST_F(SaveDialogsTest, OnlyADialogOfTheChatWindowWithinTheLimitCounts) {
       if (c.owner) setup.owner = c.owner;
       if (c.opensAfter) desk().kernel().after(c.opensAfter, [&, setup] { dialog = openDialog(setup); });
       const std::uint64_t start = now();
-      answer = SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer);
+      answer = SaveDialogs(rt, rt.GCF, db).SaveFilePro(offer).found;
       spent = now() - start;
     });
     EXPECT_EQ(answer != 0, c.found);
@@ -364,8 +368,7 @@ TEST_F(SaveDialogsTest, AllOffersDialogIsLeftWhenTheChatListsMoreOffersThanTheLi
       std::vector<core::TSaveFile> offers;
       for (const std::string& name : names) offers.push_back(offerOf(db, name));
       SaveDialogs dialogs(rt, rt.GCF, db);
-      dialogs.countOffersWith([listed](platform::Hwnd) { return listed; });
-      dialogs.SaveAllFolder(offers);
+      dialogs.SaveAllFolder(offers, [listed] { return listed; });
       rt.os.clock().sleep(10);  // a posted close arrives
       EXPECT_EQ(rowOf(db, prefix + "a.txt").State,
                 listed == 5u ? store::state::kSaving : store::state::kRecorded);

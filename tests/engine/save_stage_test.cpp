@@ -27,6 +27,7 @@ struct Offered {
 
 class SaveStageTest : public EngineFixture {
  protected:
+  std::uint32_t pauseMs = 0;  // between scans
   // A chat window listing the offers, the n-th action at (200, 100 + 30 n).
   sim::QqChat& openChatWith(const std::vector<Offered>& offers) { return openChat("Alice", treeOf(offers)); }
 
@@ -53,6 +54,7 @@ class SaveStageTest : public EngineFixture {
       };
       ChatWindowScan scanner(rt, rt.GCF, state, registrar, saving);
       for (int i = 0; i < times; ++i) {
+        if (i > 0) rt.os.clock().sleep(pauseMs);
         if (i > 0 && between) between();
         scanner.WaitRevFile(core::GetWinInfo(rt, chat.handle()));
       }
@@ -92,11 +94,12 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
     std::vector<std::string> handed;
     std::size_t answer = 0;
     EXPECT_CALL(saving, StartReply(_)).Times(0);
-    EXPECT_CALL(saving, SaveFilePro(_)).WillRepeatedly(Invoke([&](core::TSaveFile& offer) {
-      handed.push_back(offer.RevFile);
-      return c.dialogs.at(answer++);
-    }));
-    EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()))).Times(c.allAtOnce ? 1 : 0);
+    EXPECT_CALL(saving, SaveFilePro(_, _))
+        .WillRepeatedly(Invoke([&](core::TSaveFile& offer, const ClickFacts&) {
+          handed.push_back(offer.RevFile);
+          return Seen(c.dialogs.at(answer++));
+        }));
+    EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()), true)).Times(c.allAtOnce ? 1 : 0);
     scan(chat, saving);
     EXPECT_EQ(handed, c.oneByOne);
     EXPECT_EQ(chat.clicks().size(), c.clicks);
@@ -107,7 +110,7 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
 TEST_F(SaveStageTest, ClicksLandOnTheActionsInOrder) {
   sim::QqChat& chat = openChatWith({{"a"}, {"b", "继续接收"}});
   NiceMock<MockSaving> saving;
-  ON_CALL(saving, SaveFilePro(_)).WillByDefault(Return(7));
+  ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Return(Seen(7)));
   scan(chat, saving);
   EXPECT_EQ(chat.clicks(), (std::vector<platform::Point>{{200, 100}, {200, 130}}));
 }
@@ -122,9 +125,9 @@ TEST_F(SaveStageTest, AnActionUnderTheSaveAllButtonIsNotClicked) {
     sim::QqChat& chat = openChat("Alice", chatWindow(std::move(items)));
     NiceMock<MockSaving> saving;
     std::vector<std::string> handed;
-    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) {
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile& offer, const ClickFacts&) {
       handed.push_back(offer.RevFile);
-      return 7;
+      return Seen(7);
     }));
     scan(chat, saving);
     EXPECT_EQ(handed, std::vector<std::string>{"a"});
@@ -191,7 +194,7 @@ TEST_F(SaveStageTest, ClicksFollowOffersThatMoved) {
     sim::QqChat& chat = openChatWith(list);
     NiceMock<MockSaving> saving;
     std::vector<std::string> handed;
-    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile& offer, const ClickFacts&) {
       auto running = std::find_if(list.begin(), list.end(), [&](const Offered& o) {
         return o.file == offer.RevFile && o.action == "另存为";
       });
@@ -199,7 +202,7 @@ TEST_F(SaveStageTest, ClicksFollowOffersThatMoved) {
       if (handed.empty()) c.meanwhile(list);
       chat.tree().given = treeOf(list);
       handed.push_back(offer.RevFile);
-      return 7;
+      return Seen(7);
     }));
     scan(chat, saving);
     EXPECT_EQ(handed, c.handed);
@@ -216,17 +219,14 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
     std::vector<Offered> list{{"r", "取消"}, {"a"}};
     sim::QqChat& chat = openChatWith(list);
     NiceMock<MockSaving> saving;
-    DialogCheck check;
     std::vector<bool> answers;
-    ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](DialogCheck f) { check = f; }));
-    ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile&) -> std::uint64_t {
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts& facts) {
       if (moved) chat.tree().given = treeOf({{"a"}});
-      answers.push_back(check && check(true));
-      return 7;
+      answers.push_back(facts.meant && facts.meant(true));
+      return Seen(7);
     }));
     scan(chat, saving);
     EXPECT_EQ(answers, std::vector<bool>{!moved});
-    EXPECT_FALSE(check) << "the check ends with the offer";
   }
 }
 
@@ -237,16 +237,15 @@ TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
   sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}});
   NiceMock<MockSaving> saving;
   bool dialogWaiting = false;
-  DialogCheck check;
   std::vector<std::string> handed;
   std::vector<bool> answers;
   ON_CALL(saving, dialogOpenFor(_)).WillByDefault(Invoke([&](platform::Hwnd) { return dialogWaiting; }));
-  ON_CALL(saving, checkDialogsWith(_)).WillByDefault(Invoke([&](DialogCheck f) { check = f; }));
-  ON_CALL(saving, SaveFilePro(_)).WillByDefault(Invoke([&](core::TSaveFile& offer) -> std::uint64_t {
-    handed.push_back(offer.RevFile);
-    answers.push_back(check && check(true));
-    return offer.RevFile == "b" && !dialogWaiting ? 0 : 7;
-  }));
+  ON_CALL(saving, SaveFilePro(_, _))
+      .WillByDefault(Invoke([&](core::TSaveFile& offer, const ClickFacts& facts) {
+        handed.push_back(offer.RevFile);
+        answers.push_back(facts.meant && facts.meant(true));
+        return Seen(offer.RevFile == "b" && !dialogWaiting ? 0 : 7);
+      }));
   std::vector<std::string> first;
   scan(chat, saving, 2, [&] {
     first = handed;
@@ -265,19 +264,52 @@ TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
   NiceMock<MockSaving> saving;
   ::testing::InSequence order;
   EXPECT_CALL(saving, StartReply(SizeIs(2)));
-  EXPECT_CALL(saving, SaveFilePro(_)).Times(2).WillRepeatedly(Return(7));
+  EXPECT_CALL(saving, SaveFilePro(_, _)).Times(2).WillRepeatedly(Return(Seen(7)));
   scan(chat, saving);
 }
 
 TEST_F(SaveStageTest, FailingSaveIsLoggedAndTheScanEnds) {
   sim::QqChat& chat = openChatWith({{"a"}, {"b"}});
   NiceMock<MockSaving> saving;
-  EXPECT_CALL(saving, SaveFilePro(_)).WillOnce(Invoke([](core::TSaveFile&) -> std::uint64_t {
-    throw store::StoreError("disk I/O error", 10);
-  }));
+  EXPECT_CALL(saving, SaveFilePro(_, _))
+      .WillOnce(Invoke([](core::TSaveFile&, const ClickFacts&) -> DialogSeen {
+        throw store::StoreError("disk I/O error", 10);
+      }));
   scan(chat, saving);
   EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile Error"}));
   EXPECT_TRUE(panes.logged(0, "WaitRevFile:END"));
+}
+
+// How each dialog answer ends the attempt, over scans spread past the span of
+// the bound: only the offer's own faults give it up, once; an earlier
+// click's dialog (refused, or proposing another name while another click is
+// unanswered) never does.
+TEST_F(SaveStageTest, OnlyAnOffersOwnFaultsGiveItUp) {
+  using W = DialogSeen::What;
+  struct AnswerCase {
+    const char* what;
+    W answer;
+    int giveUps;
+  };
+  const AnswerCase cases[] = {
+      {"no dialog", W::NoDialog, 1},
+      {"its dialog does not take the path", W::NotTaken, 1},
+      {"the target cannot be made", W::UnusableTarget, 1},
+      {"its own dialog proposes another name", W::ForeignName, 1},
+      {"something else went wrong", W::Failed, 1},
+      {"another click's dialog", W::Refused, 0},
+  };
+  pauseMs = 6000;
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::QqChat& chat = openChatWith({{"a"}});
+    NiceMock<MockSaving> saving;
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts&) {
+      return DialogSeen{c.answer, c.answer == W::NoDialog ? 0u : 7u, "why"};
+    }));
+    EXPECT_CALL(saving, GiveUpOffer(_, "why", c.answer == W::UnusableTarget)).Times(c.giveUps);
+    scan(chat, saving, 5);
+  }
 }
 
 }  // namespace

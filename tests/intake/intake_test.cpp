@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/window_snapshot.h"
 #include "platform/sim/acc_node.h"
+#include "platform/sim/qq_dialog.h"
 #include "platform/sim/window_behaviour.h"
 #include "tests/support/sim_fixture.h"
 
@@ -280,8 +282,12 @@ class PopupWindow : public sim::WindowBehaviour {
         accObject(std::nullopt, 10, {0, 0, 220, 135}, {group, accElement("关闭", 43, {200, 0, 220, 20})});
     return {true, root};
   }
-  std::int64_t onMessage(Hwnd, std::uint32_t message, std::uint64_t, std::int64_t lParam) override {
-    if (message == wm::kLButtonUp && mouseLParamX(lParam) == 120 && mouseLParamY(lParam) == 100) ++clicks;
+  std::function<void(Hwnd self)> onClick;
+  std::int64_t onMessage(Hwnd self, std::uint32_t message, std::uint64_t, std::int64_t lParam) override {
+    if (message == wm::kLButtonUp && mouseLParamX(lParam) == 120 && mouseLParamY(lParam) == 100) {
+      ++clicks;
+      if (onClick) onClick(self);
+    }
     return 0;
   }
 };
@@ -297,6 +303,46 @@ TEST_F(IntakeTest, APopupsSaveAsDeepInTheTreeIsClicked) {
   });
   (void)h;
   EXPECT_EQ(popup->clicks, 1);
+}
+
+// A chat window's own Save-as dialog is open (the worker fills it, or it came
+// late for its offer) when a pop-up's "另存为" is clicked: the pass closes only
+// the dialog its own click opened, whoever's dialog comes first.
+TEST_F(IntakeTest, APopupClickLeavesAChatsSaveAsDialogOpen) {
+  for (const bool popupOpensOne : {false, true}) {
+    SCOPED_TRACE(popupOpensOne ? "the pop-up opens a dialog" : "the pop-up opens none");
+    const Hwnd chat = open("Alice", {100, 100, 900, 700});
+    sim::QqDialogSpec chatsOwn;
+    chatsOwn.offeredName = "a.txt";
+    chatsOwn.owner = chat;
+    chatsOwn.rect = {160, 160, 720, 580};
+    chatsOwn.process = qq_;
+    auto chatDialog = std::make_shared<sim::QqDialog>(
+        desk().simWindows(), desk().simFiles(), chatsOwn, [](const std::string&) {}, [] {});
+    chatDialog->open();
+    auto popup = std::make_shared<PopupWindow>();
+    std::shared_ptr<sim::QqDialog> popupDialog;
+    popup->onClick = [&](Hwnd self) {
+      if (!popupOpensOne) return;
+      sim::QqDialogSpec d = chatsOwn;
+      d.owner = self;
+      popupDialog = std::make_shared<sim::QqDialog>(
+          desk().simWindows(), desk().simFiles(), d, [](const std::string&) {}, [] {});
+      popupDialog->open();
+    };
+    behaviour_ = popup;
+    open("", {0, 0, 220, 135});
+    behaviour_.reset();
+    withIntake([&](core::Runtime& rt, Host&, Intake& intake, Panes&) {
+      intake.ListenFileTimer();
+      serve(rt);
+    });
+    EXPECT_EQ(popup->clicks, 1);
+    EXPECT_TRUE(chatDialog->isOpen());
+    if (popupDialog) {
+      EXPECT_FALSE(popupDialog->isOpen());
+    }
+  }
 }
 
 }  // namespace

@@ -316,5 +316,84 @@ TEST_F(QqTest, PopupOffersSaveAsWhoseDialogItOwnsAndGoesWithIt) {
   EXPECT_TRUE(bothGone);
 }
 
+TEST_F(QqTest, OffersBelowTheVisibleListLieOutsideItAndTakeNoClickUntilTheListMovesUp) {
+  // A 600-high window shows nine items; two transfers run at the top.
+  for (const char* name : {"run1.zip", "run2.zip"}) {
+    OfferSpec o = file(name);
+    o.transferMs = 5000;
+    chat->receiving(o, std::string("D:\\Filexxx\\") + name);
+  }
+  for (int i = 1; i <= 9; ++i) chat->offer(file("f" + std::to_string(i) + ".txt"));
+  const auto shownAt = [&](const std::string& name) {
+    for (const OfferHistory& h : chat->history())
+      if (h.name == name) return h.shownAt;
+    return std::optional<std::uint64_t>();
+  };
+  bool outside = false, clickedBelow = true, clickedAfter = false;
+  runProgram([&] {
+    auto& w = desk().windows();
+    const platform::Rect r = w.windowRect(chat->handle());
+    const ChatLayout l = layoutChat(r.width(), r.height(), chat->offers());
+    const auto loc = side.locate(chat->handle(), "f9.txt", "另存为");
+    ASSERT_TRUE(loc.has_value());
+    outside = !l.list.contains({loc->left - r.Left, loc->top - r.Top});
+    side.clickAction(chat->handle(), "f9.txt", "另存为");
+    side.sleep(300);
+    clickedBelow = dialogTitled("另存为") != 0;
+    side.sleep(5000);  // both transfers end; the list moves up
+    side.clickAction(chat->handle(), "f9.txt", "另存为");
+    side.sleep(300);
+    clickedAfter = dialogTitled("另存为") != 0;
+  });
+  EXPECT_TRUE(outside);
+  EXPECT_FALSE(clickedBelow);
+  EXPECT_TRUE(clickedAfter);
+  EXPECT_EQ(shownAt("f7.txt"), std::optional<std::uint64_t>(0));
+  EXPECT_EQ(shownAt("f9.txt"), std::optional<std::uint64_t>(5000));
+}
+
+TEST_F(QqTest, PopupForAChatsOfferClicksItsSaveAsOnlyWhileItWaits) {
+  chat->offer(file("a.txt"));
+  const auto history = [&] { return chat->history().front(); };
+  int dialogsFirst = 0;
+  bool popupGone = false;
+  runProgram([&] {
+    const Hwnd popup = qq.popup("10001", "Alice", "a.txt", "alice", history().id);
+    side.clickAction(popup, "文件传输", "另存为");
+    side.sleep(300);
+    popupGone = !desk().windows().isWindow(popup);
+    const Hwnd dialog = dialogTitled("另存为");
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(desk().windows().getParent(dialog), chat->handle());
+    side.fillAndConfirm(dialog, "D:\\Filexxx\\a.txt");
+    side.sleep(10);
+    dialogsFirst = history().dialogs;
+    // Now received: a second pop-up for it clicks nothing (not its "取消").
+    const Hwnd again = qq.popup("10001", "Alice", "a.txt", "alice", history().id);
+    side.clickAction(again, "文件传输", "另存为");
+    side.sleep(3000);
+  });
+  EXPECT_TRUE(popupGone);
+  EXPECT_EQ(dialogsFirst, 1);
+  EXPECT_EQ(history().outcome, OfferHistory::Outcome::Received);
+  EXPECT_EQ(history().target, "D:\\Filexxx\\a.txt");
+}
+
+TEST_F(QqTest, PopupDialogThatComesLateKeepsThePopupUntilItCame) {
+  const Hwnd popup = qq.popup("10001", "Alice", "a.txt", {}, 0, 2000);
+  bool early = true, late = false, popupStayed = false;
+  runProgram([&] {
+    side.clickAction(popup, "文件传输", "另存为");
+    side.sleep(1900);
+    early = dialogTitled("另存为") != 0;
+    popupStayed = desk().windows().isWindow(popup);
+    side.sleep(200);
+    late = dialogTitled("另存为") != 0;
+  });
+  EXPECT_FALSE(early);
+  EXPECT_TRUE(popupStayed);
+  EXPECT_TRUE(late);
+}
+
 }  // namespace
 }  // namespace fetchora::sim
