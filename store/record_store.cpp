@@ -163,7 +163,9 @@ void RecordStore::OpenDatabase(bool retry) {
   discardedTo_.reset();
   std::string folder = parentFolder(filePath());
   if (!folder.empty() && !files.directoryExists(folder)) files.forceDirectories(folder);
-  openConnection();
+  // The connection is opened inside the tries, the very first time too: a
+  // file that cannot be opened just now is tried again like any other
+  // failure of the start.
   prepareWithRetries(retry);
   createMissingIndexes();
   refreshView();
@@ -259,7 +261,6 @@ void RecordStore::discard(bool retry, const std::string& reason) {
   const std::string journal = path + "-journal";
   if (files.exists(journal)) files.moveFile(journal, *backup + "-journal", 0);
   log("OpenDatabase:Moved Aside:" + *backup + ":" + reason);
-  openConnection();
   prepareWithRetries(true);
   discardedTo_ = backup;
 }

@@ -117,8 +117,7 @@ class RecordStore {
   // (kStartWaitMs), other errors are tried again a few times; then, or when
   // the replacement fails too, the error box is shown, the file is left as it
   // is and ProgramEndRequested is thrown. Missing indexes are created
-  // afterwards and the view refreshed: their failures are only logged. An
-  // error opening the connection itself goes to the caller.
+  // afterwards and the view refreshed: their failures are only logged.
   void OpenDatabase(bool retry = false);
   // Where the last open moved an unusable file, if it did.
   const std::optional<std::string>& discardedTo() const { return discardedTo_; }

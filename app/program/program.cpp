@@ -16,7 +16,13 @@ namespace fetchora::app {
 using namespace platform;
 
 namespace {
+// The box of a start that cannot go on; the support number follows.
+constexpr const char* kStartFailed = "软件启动失败,请联系【Morvane软件】开发QQ:";
 constexpr const char* kTabHint = "如果需要进行设置，请先【停止自动接收】后进行操作！！";
+// How long the start waits for a settings file another program holds,
+// and the pause between two reads.
+constexpr std::uint32_t kSettingsWaitMs = 10000;
+constexpr std::uint32_t kSettingsRetryPauseMs = 500;
 // How long the end waits for the threads of the last task.
 constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
@@ -60,19 +66,7 @@ int Program::Run() {
   rt_ = std::make_unique<core::Runtime>(os_);
   os_.system().enablePrivilege("SeDebugPrivilege");
   if (secondInstance()) return 0;
-  main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
-  task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
-  main_->createWindow();
-  if (onWindowCreated) onWindowCreated(*main_);
-  main_->setCloseQuery([this] { return FormCloseQuery(); });
-  main_->sessionHandlers().end = [this] { settleEnd(); };
-  wireHandlers();
-  try {
-    FormCreate();
-  } catch (const store::ProgramEndRequested&) {
-    main_.reset();
-    return 1;
-  }
+  if (!start()) return 1;
   if (onReady) onReady(this);
   runMessageLoop();
   if (onReady) onReady(nullptr);
@@ -94,6 +88,28 @@ int Program::Run() {
   task_.reset();
   main_.reset();
   return 0;
+}
+
+bool Program::start() {
+  try {
+    main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
+    task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
+    main_->createWindow();
+    if (onWindowCreated) onWindowCreated(*main_);
+    main_->setCloseQuery([this] { return FormCloseQuery(); });
+    main_->sessionHandlers().end = [this] { settleEnd(); };
+    wireHandlers();
+    FormCreate();
+    return true;
+  } catch (const store::ProgramEndRequested&) {
+    // The database's own box has been shown.
+  } catch (const std::exception& e) {
+    os_.dialogs().messageBox(0, kStartFailed + config_.store.supportQQ + "\r\n\r\n" + e.what(), "错误",
+                             mb::kOk | mb::kIconError);
+  }
+  if (task_ && task_->running()) settleEnd();
+  main_.reset();
+  return false;
 }
 
 // An error that a handler lets through is shown and the program goes on;
@@ -149,11 +165,17 @@ void Program::FormCreate() {
   shell::SettingsHooks hooks;
   hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
   hooks.autoRunClick = unattended::AttachUnattended(
-      w, *task_, {[this] { settings_->SetGetConfig(true); }, [this] { return FormCloseQuery(); }});
+      w, *task_, {[this] { saveAtSessionEnd(); }, [this] { return FormCloseQuery(true); }});
+  hooks.notice = [this](const std::string& text) {
+    core::AddLog(*rt_, "SetGetConfig:" + text, 3);
+    main_->balloon("【Morvane软件】提示", text);
+  };
   settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
                                                     rt.GCF, hooks);
   settings_->setOwnerWindow(w.handle());
+  waitForSettingsFile();
   settings_->SetGetConfig(false);
+  tellUnreadSettings();
   w.createRecordStore();
   openRecordDatabase();
   if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
@@ -172,6 +194,31 @@ void Program::FormCreate() {
       if (settingsTab) t->setShowHint(settingsTab->showHint());
     }
   }
+}
+
+// A backup or sync tool at logon may hold Setting.ini for a moment: the
+// load waits for it a while rather than run the session on built-in values.
+void Program::waitForSettingsFile() {
+  IClock& clock = os_.clock();
+  const std::uint32_t start = clock.tickCount();
+  while (!store_->settingsReadable() && clock.tickCount() - start < kSettingsWaitMs) {
+    clock.sleep(kSettingsRetryPauseMs);
+    if (store_->retrySettingsRead()) return;
+  }
+}
+
+// Files that stayed unreadable: the user learns it once, at this start.
+// Their built-in values stand in, and none of the files is written over.
+void Program::tellUnreadSettings() {
+  std::string names;
+  if (!store_->settingsReadable()) names = core::kSettingsFileName;
+  for (const std::string& editor : store_->unreadableEditors())
+    names += (names.empty() ? "" : "、") + editor + core::kEditorFileExtension;
+  if (names.empty()) return;
+  core::AddLog(*rt_, "SetGetConfig:Unreadable:" + names, 3);
+  main_->balloon(
+      "【Morvane软件】提示",
+      "设置文件“" + names + "”正被其他程序占用，无法读取，本次使用默认设置；该文件保持原样，不会被覆盖。");
 }
 
 void Program::openRecordDatabase() {
@@ -252,10 +299,19 @@ bool Program::ask(const std::string& text) {
          mb::kIdNo;
 }
 
-bool Program::FormCloseQuery() {
+void Program::saveAtSessionEnd() {
+  if (auto failure = settings_->SaveAtSessionEnd()) core::AddLog(*rt_, "SetGetConfig:" + *failure, 3);
+}
+
+bool Program::FormCloseQuery(bool sessionEnd) {
   // A settings file that cannot be written keeps the program open: the
-  // user has seen the error and nothing is lost.
-  if (!settings_->SetGetConfig(true)) return false;
+  // user has seen the error and nothing is lost. The end of the Windows
+  // session is never held up for it: the file stays as it was.
+  if (sessionEnd) {
+    saveAtSessionEnd();
+  } else if (!settings_->SetGetConfig(true)) {
+    return false;
+  }
   if (!main_->exitMarked()) {
     if (task_->running()) {
       if (!ask("正在自动接收文件，确定要关闭软件？")) {

@@ -56,13 +56,17 @@ class Program {
 
   // Handlers of the main window.
   void FormCreate();
-  bool FormCloseQuery();
+  // `sessionEnd`: asked by the end of the Windows session.
+  bool FormCloseQuery(bool sessionEnd = false);
   static int GetScreenDpi(platform::Platform& os) { return os.windows().screenDpi(); }
   // Half-way values go to the even neighbour.
   static int RoundHalfEven(double v);
 
  private:
   bool secondInstance();
+  // Creates the main window and runs its creation steps. An error on the
+  // way is shown in the program's own box and the start ends: false.
+  bool start();
   // Attaches the handlers of the main window's controls.
   void wireHandlers();
   // False when a thread of a task is still running after the bound.
@@ -73,6 +77,12 @@ class Program {
   bool settleEnd();
   void runMessageLoop();
   bool ask(const std::string& text);
+  // The settings save at the end of the session: a failure is logged only.
+  void saveAtSessionEnd();
+  // The settings load's wait for a settings file another program holds,
+  // and the notice of files that stayed unreadable.
+  void waitForSettingsFile();
+  void tellUnreadSettings();
   // OpenDatabase with its log lines; tells the user when an unusable file
   // was moved aside.
   void openRecordDatabase();
