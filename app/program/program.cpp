@@ -1,6 +1,7 @@
 #include "app/program/program.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/program/task_threads.h"
 #include "core/naming_rules.h"
@@ -23,6 +24,12 @@ constexpr const char* kTabHint = "如果需要进行设置，请先【停止自�
 // and the pause between two reads.
 constexpr std::uint32_t kSettingsWaitMs = 10000;
 constexpr std::uint32_t kSettingsRetryPauseMs = 500;
+// A record database another program holds at start: what the user is
+// told, and how often the program tries it again.
+constexpr const char* kDatabaseHeldNotice =
+    "记录数据库（mvData.dll）正被其他程序使用，暂时无法打开；软件会自动重试，打开后才能开始接收。";
+constexpr std::uintptr_t kDatabaseRetryTimer = 0x4442;
+constexpr std::uint32_t kDatabaseRetryMs = 5000;
 // How long the end waits for the threads of the last task.
 constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
@@ -176,14 +183,21 @@ void Program::FormCreate() {
   waitForSettingsFile();
   settings_->SetGetConfig(false);
   tellUnreadSettings();
-  w.createRecordStore();
-  openRecordDatabase();
+  // The window shows before the database opens: a database another
+  // program holds is waited for with the window in view.
   if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
   if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
   os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
   os_.windows().showWindow(w.handle(), sw::kShow);
+  w.createRecordStore();
+  openRecordDatabase();
   startOnline();
-  if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
+  if (w.form().control("ckAutoStart").checked()) {
+    if (w.records().isOpen())
+      task_->ActPlanExecute();
+    else
+      autoStartPending_ = true;
+  }
   // The settings tab shows its hint only while a task runs (task control
   // switches it); the other two tabs take its text and its switch.
   shell::Control* settingsTab = w.form().find("TabSoftSetting");
@@ -225,12 +239,41 @@ void Program::openRecordDatabase() {
   core::Runtime& rt = *rt_;
   store::RecordStore& records = main_->records();
   records.setLogHandler([&rt](const std::string& line) { core::AddLog(rt, line, 2); });
-  records.OpenDatabase(false);
+  // A database another program holds is not waited for here: the window
+  // is in view and says so, and the tries go on from a timer.
+  records.setHeldWait(0);
+  try {
+    records.OpenDatabase(false);
+  } catch (const store::DatabaseHeld&) {
+    main_->balloon("【Morvane软件】提示", kDatabaseHeldNotice);
+    main_->setTimerHandler(kDatabaseRetryTimer, [this] { retryRecordDatabase(); });
+    os_.windows().setTimer(main_->handle(), kDatabaseRetryTimer, kDatabaseRetryMs);
+    return;
+  }
   // The user learns once, at the start that moved the file, where the old
   // records went.
   if (const auto& moved = records.discardedTo())
     main_->balloon("【Morvane软件】提示", "原记录数据库无法读取，已另存为“" + core::ExtractFileName(*moved) +
                                               "”，现使用新的空数据库。");
+}
+
+// Another program still holds the database: it is tried again now and
+// then, briefly each time, and the pending auto-start follows the open.
+void Program::retryRecordDatabase() {
+  store::RecordStore& records = main_->records();
+  os_.windows().killTimer(main_->handle(), kDatabaseRetryTimer);
+  try {
+    records.OpenDatabase(false);
+  } catch (const store::DatabaseHeld&) {
+    os_.windows().setTimer(main_->handle(), kDatabaseRetryTimer, kDatabaseRetryMs);
+    return;
+  } catch (const store::ProgramEndRequested&) {
+    // The error box has been shown: the program ends.
+    os_.threads().postQuitMessage(1);
+    return;
+  }
+  main_->balloon("【Morvane软件】提示", "记录数据库已打开，可以开始接收。");
+  if (std::exchange(autoStartPending_, false) && !task_->running()) task_->ActPlanExecute();
 }
 
 void Program::startOnline() {

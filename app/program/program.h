@@ -86,6 +86,7 @@ class Program {
   // OpenDatabase with its log lines; tells the user when an unusable file
   // was moved aside.
   void openRecordDatabase();
+  void retryRecordDatabase();
   // The banner's preparation and first load; the pop-up timer's handler.
   void startOnline();
   void PopTimeTimer();
@@ -107,6 +108,8 @@ class Program {
   std::unique_ptr<online::NewsPopup> popup_;
   std::uint64_t popupSerial_ = 0;
   std::optional<bool> settled_;
+  // Auto-start waits for a database another program held at start.
+  bool autoStartPending_ = false;
 };
 
 }  // namespace fetchora::app

@@ -172,7 +172,6 @@ TEST_F(EndToEnd, ASecondStartBringsTheFirstToTheFrontAndEnds) {
 struct HeldRestart {
   const char* label;
   int heldMs;
-  bool startsAgain;
 };
 
 class HeldAtRestart : public EndToEnd, public ::testing::WithParamInterface<HeldRestart> {};
@@ -196,17 +195,23 @@ TEST_P(HeldAtRestart, KeepsEveryRecord) {
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   ASSERT_EQ(r["records"].size(), 1u) << r["records"];
   EXPECT_EQ(r["records"][0]["Name"], "a.txt");
-  EXPECT_EQ(r["program"]["instances"], GetParam().startsAgain ? 1 : 0);
+  // The program runs on either way: held longer than the start waits, the
+  // user is told and the database opens once it is free.
+  EXPECT_EQ(r["program"]["instances"], 1);
   bool errorBox = false;
   for (const auto& b : r["message_boxes"])
     errorBox |= b["text"].get<std::string>().rfind("数据操作失败", 0) == 0;
-  EXPECT_EQ(errorBox, !GetParam().startsAgain) << r["message_boxes"];
+  EXPECT_FALSE(errorBox) << r["message_boxes"];
+  int told = 0;
+  for (const auto& b : r["balloons"])
+    told += b["text"].get<std::string>().find("正被其他程序使用") != std::string::npos;
+  EXPECT_EQ(told, 1) << r["balloons"];
   EXPECT_FALSE(r["data_files"].contains("mvData.dll.bak")) << r["data_files"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, HeldAtRestart,
-                         ::testing::Values(HeldRestart{"TwelveSeconds", 12000, true},
-                                           HeldRestart{"LongerThanTheStartWaits", 60000, false}),
+                         ::testing::Values(HeldRestart{"TwelveSeconds", 12000},
+                                           HeldRestart{"LongerThanTheStartWaits", 60000}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(EndToEnd, ADatabaseOfRandomBytesIsMovedAsideAndTheStartSaysSo) {
@@ -424,6 +429,33 @@ TEST_F(EndToEnd, AStorageFolderBeyondTheAnsiCodePageSurvivesARestart) {
   EXPECT_TRUE(files.count("D:\\한국\\2015-11-20\\Alice\\a.txt")) << r["files"];
   ASSERT_EQ(r["records"].size(), 1u);
   EXPECT_EQ(r["records"][0]["Succed"], 1);
+}
+
+// Auto-start with the database held for longer than the start waits: the
+// window is there at once, the task starts once the database opens.
+TEST_F(EndToEnd, AutoStartWaitsForADatabaseHeldAtStart) {
+  const json r = run(R"({"until": 70000,
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 500, "do": "ui.set", "control": "ckAutoStart", "value": true},
+      {"at": 1000, "do": "ui.tray", "item": "退出"},
+      {"at": 2000, "do": "db.lock", "ms": 45000},
+      {"at": 2100, "do": "launch"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["instances"], 1);
+  std::int64_t toldAt = -1, startedAt = -1;
+  for (const auto& b : r["balloons"]) {
+    const std::string text = b["text"];
+    if (text.find("正被其他程序使用") != std::string::npos && toldAt < 0) toldAt = b["at"];
+    if (text == "开始QQ自动文件接收....." && b["at"].get<std::int64_t>() > 2100) startedAt = b["at"];
+  }
+  EXPECT_GT(toldAt, 2100);
+  EXPECT_LT(toldAt, 2100 + 10000) << "the start waited as long as before";
+  EXPECT_GE(startedAt, 2000 + 45000);
+  for (const auto& b : r["message_boxes"])
+    EXPECT_EQ(b["text"].get<std::string>().find("数据操作失败"), std::string::npos) << b;
 }
 
 }  // namespace
