@@ -9,6 +9,13 @@
 set(FETCHORA_VERSION "15.11.20" CACHE STRING "Version text of the program, three two-digit numbers")
 set(FETCHORA_WEB_SERVER "http://fetchora.invalid" CACHE STRING "Built-in base address of the web server")
 set(FETCHORA_TRUSTED_PUBLISHER "" CACHE STRING "Built-in trusted publisher of updates (hex digests)")
+#   FETCHORA_SUPPORT_QQ         the support account named in the box of a
+#                               record database that cannot be opened
+set(FETCHORA_SUPPORT_QQ "800012345" CACHE STRING "Support QQ number named in the program's error boxes")
+string(LENGTH "${FETCHORA_SUPPORT_QQ}" _support_digits)
+if(NOT FETCHORA_SUPPORT_QQ MATCHES "^[1-9][0-9]+$" OR _support_digits LESS 5 OR _support_digits GREATER 12)
+  message(FATAL_ERROR "FETCHORA_SUPPORT_QQ must be a QQ number (5 to 12 digits), not '${FETCHORA_SUPPORT_QQ}'")
+endif()
 
 # Installed copies compare versions as the number the text makes without its
 # dots (15.11.20 is 151120): only texts of one shape compare right, so each

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 #include "core/settings_paths.h"
 #include "core/text.h"
@@ -41,6 +42,14 @@ IniFile::IniFile(platform::IFileSystem& files, platform::ISystem& system, std::s
     : files_(files), system_(system), path_(std::move(path)) {}
 
 namespace {
+// The lines of a file that are no text, as one string.
+std::string OpaqueLines(const DecodedLines& decoded) {
+  std::string odd;
+  for (const IniLine& line : decoded.lines)
+    if (line.opaque) odd += line.text + "\n";
+  return odd;
+}
+
 std::string givenKey(const std::string& section, const std::string& key, const std::string& value) {
   return LowerAscii(section) + "\n" + LowerAscii(key) + "\n" + value;
 }
@@ -73,6 +82,12 @@ bool IniFile::readable() {
   return state_ != State::Unreadable;
 }
 
+bool IniFile::retryRead() {
+  if (readable()) return true;
+  if (givenUnread_.empty()) load();
+  return state_ != State::Unreadable;
+}
+
 std::optional<std::string> IniFile::lookup(const std::string& section, const std::string& key,
                                            const std::string& given) {
   auto v = document().value(section, key);
@@ -81,12 +96,26 @@ std::optional<std::string> IniFile::lookup(const std::string& section, const std
 }
 
 void IniFile::flush() {
+  if (keptUntouched_) return;
   if (keepBeforeWrite_) {
-    const auto backup = FreeBackupName(files_, path_);
-    if (!backup) throw platform::FileError("no free name to keep " + path_ + " under", 80);
-    files_.writeFile(*backup, *keepBeforeWrite_);
+    // The rewrite keeps the lines that are no text as they are: a backup
+    // that holds the same such lines keeps all there is to keep.
+    const std::string odd = OpaqueLines(DecodeLines(*keepBeforeWrite_, system_));
+    std::function<bool(const std::string&)> same;
+    if (!odd.empty())
+      same = [this, &odd](const std::string& kept) { return OpaqueLines(DecodeLines(kept, system_)) == odd; };
+    if (KeepCopyBeside(files_, path_, *keepBeforeWrite_, same) == KeptCopy::NoFreeName) {
+      // Without a copy of what was not understood the file stays as it is;
+      // the values stay in memory.
+      keptUntouched_ = true;
+      return;
+    }
     keepBeforeWrite_.reset();
   }
+  std::string text;
+  for (const IniLine& line : document_.lines())
+    if (!line.opaque) text += line.text + "\n";
+  encoding_ = WriteEncoding(encoding_, text, system_);
   files_.writeFile(path_, EncodeLines(document_.lines(), encoding_, system_));
 }
 

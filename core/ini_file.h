@@ -38,7 +38,9 @@ class IniFile {
   // Each write rewrites the whole file; throws platform::FileError when it
   // cannot be written (the value stays in memory). Lines that could not be
   // read as text stay as they were, and before the first rewrite of such a
-  // file its old content is copied beside it (FreeBackupName). A file that
+  // file its old content is copied beside it (KeepCopyBeside: one copy per
+  // distinct content); when every backup name is taken the file is left
+  // untouched for the rest of the run (keptUntouched). A file that
   // could not be read at first is read again: while it still cannot be, a
   // write throws platform::FileError and leaves it alone; once it can, its
   // values stay unless a write brings a value other than the defaults the
@@ -49,6 +51,11 @@ class IniFile {
 
   // False while the file exists but could not be read.
   bool readable();
+  // True once writes were left out for want of a backup name.
+  bool keptUntouched() const { return keptUntouched_; }
+  // Reads a file that could not be read once more, before any value was
+  // handed out in place of its own; true once it has been read.
+  bool retryRead();
 
  private:
   enum class State { NotRead, Read, Unreadable };
@@ -66,6 +73,7 @@ class IniFile {
   TextEncoding encoding_ = TextEncoding::Ansi;
   // The bytes of a file not fully understood, until they are copied aside.
   std::optional<std::string> keepBeforeWrite_;
+  bool keptUntouched_ = false;
   // Defaults handed out while the file could not be read ("section\nkey\nvalue").
   std::set<std::string> givenUnread_;
   IniDocument document_;

@@ -56,7 +56,7 @@ std::string ExpandTemplate(std::string_view tmpl, const TSaveFile& item, const p
   const std::array<TokenValue, 7> table = {{
       {kTokenDate, isoDate(now)},
       {kTokenNick, SafePathElement(CleanNick(item.Nick))},
-      {kTokenQQ, item.QQ},
+      {kTokenQQ, SafePathElement(item.QQ)},
       {kTokenYear, digits(now.Year, 4)},
       {kTokenMonth, digits(now.Month, 2)},
       {kTokenDay, digits(now.Day, 2)},

@@ -29,7 +29,8 @@ std::string ExpandTokens(std::string_view tmpl, std::span<const TokenValue> valu
 
 // The template with every token replaced for `item`, the date tokens taken
 // from `now`. Tokens match exactly and with case; other text stays as is.
-// The nickname and the offered name are made safe path elements.
+// The nickname, the receiving account and the offered name are made safe
+// path elements.
 std::string ExpandTemplate(std::string_view tmpl, const TSaveFile& item, const platform::LocalTime& now);
 
 // The same with the date tokens from the clock at this moment.

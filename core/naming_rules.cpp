@@ -15,6 +15,8 @@ std::string GlobalFileChange(std::string_view rule) {
 
 std::string ComposeSavePath(std::string_view baseFolder, std::string_view folderStyle) {
   std::string path(baseFolder);
+  // The base is a folder whether or not its backslash was typed.
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
   if (!Trim(folderStyle).empty()) {
     path.append(folderStyle);
     path.push_back('\\');

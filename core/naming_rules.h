@@ -11,8 +11,9 @@ namespace fetchora::core {
 // file-name token exactly once and ends with it, else the bare token.
 std::string GlobalFileChange(std::string_view rule);
 
-// `SavePath`: the base folder followed, when the style is not blank, by the
-// style and one backslash. Tokens stay unexpanded.
+// `SavePath`: the base folder, with a backslash added when it has none,
+// followed, when the style is not blank, by the style and one backslash.
+// Tokens stay unexpanded.
 std::string ComposeSavePath(std::string_view baseFolder, std::string_view folderStyle);
 
 }  // namespace fetchora::core

@@ -40,12 +40,38 @@ std::string GetDesktopPath(platform::ISystem& system, platform::IRegistry& regis
   return profileDesktop(system, files);
 }
 
+namespace {
+constexpr int kBackupNames = 999;
+std::string backupName(const std::string& path, int n) {
+  return n == 1 ? path + ".bak" : path + "." + std::to_string(n) + ".bak";
+}
+}  // namespace
+
 std::optional<std::string> FreeBackupName(platform::IFileSystem& files, const std::string& path) {
-  for (int n = 1; n <= 999; ++n) {
-    std::string name = n == 1 ? path + ".bak" : path + "." + std::to_string(n) + ".bak";
+  for (int n = 1; n <= kBackupNames; ++n) {
+    std::string name = backupName(path, n);
     if (!files.exists(name)) return name;
   }
   return std::nullopt;
+}
+
+KeptCopy KeepCopyBeside(platform::IFileSystem& files, const std::string& path, const std::string& bytes,
+                        const std::function<bool(const std::string&)>& same) {
+  for (int n = 1; n <= kBackupNames; ++n) {
+    const std::string name = backupName(path, n);
+    if (!files.exists(name)) {
+      files.writeFile(name, bytes);
+      return KeptCopy::Written;
+    }
+    if (!same && files.fileSize(name) != bytes.size()) continue;
+    try {
+      const std::string kept = files.readFile(name);
+      if (same ? same(kept) : kept == bytes) return KeptCopy::AlreadyThere;
+    } catch (const platform::FileError&) {
+      // A backup that cannot be read is no copy to rely on.
+    }
+  }
+  return KeptCopy::NoFreeName;
 }
 
 }  // namespace fetchora::core

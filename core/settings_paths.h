@@ -1,6 +1,7 @@
 // Where the settings look for folders of the current user.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,5 +32,14 @@ std::string GetDesktopPath(platform::ISystem& system, platform::IRegistry& regis
 // ".999.bak"; nullopt when all are taken. An earlier backup is never
 // overwritten.
 std::optional<std::string> FreeBackupName(platform::IFileSystem& files, const std::string& path);
+
+// How a copy of a file's old content beside it went.
+enum class KeptCopy { Written, AlreadyThere, NoFreeName };
+// Keeps `bytes` beside `path` under FreeBackupName, unless one of the
+// backup names already holds the same content (`same`, given a backup's
+// bytes; exactly these bytes when empty): one copy per distinct content.
+// Throws platform::FileError when the copy cannot be written.
+KeptCopy KeepCopyBeside(platform::IFileSystem& files, const std::string& path, const std::string& bytes,
+                        const std::function<bool(const std::string&)>& same = {});
 
 }  // namespace fetchora::core

@@ -72,19 +72,25 @@ void SettingsStore::writeTime(const std::string& key, TimeOfDay value) {
   ini_.writeString(kSettingsSection, key, FormatTimeOfDay(value, system_.longTimeFormat()));
 }
 
-std::optional<std::string> SettingsStore::readEditorText(const std::string& controlName) {
+std::string SettingsStore::readEditorFile(const std::string& path, EditorFile& state) {
+  const std::string bytes = files_.readFile(path);
+  DecodedText decoded = DecodeText(bytes, system_);
+  state.encoding = decoded.encoding;
+  if (!decoded.understood) state.keepBeforeWrite = bytes;
+  return std::move(decoded.text);
+}
+
+std::optional<std::string> SettingsStore::readEditorText(const std::string& controlName,
+                                                         const std::string& shown) {
   const std::string path = editorPath(controlName);
   if (!files_.fileExists(path)) return std::nullopt;
   EditorFile& state = editors_[controlName];
   try {
-    const std::string bytes = files_.readFile(path);
-    DecodedText decoded = DecodeText(bytes, system_);
-    state.encoding = decoded.encoding;
-    if (!decoded.understood) state.keepBeforeWrite = bytes;
-    return std::move(decoded.text);
+    return readEditorFile(path, state);
   } catch (const platform::FileError&) {
     // The editor keeps its text, and the file is not written over with it.
     state.unreadable = true;
+    state.shownInstead = shown;
     return std::nullopt;
   }
 }
@@ -92,15 +98,43 @@ std::optional<std::string> SettingsStore::readEditorText(const std::string& cont
 void SettingsStore::writeEditorText(const std::string& controlName, const std::string& text) {
   const std::string path = editorPath(controlName);
   EditorFile& state = editors_[controlName];
-  if (state.unreadable && files_.exists(path)) return;
+  if (state.unreadable && files_.exists(path)) {
+    try {
+      readEditorFile(path, state);
+    } catch (const platform::FileError& e) {
+      throw platform::FileError("文件无法读取，为免丢失其中的文字，未写入。", e.code);
+    }
+  }
   state.unreadable = false;
+  // Unchanged since the load, the text shown is only what stood in for the
+  // file's own.
+  if (state.shownInstead && *state.shownInstead == text && files_.exists(path)) return;
+  state.shownInstead.reset();
+  if (state.keptUntouched) return;
   if (state.keepBeforeWrite) {
-    const auto backup = FreeBackupName(files_, path);
-    if (!backup) throw platform::FileError("no free name to keep " + path + " under", 80);
-    files_.writeFile(*backup, *state.keepBeforeWrite);
+    if (KeepCopyBeside(files_, path, *state.keepBeforeWrite) == KeptCopy::NoFreeName) {
+      state.keptUntouched = true;
+      return;
+    }
     state.keepBeforeWrite.reset();
   }
+  state.encoding = WriteEncoding(state.encoding, text, system_);
   files_.writeFile(path, EncodeText(WithCrLfBreaks(text), state.encoding, system_));
+}
+
+std::vector<std::string> SettingsStore::filesKeptUntouched() const {
+  std::vector<std::string> paths;
+  if (ini_.keptUntouched()) paths.push_back(ini_.path());
+  for (const auto& [name, state] : editors_)
+    if (state.keptUntouched) paths.push_back(editorPath(name));
+  return paths;
+}
+
+std::vector<std::string> SettingsStore::unreadableEditors() const {
+  std::vector<std::string> names;
+  for (const auto& [name, state] : editors_)
+    if (state.unreadable) names.push_back(name);
+  return names;
 }
 
 }  // namespace fetchora::core

@@ -11,10 +11,22 @@ constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kUtf16LeBom = "\xFF\xFE";
 constexpr const char* kUtf16BeBom = "\xFE\xFF";
 
+bool validUtf8(const std::string& s);
+
+bool beyondAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
 TextEncoding encodingOf(const std::string& bytes) {
   if (bytes.rfind(kUtf8Bom, 0) == 0) return TextEncoding::Utf8Bom;
   if (bytes.rfind(kUtf16LeBom, 0) == 0) return TextEncoding::Utf16LeBom;
   if (bytes.rfind(kUtf16BeBom, 0) == 0) return TextEncoding::Utf16BeBom;
+  // Text in a double-byte ANSI code page is valid UTF-8 only by rare chance
+  // (a few characters at most); a UTF-8 file is valid by construction.
+  if (beyondAscii(bytes) && bytes.find('\0') == std::string::npos && validUtf8(bytes))
+    return TextEncoding::Utf8;
   return TextEncoding::Ansi;
 }
 
@@ -26,6 +38,7 @@ std::size_t bomSize(TextEncoding e) {
     case TextEncoding::Utf16BeBom:
       return 2;
     case TextEncoding::Ansi:
+    case TextEncoding::Utf8:
       break;
   }
   return 0;
@@ -75,7 +88,8 @@ std::string toUtf16(const std::string& text, bool bigEndian) {
 // byte or bytes that do not come back the same through the text.
 IniLine decodeLine(const std::string& raw, TextEncoding encoding, platform::ISystem& system) {
   if (raw.find('\0') != std::string::npos) return {raw, true};
-  if (encoding == TextEncoding::Utf8Bom) return validUtf8(raw) ? IniLine{raw, false} : IniLine{raw, true};
+  if (encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8)
+    return validUtf8(raw) ? IniLine{raw, false} : IniLine{raw, true};
   try {
     std::string text = system.ansiToUtf8(raw);
     if (system.utf8ToAnsi(text) == raw) return {std::move(text), false};
@@ -138,6 +152,7 @@ DecodedText DecodeText(const std::string& bytes, platform::ISystem& system) {
       return d;
     }
     case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8:
       d.text = withoutNul(payload);
       if (!validUtf8(d.text)) {
         d.understood = false;
@@ -162,8 +177,19 @@ DecodedText DecodeText(const std::string& bytes, platform::ISystem& system) {
   return d;
 }
 
+TextEncoding WriteEncoding(TextEncoding read, const std::string& text, platform::ISystem& system) {
+  if (read != TextEncoding::Ansi || !beyondAscii(text)) return read;
+  try {
+    if (system.ansiToUtf8(system.utf8ToAnsi(text)) == text) return read;
+  } catch (const std::exception&) {
+  }
+  return TextEncoding::Utf8Bom;
+}
+
 std::string EncodeText(const std::string& text, TextEncoding encoding, platform::ISystem& system) {
   switch (encoding) {
+    case TextEncoding::Utf8:
+      return text;
     case TextEncoding::Utf8Bom:
       return kUtf8Bom + text;
     case TextEncoding::Utf16LeBom:

@@ -1,6 +1,9 @@
-// The bytes of the settings files and their text. A file without a
-// byte-order mark is in the system's ANSI code page; a mark selects UTF-8 or
-// UTF-16, and a file is written back in the encoding it was read in.
+// The bytes of the settings files and their text. A mark selects UTF-8 or
+// UTF-16; a file without one is UTF-8 when it is valid UTF-8 holding
+// characters beyond ASCII (what Notepad writes by default), otherwise in the
+// system's ANSI code page. A file is written back in the encoding it was read
+// in, except that text the ANSI code page cannot hold turns an ANSI file
+// into UTF-8 with a mark (WriteEncoding), so that nothing becomes "?".
 #pragma once
 
 #include <string>
@@ -14,7 +17,11 @@ class ISystem;
 
 namespace fetchora::core {
 
-enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+// The encoding to write `text` in for a file read in `read`: the same,
+// unless that is the ANSI code page and it cannot hold all of the text.
+TextEncoding WriteEncoding(TextEncoding read, const std::string& text, platform::ISystem& system);
 
 // The lines of a file. A line that is no text in the file's encoding (a NUL
 // byte, bytes of no character) is kept as opaque bytes; `understood` is

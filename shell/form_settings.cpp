@@ -15,11 +15,34 @@ namespace {
 
 constexpr int kDefaultLeaveMinutes = 5;
 
+bool hasNonAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// Why a settings file could not be written, for the user.
+std::string Reason(const platform::FileError& e) {
+  if (hasNonAscii(e.what())) return e.what();  // the program's own words
+  switch (e.code) {
+    case 5:
+      return "没有写入权限";
+    case 32:
+    case 33:
+      return "文件正被其他程序使用";
+    case 39:
+    case 112:
+      return "磁盘空间不足";
+    default:
+      return "错误代码 " + std::to_string(e.code);
+  }
+}
+
 // A file of the save that could not be written.
 class SaveFailed : public std::runtime_error {
  public:
-  SaveFailed(const std::string& file, const std::string& reason)
-      : std::runtime_error("Cannot create file \"" + file + "\". " + reason) {}
+  SaveFailed(const std::string& file, const platform::FileError& e)
+      : std::runtime_error("无法保存设置文件“" + file + "”：" + Reason(e) + "。该文件保持原样。") {}
 };
 
 bool isSetting(const Control& c) {
@@ -43,12 +66,29 @@ bool FormSettings::SetGetConfig(bool iset) {
     load();
     return true;
   }
+  if (auto failure = SaveAtSessionEnd()) {
+    os_.dialogs.messageBox(owner_, *failure, kAppCaption, platform::mb::kOk | platform::mb::kIconError);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> FormSettings::SaveAtSessionEnd() {
+  std::optional<std::string> failure;
   try {
     save();
-    return true;
   } catch (const SaveFailed& e) {
-    os_.dialogs.messageBox(owner_, e.what(), kAppCaption, platform::mb::kOk | platform::mb::kIconError);
-    return false;
+    failure = e.what();
+  }
+  tellKeptUntouched();
+  return failure;
+}
+
+void FormSettings::tellKeptUntouched() {
+  for (const std::string& path : store_.filesKeptUntouched()) {
+    if (!toldUntouched_.insert(path).second || !hooks_.notice) continue;
+    hooks_.notice("设置文件“" + path +
+                  "”中有无法识别的内容，且已没有可用的备份文件名，该文件保持原样，本次的设置未保存。");
   }
 }
 
@@ -71,7 +111,7 @@ void FormSettings::loadPass() {
         c->setItemIndex(store_.readInteger(c->name(), c->itemIndex()));
         break;
       default:
-        if (auto text = store_.readEditorText(c->name())) c->setText(*text);
+        if (auto text = store_.readEditorText(c->name(), c->text())) c->setText(*text);
         break;
     }
   }
@@ -101,7 +141,7 @@ void FormSettings::write(const std::string& file, const std::function<void()>& s
   try {
     step();
   } catch (const platform::FileError& e) {
-    throw SaveFailed(file, e.what());
+    throw SaveFailed(file, e);
   }
 }
 

@@ -4,6 +4,8 @@
 // stored by name after them.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include "core/settings_store.h"
@@ -37,6 +39,8 @@ struct SettingsHooks {
   std::function<void()> setCheckEnabled;
   // ckAutoRunClick, attached to ckAutoRun as the last step of a load.
   Control::Handler autoRunClick;
+  // Tells the user something without waiting for an answer (a balloon).
+  std::function<void(const std::string&)> notice;
 };
 
 // Caption of the program's message boxes.
@@ -53,6 +57,10 @@ class FormSettings {
   // Loads (iset false) or saves (iset true). A save that cannot write a
   // file stops there, shows the error and returns false; otherwise true.
   bool SetGetConfig(bool iset);
+  // The save when the Windows session ends: it shows nothing and waits for
+  // nobody; the failure, if any, is the result and the file that could not
+  // be written stays as it was.
+  std::optional<std::string> SaveAtSessionEnd();
 
  private:
   void load();
@@ -62,6 +70,8 @@ class FormSettings {
   void write(const std::string& file, const std::function<void()>& step);
   std::string desktopPath();
   void runSetCheckEnabled();
+  // Once per file: it was left untouched for want of a backup name.
+  void tellKeptUntouched();
 
   Form& form_;
   core::SettingsStore& store_;
@@ -69,6 +79,7 @@ class FormSettings {
   core::TGlobalConfig& gcf_;
   SettingsHooks hooks_;
   platform::Hwnd owner_ = 0;
+  std::set<std::string> toldUntouched_;
 };
 
 }  // namespace fetchora::shell

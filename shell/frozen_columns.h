@@ -34,6 +34,11 @@ class FrozenColumns {
   void resized(int column, int width);
   int columns() const { return static_cast<int>(widths_.size()); }
   bool scrolledOut(int column) const { return column >= frozen_ && column < frozen_ + first_; }
+  // Whether a column the user drags may be dropped at this place of the
+  // grid's display order (the filler first, then the columns, the pad
+  // last): only behind the frozen columns and in front of the pad, so the
+  // frozen ones stay first and the scrolling stays right.
+  bool mayDropAt(int orderPosition) const { return orderPosition > frozen_ && orderPosition <= columns(); }
 
  private:
   // The width of the columns in view with `first` scrolled out.

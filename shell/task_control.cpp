@@ -87,6 +87,11 @@ void TaskControl::ActPlanExecute() {
 
 bool TaskControl::start() {
   if (startCheck_ && !startCheck_()) return false;
+  // Without the record database no offer could be recorded or followed.
+  if (!main_.records().isOpen()) {
+    main_.balloon(rt_.GCF.AppTitle, "记录数据库尚未打开（正被其他程序使用），暂时无法开始接收，请稍后再试。");
+    return false;
+  }
   AddLog(rt_, "开始任务", 3);
   try {
     main_.records().DeleteUnfinished();

@@ -99,6 +99,10 @@ class Transaction {
 
 }  // namespace
 
+const char* BuiltInSupportQQ() {
+  return FETCHORA_SUPPORT_QQ;
+}
+
 std::string FormatDbTime(const platform::LocalTime& t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
@@ -163,7 +167,9 @@ void RecordStore::OpenDatabase(bool retry) {
   discardedTo_.reset();
   std::string folder = parentFolder(filePath());
   if (!folder.empty() && !files.directoryExists(folder)) files.forceDirectories(folder);
-  openConnection();
+  // The connection is opened inside the tries, the very first time too: a
+  // file that cannot be opened just now is tried again like any other
+  // failure of the start.
   prepareWithRetries(retry);
   createMissingIndexes();
   refreshView();
@@ -183,7 +189,9 @@ void RecordStore::prepareWithRetries(bool retry) {
       return discard(retry, e.what());
     } catch (const StoreError& e) {
       if (e.notOurs()) return discard(retry, e.what());
-      const bool waitLeft = e.held() ? clock.tickCount() - start < kStartWaitMs : attempt < kStartTries;
+      const bool held = heldByAnother(e);
+      const bool waitLeft = held ? clock.tickCount() - start < heldWaitMs_ : attempt < kStartTries;
+      if (!waitLeft && held) heldTooLong(e.what());
       if (!waitLeft) fail(e.what());
       log(std::string("OpenDatabase:Retry:") + e.what());
       clock.sleep(kStartRetryPauseMs);
@@ -259,9 +267,23 @@ void RecordStore::discard(bool retry, const std::string& reason) {
   const std::string journal = path + "-journal";
   if (files.exists(journal)) files.moveFile(journal, *backup + "-journal", 0);
   log("OpenDatabase:Moved Aside:" + *backup + ":" + reason);
-  openConnection();
   prepareWithRetries(true);
   discardedTo_ = backup;
+}
+
+bool RecordStore::heldByAnother(const StoreError& e) {
+  if (e.held()) return true;
+  try {
+    return (e.code & 0xFF) == 14 && os_.files().fileExists(filePath());  // SQLITE_CANTOPEN
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void RecordStore::heldTooLong(const std::string& reason) {
+  close();
+  log("OpenDatabase:Held:" + reason);
+  throw DatabaseHeld("the record database is held by another program: " + reason);
 }
 
 void RecordStore::fail(const std::string& reason) {

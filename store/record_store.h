@@ -19,9 +19,12 @@ namespace fetchora::store {
 class Connection;
 
 // Where the database lives and how it is protected.
+// The support account this build names (FETCHORA_SUPPORT_QQ).
+const char* BuiltInSupportQQ();
+
 struct StoreSettings {
-  std::string password = "qmtv";  // the file's encryption key
-  std::string supportQQ = "";     // shown in the box when the database cannot be opened
+  std::string password = "qmtv";               // the file's encryption key
+  std::string supportQQ = BuiltInSupportQQ();  // shown in the box when the database cannot be opened
   std::string fileName = "mvData.dll";
 };
 
@@ -39,6 +42,14 @@ class StoreError : public std::runtime_error {
 
 // A database whose RevFile table cannot be made to hold our rows.
 class NotOurDatabase : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Another program holds the database longer than the open waits for it;
+// nothing has been shown, the file is as it was and the open may be tried
+// again later.
+class DatabaseHeld : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -96,6 +107,13 @@ struct SavingUpdate {
 // "yyyy-MM-dd hh:nn:ss", the text form of every time in the database.
 std::string FormatDbTime(const platform::LocalTime& t);
 
+// How long the start waits for a database another program holds, and the
+// pause between two tries.
+inline constexpr std::uint32_t kStartWaitMs = 30000;
+inline constexpr std::uint32_t kStartRetryPauseMs = 1000;
+// Tries of a start that meets another error (I/O, full disk).
+inline constexpr int kStartTries = 3;
+
 class RecordStore {
  public:
   RecordStore(platform::Platform& os, std::string dataFolder, StoreSettings settings = {});
@@ -114,12 +132,14 @@ class RecordStore {
   // ours (another key, not a database, damaged, a RevFile without ID) is
   // moved aside under a new name (discardedTo) and replaced by an empty
   // database once. A database held by another program is waited for
-  // (kStartWaitMs), other errors are tried again a few times; then, or when
-  // the replacement fails too, the error box is shown, the file is left as it
-  // is and ProgramEndRequested is thrown. Missing indexes are created
-  // afterwards and the view refreshed: their failures are only logged. An
-  // error opening the connection itself goes to the caller.
+  // (heldWait, kStartWaitMs unless set), then DatabaseHeld is thrown; other
+  // errors are tried again a few times; then, or when the replacement fails
+  // too, the error box is shown, the file is left as it is and
+  // ProgramEndRequested is thrown. Missing indexes are created
+  // afterwards and the view refreshed: their failures are only logged.
   void OpenDatabase(bool retry = false);
+  // How long an open waits for a database another program holds.
+  void setHeldWait(std::uint32_t ms) { heldWaitMs_ = ms; }
   // Where the last open moved an unusable file, if it did.
   const std::optional<std::string>& discardedTo() const { return discardedTo_; }
   bool isOpen() const;
@@ -188,6 +208,10 @@ class RecordStore {
   void refreshView();
   void discard(bool retry, const std::string& reason);
   [[noreturn]] void fail(const std::string& reason);
+  [[noreturn]] void heldTooLong(const std::string& reason);
+  // Busy or locked, or an existing file that cannot be opened just now (on
+  // Windows a file another program holds without sharing).
+  bool heldByAnother(const StoreError& e);
   void log(const std::string& line);
   std::string now();
 
@@ -199,13 +223,7 @@ class RecordStore {
   std::function<void()> refresh_;
   std::function<void(const std::string&)> log_;
   std::optional<std::string> discardedTo_;
+  std::uint32_t heldWaitMs_ = kStartWaitMs;
 };
-
-// How long the start waits for a database another program holds, and the
-// pause between two tries.
-inline constexpr std::uint32_t kStartWaitMs = 30000;
-inline constexpr std::uint32_t kStartRetryPauseMs = 1000;
-// Tries of a start that meets another error (I/O, full disk).
-inline constexpr int kStartTries = 3;
 
 }  // namespace fetchora::store

@@ -26,13 +26,19 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 void WriteRunValue(IRegistry& registry, const AutoRunRequest& request) {
   if (request.ticked) {
     const std::string command = RunCommand(request.programPath);
-    if (registry.readString(Hive::LocalMachine, kRunKey, kRunValueName) == command) return;
-    if (!registry.writeString(Hive::LocalMachine, kRunKey, kRunValueName, command))
+    if (registry.readString(kRunHive, kRunKey, kRunValueName) == command) return;
+    if (!registry.writeString(kRunHive, kRunKey, kRunValueName, command, true))
       throw std::runtime_error("the Run value could not be written");
-  } else if (registry.valueExists(Hive::LocalMachine, kRunKey, kRunValueName)) {
-    if (!registry.deleteValue(Hive::LocalMachine, kRunKey, kRunValueName))
+  } else if (registry.valueExists(kRunHive, kRunKey, kRunValueName)) {
+    if (!registry.deleteValue(kRunHive, kRunKey, kRunValueName))
       throw std::runtime_error("the Run value could not be deleted");
   }
+}
+
+// False when an older copy's value is still there afterwards.
+bool RemoveOldRunValue(IRegistry& registry) {
+  if (!registry.valueExists(kOldRunHive, kRunKey, kRunValueName)) return true;
+  return registry.deleteValue(kOldRunHive, kRunKey, kRunValueName);
 }
 
 }  // namespace
@@ -50,14 +56,18 @@ bool RunsProgram(const std::string& runData, const std::string& programPath) {
 
 void ApplyAutoRun(IRegistry& registry, IUserDialogs& dialogs, const AutoRunRequest& request) {
   Tell(dialogs, request.owner, kAutoRunNotice);
+  bool oldValueGone = true;
   try {
-    if (!registry.keyExists(Hive::LocalMachine, kRunKey)) {
-      Tell(dialogs, request.owner, kAutoRunFailed);
-      return;
-    }
     WriteRunValue(registry, request);
+    oldValueGone = RemoveOldRunValue(registry);
   } catch (const std::exception&) {
     Tell(dialogs, request.owner, kAutoRunFailed);
+    return;
+  }
+  // Ticked, the user's own value starts the program: an older one left
+  // beside it only brings a second start that ends at once.
+  if (!oldValueGone && !request.ticked) {
+    Tell(dialogs, request.owner, kAutoRunOldValueLeft);
     return;
   }
   Tell(dialogs, request.owner, kAutoRunDone);

@@ -1,6 +1,7 @@
 #include "app/program/program.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/program/task_threads.h"
 #include "core/naming_rules.h"
@@ -20,7 +21,19 @@ using namespace platform;
 namespace {
 constexpr const char* kLibraryMismatchText =
     "软件文件不完整：daZurazo.dll 与本程序的版本不一致，无法开始自动接收，请重新安装或手动下载更新！";
+// The box of a start that cannot go on; the support number follows.
+constexpr const char* kStartFailed = "软件启动失败,请联系【Morvane软件】开发QQ:";
 constexpr const char* kTabHint = "如果需要进行设置，请先【停止自动接收】后进行操作！！";
+// How long the start waits for a settings file another program holds,
+// and the pause between two reads.
+constexpr std::uint32_t kSettingsWaitMs = 10000;
+constexpr std::uint32_t kSettingsRetryPauseMs = 500;
+// A record database another program holds at start: what the user is
+// told, and how often the program tries it again.
+constexpr const char* kDatabaseHeldNotice =
+    "记录数据库（mvData.dll）正被其他程序使用，暂时无法打开；软件会自动重试，打开后才能开始接收。";
+constexpr std::uintptr_t kDatabaseRetryTimer = 0x4442;
+constexpr std::uint32_t kDatabaseRetryMs = 5000;
 // How long the end waits for the threads of the last task.
 constexpr std::uint32_t kThreadEndWaitMs = 15000;
 }  // namespace
@@ -64,20 +77,7 @@ int Program::Run() {
   rt_ = std::make_unique<core::Runtime>(os_);
   os_.system().enablePrivilege("SeDebugPrivilege");
   if (secondInstance()) return 0;
-  main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
-  task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
-  task_->setStartCheck([this] { return mayStartTask(); });
-  main_->createWindow();
-  if (onWindowCreated) onWindowCreated(*main_);
-  main_->setCloseQuery([this] { return FormCloseQuery(); });
-  main_->sessionHandlers().end = [this] { settleEnd(); };
-  wireHandlers();
-  try {
-    FormCreate();
-  } catch (const store::ProgramEndRequested&) {
-    main_.reset();
-    return 1;
-  }
+  if (!start()) return 1;
   if (onReady) onReady(this);
   runMessageLoop();
   if (onReady) onReady(nullptr);
@@ -99,6 +99,29 @@ int Program::Run() {
   task_.reset();
   main_.reset();
   return 0;
+}
+
+bool Program::start() {
+  try {
+    main_ = std::make_unique<shell::TFetchora>(*rt_, config_);
+    task_ = std::make_unique<shell::TaskControl>(*main_, factory_);
+    task_->setStartCheck([this] { return mayStartTask(); });
+    main_->createWindow();
+    if (onWindowCreated) onWindowCreated(*main_);
+    main_->setCloseQuery([this] { return FormCloseQuery(); });
+    main_->sessionHandlers().end = [this] { settleEnd(); };
+    wireHandlers();
+    FormCreate();
+    return true;
+  } catch (const store::ProgramEndRequested&) {
+    // The database's own box has been shown.
+  } catch (const std::exception& e) {
+    os_.dialogs().messageBox(0, kStartFailed + config_.store.supportQQ + "\r\n\r\n" + e.what(), "错误",
+                             mb::kOk | mb::kIconError);
+  }
+  if (task_ && task_->running()) settleEnd();
+  main_.reset();
+  return false;
 }
 
 // An error that a handler lets through is shown and the program goes on;
@@ -154,19 +177,32 @@ void Program::FormCreate() {
   shell::SettingsHooks hooks;
   hooks.setCheckEnabled = [this] { task_->SetCheckEnabled(nullptr); };
   hooks.autoRunClick = unattended::AttachUnattended(
-      w, *task_, {[this] { settings_->SetGetConfig(true); }, [this] { return FormCloseQuery(); }});
+      w, *task_, {[this] { saveAtSessionEnd(); }, [this] { return FormCloseQuery(true); }});
+  hooks.notice = [this](const std::string& text) {
+    core::AddLog(*rt_, "SetGetConfig:" + text, 3);
+    main_->balloon("【Morvane软件】提示", text);
+  };
   settings_ = std::make_unique<shell::FormSettings>(w.form(), *store_, shell::SettingsPlatform::of(os_),
                                                     rt.GCF, hooks);
   settings_->setOwnerWindow(w.handle());
+  waitForSettingsFile();
   settings_->SetGetConfig(false);
-  w.createRecordStore();
-  openRecordDatabase();
+  tellUnreadSettings();
+  // The window shows before the database opens: a database another
+  // program holds is waited for with the window in view.
   if (shell::Control* log = w.form().find("EdtLog")) log->setVisible(false);
   if (shell::Control* pages = w.form().find("CtrlPage")) pages->setItemIndex(0);
   os_.windows().moveWindow(w.handle(), Rect{0, 0, b.Width, b.Height});
   os_.windows().showWindow(w.handle(), sw::kShow);
+  w.createRecordStore();
+  openRecordDatabase();
   startOnline();
-  if (w.form().control("ckAutoStart").checked()) task_->ActPlanExecute();
+  if (w.form().control("ckAutoStart").checked()) {
+    if (w.records().isOpen())
+      task_->ActPlanExecute();
+    else
+      autoStartPending_ = true;
+  }
   // The settings tab shows its hint only while a task runs (task control
   // switches it); the other two tabs take its text and its switch.
   shell::Control* settingsTab = w.form().find("TabSoftSetting");
@@ -179,11 +215,46 @@ void Program::FormCreate() {
   }
 }
 
+// A backup or sync tool at logon may hold Setting.ini for a moment: the
+// load waits for it a while rather than run the session on built-in values.
+void Program::waitForSettingsFile() {
+  IClock& clock = os_.clock();
+  const std::uint32_t start = clock.tickCount();
+  while (!store_->settingsReadable() && clock.tickCount() - start < kSettingsWaitMs) {
+    clock.sleep(kSettingsRetryPauseMs);
+    if (store_->retrySettingsRead()) return;
+  }
+}
+
+// Files that stayed unreadable: the user learns it once, at this start.
+// Their built-in values stand in, and none of the files is written over.
+void Program::tellUnreadSettings() {
+  std::string names;
+  if (!store_->settingsReadable()) names = core::kSettingsFileName;
+  for (const std::string& editor : store_->unreadableEditors())
+    names += (names.empty() ? "" : "、") + editor + core::kEditorFileExtension;
+  if (names.empty()) return;
+  core::AddLog(*rt_, "SetGetConfig:Unreadable:" + names, 3);
+  main_->balloon(
+      "【Morvane软件】提示",
+      "设置文件“" + names + "”正被其他程序占用，无法读取，本次使用默认设置；该文件保持原样，不会被覆盖。");
+}
+
 void Program::openRecordDatabase() {
   core::Runtime& rt = *rt_;
   store::RecordStore& records = main_->records();
   records.setLogHandler([&rt](const std::string& line) { core::AddLog(rt, line, 2); });
-  records.OpenDatabase(false);
+  // A database another program holds is not waited for here: the window
+  // is in view and says so, and the tries go on from a timer.
+  records.setHeldWait(0);
+  try {
+    records.OpenDatabase(false);
+  } catch (const store::DatabaseHeld&) {
+    main_->balloon("【Morvane软件】提示", kDatabaseHeldNotice);
+    main_->setTimerHandler(kDatabaseRetryTimer, [this] { retryRecordDatabase(); });
+    os_.windows().setTimer(main_->handle(), kDatabaseRetryTimer, kDatabaseRetryMs);
+    return;
+  }
   // The user learns once, at the start that moved the file, where the old
   // records went.
   if (const auto& moved = records.discardedTo())
@@ -206,6 +277,25 @@ bool Program::mayStartTask() {
   os_.dialogs().messageBox(main_->handle(), kLibraryMismatchText, shell::kAppTitle,
                            mb::kOk | mb::kIconWarning);
   return false;
+}
+
+// Another program still holds the database: it is tried again now and
+// then, briefly each time, and the pending auto-start follows the open.
+void Program::retryRecordDatabase() {
+  store::RecordStore& records = main_->records();
+  os_.windows().killTimer(main_->handle(), kDatabaseRetryTimer);
+  try {
+    records.OpenDatabase(false);
+  } catch (const store::DatabaseHeld&) {
+    os_.windows().setTimer(main_->handle(), kDatabaseRetryTimer, kDatabaseRetryMs);
+    return;
+  } catch (const store::ProgramEndRequested&) {
+    // The error box has been shown: the program ends.
+    os_.threads().postQuitMessage(1);
+    return;
+  }
+  main_->balloon("【Morvane软件】提示", "记录数据库已打开，可以开始接收。");
+  if (std::exchange(autoStartPending_, false) && !task_->running()) task_->ActPlanExecute();
 }
 
 void Program::wireUpdateHost() {
@@ -300,10 +390,19 @@ bool Program::ask(const std::string& text) {
          mb::kIdNo;
 }
 
-bool Program::FormCloseQuery() {
+void Program::saveAtSessionEnd() {
+  if (auto failure = settings_->SaveAtSessionEnd()) core::AddLog(*rt_, "SetGetConfig:" + *failure, 3);
+}
+
+bool Program::FormCloseQuery(bool sessionEnd) {
   // A settings file that cannot be written keeps the program open: the
-  // user has seen the error and nothing is lost.
-  if (!settings_->SetGetConfig(true)) return false;
+  // user has seen the error and nothing is lost. The end of the Windows
+  // session is never held up for it: the file stays as it was.
+  if (sessionEnd) {
+    saveAtSessionEnd();
+  } else if (!settings_->SetGetConfig(true)) {
+    return false;
+  }
   if (!main_->exitMarked()) {
     if (task_->running()) {
       if (!ask("正在自动接收文件，确定要关闭软件？")) {

@@ -56,13 +56,17 @@ class Program {
 
   // Handlers of the main window.
   void FormCreate();
-  bool FormCloseQuery();
+  // `sessionEnd`: asked by the end of the Windows session.
+  bool FormCloseQuery(bool sessionEnd = false);
   static int GetScreenDpi(platform::Platform& os) { return os.windows().screenDpi(); }
   // Half-way values go to the even neighbour.
   static int RoundHalfEven(double v);
 
  private:
   bool secondInstance();
+  // Creates the main window and runs its creation steps. An error on the
+  // way is shown in the program's own box and the start ends: false.
+  bool start();
   // Attaches the handlers of the main window's controls.
   void wireHandlers();
   // False when a thread of a task is still running after the bound.
@@ -73,9 +77,16 @@ class Program {
   bool settleEnd();
   void runMessageLoop();
   bool ask(const std::string& text);
+  // The settings save at the end of the session: a failure is logged only.
+  void saveAtSessionEnd();
+  // The settings load's wait for a settings file another program holds,
+  // and the notice of files that stayed unreadable.
+  void waitForSettingsFile();
+  void tellUnreadSettings();
   // OpenDatabase with its log lines; tells the user when an unusable file
   // was moved aside.
   void openRecordDatabase();
+  void retryRecordDatabase();
   // The banner's preparation and first load; the pop-up timer's handler.
   void startOnline();
   // The update's calls on the main window.
@@ -106,6 +117,8 @@ class Program {
   // empty when it is. No task starts while it is not.
   std::string libraryMismatch_;
   std::optional<bool> settled_;
+  // Auto-start waits for a database another program held at start.
+  bool autoStartPending_ = false;
 };
 
 }  // namespace fetchora::app

@@ -33,7 +33,12 @@ json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::st
              std::string& integrity) {
   json rows = json::array();
   if (dataFolder.empty()) return rows;
-  const std::string path = desk.simFiles().nativePath(dataFolder + "mvData.dll");
+  std::string path;
+  try {
+    path = desk.simFiles().nativePath(dataFolder + "mvData.dll");
+  } catch (const std::exception&) {
+    return rows;  // no data folder
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -173,7 +178,13 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
   r["registry"] = reg;
 
   json data = json::object();
-  for (const auto& e : desk.simFiles().listDirectory(dataFolder)) {
+  std::vector<platform::DirEntry> dataEntries;
+  try {
+    dataEntries = desk.simFiles().listDirectory(dataFolder);
+  } catch (const std::exception&) {
+    // No data folder (something else has its name): nothing to show.
+  }
+  for (const auto& e : dataEntries) {
     if (e.isDirectory || core::SameText(e.name, "mvData.dll")) continue;
     try {
       data[e.name] = desk.simSystem().ansiToUtf8(desk.simFiles().readFile(dataFolder + e.name));

@@ -118,6 +118,13 @@ class Runner {
       desk_.putFile(path, InAnsiCodePage(path) ? desk_.simSystem().utf8ToAnsi(content) : content);
     // As Windows comes: the file manager hides known extensions.
     desk_.simRegistry().writeDword(platform::Hive::CurrentUser, kExplorerAdvanced, "HideFileExt", 1, true);
+    desk_.simRegistry().setAdministrator(sc_.administrator);
+    for (const auto& [path, data] : sc_.registry) {
+      const std::size_t cut = path.find_last_of('\\');
+      const auto hive =
+          path.rfind("HKLM", 0) == 0 ? platform::Hive::LocalMachine : platform::Hive::CurrentUser;
+      desk_.simRegistry().seedString(hive, path.substr(5, cut - 5), path.substr(cut + 1), data);
+    }
     desk_.putFile(kProgramExe, "MZ");
     desk_.putFile(kHookPath, "MZ");
     desk_.registerModule(kHookPath, [this] { return hook_.makeModule(); });

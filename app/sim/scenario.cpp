@@ -247,6 +247,20 @@ Scenario ParseScenario(const std::string& text, const std::string& name) {
         sc.files.emplace_back(k, v.get<std::string>());
       }
     }
+    if (root.contains("registry")) {
+      if (!root["registry"].is_object()) Fail(name + ": registry", "expected an object of value: text");
+      for (auto& [k, v] : root["registry"].items()) {
+        const bool hive = k.rfind("HKLM\\", 0) == 0 || k.rfind("HKCU\\", 0) == 0;
+        if (!hive || k.find('\\', 5) == std::string::npos)
+          Fail(name + ": registry." + k, "expected \"HKLM\\key\\name\" or \"HKCU\\key\\name\"");
+        if (!v.is_string()) Fail(name + ": registry." + k, "expected a text");
+        sc.registry.emplace_back(k, v.get<std::string>());
+      }
+    }
+    if (root.contains("administrator")) {
+      if (!root["administrator"].is_boolean()) Fail(name + ": administrator", "expected true or false");
+      sc.administrator = root["administrator"].get<bool>();
+    }
     if (root.contains("answers")) {
       if (!root["answers"].is_array()) Fail(name + ": answers", "expected a list");
       std::size_t i = 0;

@@ -48,6 +48,11 @@ struct Scenario {
   std::map<std::string, std::string> env;
   std::string desktopFolder;
   std::vector<std::pair<std::string, std::string>> files;
+  // Text values in the registry before the run: "HKLM\key\name" -> data.
+  std::vector<std::pair<std::string, std::string>> registry;
+  // The user has administrator rights (default: a standard user, whose
+  // writes under HKLM are refused).
+  bool administrator = false;
   std::vector<Answer> answers;
   std::vector<QQClient> qq;
   std::vector<Step> steps;  // in file order; run by `at`, ties in file order

@@ -66,8 +66,21 @@ std::optional<std::uint32_t> SimRegistry::readDword(Hive hive, const std::string
   return std::get<std::uint32_t>(*v);
 }
 
+bool SimRegistry::refused(Hive hive) {
+  if (hive != Hive::LocalMachine || administrator_) return false;
+  lastRefusal_ = 5;  // ERROR_ACCESS_DENIED
+  return true;
+}
+
+void SimRegistry::seedString(Hive hive, const std::string& key, const std::string& name,
+                             const std::string& value) {
+  createKey(hive, key);
+  find(hive, key)->values[asciiLower(name)] = {name, value};
+}
+
 bool SimRegistry::write(Hive hive, const std::string& key, const std::string& name, RegistryValue v,
                         bool create) {
+  if (refused(hive)) return false;
   if (create) createKey(hive, key);
   Key* k = find(hive, key);
   if (!k) return false;
@@ -91,7 +104,9 @@ bool SimRegistry::valueExists(Hive hive, const std::string& key, const std::stri
 
 bool SimRegistry::deleteValue(Hive hive, const std::string& key, const std::string& name) {
   Key* k = find(hive, key);
-  return k && k->values.erase(asciiLower(name)) > 0;
+  if (!k || !value(hive, key, name)) return false;
+  if (refused(hive)) return false;
+  return k->values.erase(asciiLower(name)) > 0;
 }
 
 std::map<std::string, RegistryValue> SimRegistry::dump() const {

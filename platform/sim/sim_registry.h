@@ -1,5 +1,8 @@
 // IRegistry in memory: keys and value names match without regard to ASCII
-// case; the whole content can be dumped for a report.
+// case; the whole content can be dumped for a report. The program runs as a
+// standard user unless told otherwise: its writes and deletions under
+// HKEY_LOCAL_MACHINE are refused (ERROR_ACCESS_DENIED, 5), as Windows does
+// for a process without administrator rights.
 #pragma once
 
 #include <map>
@@ -25,7 +28,14 @@ class SimRegistry : public platform::IRegistry {
   bool valueExists(platform::Hive hive, const std::string& key, const std::string& name) override;
   bool deleteValue(platform::Hive hive, const std::string& key, const std::string& name) override;
 
+  // --- the world's side (not bound by the user's rights) ----------------
   void createKey(platform::Hive hive, const std::string& key);
+  // A text value as an installer or an older copy left it; the key is made.
+  void seedString(platform::Hive hive, const std::string& key, const std::string& name,
+                  const std::string& value);
+  void setAdministrator(bool administrator) { administrator_ = administrator; }
+  // The error of the program's last refused write or deletion (0: none).
+  std::uint32_t lastRefusal() const { return lastRefusal_; }
   // "HKCU\<key>\<name>" -> value, for every value.
   std::map<std::string, RegistryValue> dump() const;
 
@@ -40,7 +50,11 @@ class SimRegistry : public platform::IRegistry {
   bool write(platform::Hive hive, const std::string& key, const std::string& name, RegistryValue v,
              bool create);
 
+  bool refused(platform::Hive hive);
+
   std::map<std::string, Key> keys_;  // lower "hive\key" -> key
+  bool administrator_ = false;
+  std::uint32_t lastRefusal_ = 0;
 };
 
 }  // namespace fetchora::sim

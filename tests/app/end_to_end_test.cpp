@@ -2,6 +2,7 @@
 // report as an outside observer would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -208,7 +209,6 @@ TEST_F(EndToEnd, ASecondStartBringsTheFirstToTheFrontAndEnds) {
 struct HeldRestart {
   const char* label;
   int heldMs;
-  bool startsAgain;
 };
 
 class HeldAtRestart : public EndToEnd, public ::testing::WithParamInterface<HeldRestart> {};
@@ -232,17 +232,23 @@ TEST_P(HeldAtRestart, KeepsEveryRecord) {
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   ASSERT_EQ(r["records"].size(), 1u) << r["records"];
   EXPECT_EQ(r["records"][0]["Name"], "a.txt");
-  EXPECT_EQ(r["program"]["instances"], GetParam().startsAgain ? 1 : 0);
+  // The program runs on either way: held longer than the start waits, the
+  // user is told and the database opens once it is free.
+  EXPECT_EQ(r["program"]["instances"], 1);
   bool errorBox = false;
   for (const auto& b : r["message_boxes"])
     errorBox |= b["text"].get<std::string>().rfind("数据操作失败", 0) == 0;
-  EXPECT_EQ(errorBox, !GetParam().startsAgain) << r["message_boxes"];
+  EXPECT_FALSE(errorBox) << r["message_boxes"];
+  int told = 0;
+  for (const auto& b : r["balloons"])
+    told += b["text"].get<std::string>().find("正被其他程序使用") != std::string::npos;
+  EXPECT_EQ(told, 1) << r["balloons"];
   EXPECT_FALSE(r["data_files"].contains("mvData.dll.bak")) << r["data_files"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, HeldAtRestart,
-                         ::testing::Values(HeldRestart{"TwelveSeconds", 12000, true},
-                                           HeldRestart{"LongerThanTheStartWaits", 60000, false}),
+                         ::testing::Values(HeldRestart{"TwelveSeconds", 12000},
+                                           HeldRestart{"LongerThanTheStartWaits", 60000}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(EndToEnd, ADatabaseOfRandomBytesIsMovedAsideAndTheStartSaysSo) {
@@ -262,15 +268,15 @@ TEST_F(EndToEnd, ADatabaseOfRandomBytesIsMovedAsideAndTheStartSaysSo) {
 // Setting.ini held open by another program at start: the first close cannot
 // save and says so; the one after the file is free keeps every key.
 TEST_F(EndToEnd, ASettingsFileHeldAtStartIsNotOverwritten) {
-  const json r = run(R"({"until": 12000,
+  const json r = run(R"({"until": 22000,
     "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
         "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nForeign=keep\r\n"},
     "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
     "steps": [
-      {"at": 0, "do": "file.lock", "path": "Setting.ini", "ms": 5000},
+      {"at": 0, "do": "file.lock", "path": "Setting.ini", "ms": 15000},
       {"at": 10, "do": "launch"},
-      {"at": 2000, "do": "ui.tray", "item": "退出"},
-      {"at": 8000, "do": "ui.tray", "item": "退出"}
+      {"at": 12000, "do": "ui.tray", "item": "退出"},
+      {"at": 18000, "do": "ui.tray", "item": "退出"}
     ]})");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   EXPECT_EQ(r["program"]["running"], false);
@@ -282,6 +288,211 @@ TEST_F(EndToEnd, ASettingsFileHeldAtStartIsNotOverwritten) {
   EXPECT_NE(ini.find("GlobalPath=D:\\Filexxx\\\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("ckEnd=1\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Foreign=keep\r\n"), std::string::npos) << ini;
+}
+
+// A base folder stored without its backslash and a blank folder style: the
+// single offer and the five-file batch both land inside the folder, and
+// every record names a file that is there.
+TEST_F(EndToEnd, ABaseFolderWithoutItsBackslashTakesBothKindsOfSave) {
+  std::string steps = R"(
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2100, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 100, "transfer_ms": 3000})";
+  for (int i = 1; i <= 5; ++i)
+    steps += R"(,
+      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" +
+             std::to_string(i) + R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
+  const json r = run(std::string(R"({"until": 30000,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\r\nGlobalStyle=\r\nckEnd=1\r\nckFail=1\r\n"},
+    "qq": [{"account": "10001"}], "steps": [)") +
+                     steps + "]}");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  std::set<std::string> files;
+  for (const auto& f : r["files"]) files.insert(f["path"]);
+  EXPECT_TRUE(files.count("D:\\Filexxx\\a.txt")) << r["files"];
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(files.count("D:\\Filexxx\\b" + std::to_string(i) + ".jpg")) << i;
+  ASSERT_EQ(r["records"].size(), 6u);
+  for (const auto& row : r["records"]) {
+    EXPECT_EQ(row["Succed"], 1) << row;
+    EXPECT_TRUE(files.count(row["File"].get<std::string>())) << row;
+  }
+  for (const auto& sent : r["chats"]["bob"]["sent"])
+    EXPECT_EQ(sent.get<std::string>().find("接收文件失败"), std::string::npos) << sent;
+}
+
+// Setting.ini held at logon for a moment: the start waits for it and the
+// session runs on the user's settings (auto-start included). Held longer
+// than the start waits: the user is told once, and nothing starts on
+// built-in values.
+TEST_F(EndToEnd, ASettingsFileHeldForAMomentAtStartIsWaitedFor) {
+  struct Case {
+    int heldMs;
+    bool read;
+  };
+  for (const Case c : {Case{3000, true}, Case{60000, false}}) {
+    const json r = run(R"({"until": 20000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": "[SETTING]\r\nckAutoStart=1\r\n"},
+      "steps": [
+        {"at": 0, "do": "file.lock", "path": "Setting.ini", "ms": )" +
+                       std::to_string(c.heldMs) + R"(},
+        {"at": 10, "do": "launch"}
+      ]})");
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+    EXPECT_EQ(r["program"]["task_running"], c.read) << c.heldMs;
+    int told = 0;
+    for (const auto& b : r["balloons"])
+      told += b["text"].get<std::string>().find("Setting.ini") != std::string::npos;
+    EXPECT_EQ(told, c.read ? 0 : 1) << r["balloons"];
+  }
+}
+
+// An editor file held at start: the built-in text stands in. The user's
+// later edit is written once the file can be read again; an unchanged
+// editor leaves the file's own text; a file still held fails the save with
+// the usual box and stays as it was.
+TEST_F(EndToEnd, AnEditorFileHeldAtStartKeepsTheUsersTextAndTheirEdit) {
+  struct Case {
+    const char* label;
+    int heldMs;
+    bool edit;
+    const char* after;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"edited after the hold", 5000, true, "新的开始消息", false},
+      {"unchanged after the hold", 5000, false, "我的开始消息", false},
+      {"edited, still held at the close", 60000, true, "我的开始消息", true},
+  };
+  for (const Case& c : cases) {
+    const std::string edit =
+        c.edit ? R"({"at": 7000, "do": "ui.set", "control": "EdtSatrtMsg", "value": "新的开始消息"},)" : "";
+    const json r = run(R"({"until": )" + std::to_string(std::max(14000, c.heldMs + 2000)) + R"(,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\EdtSatrtMsg.dat": "我的开始消息"},
+      "answers": [{"contains": "确定要关闭软件", "answer": "no"}],
+      "steps": [
+        {"at": 0, "do": "file.lock", "path": "EdtSatrtMsg.dat", "ms": )" +
+                       std::to_string(c.heldMs) + R"(},
+        {"at": 10, "do": "launch"},
+        )" + edit + R"(
+        {"at": 10000, "do": "ui.close"}
+      ]})");
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+    bool refused = false;
+    for (const auto& b : r["message_boxes"])
+      refused |= b["text"].get<std::string>().find("EdtSatrtMsg.dat") != std::string::npos;
+    EXPECT_EQ(refused, c.refused) << c.label << r["message_boxes"];
+    EXPECT_EQ(r["data_files"]["EdtSatrtMsg.dat"], c.after) << c.label;
+  }
+}
+
+// The end of the Windows session while Setting.ini cannot be written: the
+// session ends all the same, nothing waits for an answer about the file,
+// the file stays as it was and the diagnostics log says why. The close box
+// in the same state refuses in Chinese and the program keeps running.
+TEST_F(EndToEnd, AFailedSettingsSaveNeverHoldsUpTheEndOfTheSession) {
+  for (const bool sessionEnd : {true, false}) {
+    const json r = run(std::string(R"({"until": 8000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini": "[SETTING]\r\nckEnd=1\r\n"},
+      "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 100, "do": "ui.open_log", "code": "8830417"},
+        {"at": 500, "do": "ui.set", "control": "ckFail", "value": true},
+        {"at": 1000, "do": "file.lock", "path": "Setting.ini", "ms": 60000},
+        {"at": 2000, "do": ")") +
+                       (sessionEnd ? "session.end" : "ui.close") + R"("}
+      ]})");
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+    EXPECT_EQ(r["program"]["running"], !sessionEnd);
+    std::vector<std::string> saveBoxes;
+    for (const auto& b : r["message_boxes"])
+      if (b["text"].get<std::string>().find("Setting.ini") != std::string::npos)
+        saveBoxes.push_back(b["text"]);
+    if (sessionEnd) {
+      EXPECT_TRUE(saveBoxes.empty()) << r["message_boxes"];
+      EXPECT_EQ(CountLinesWith(r["log"]["3"], "SetGetConfig:无法保存设置文件"), 1) << r["log"]["3"];
+    } else {
+      ASSERT_EQ(saveBoxes.size(), 1u) << r["message_boxes"];
+      EXPECT_EQ(saveBoxes[0].rfind("无法保存设置文件“", 0), 0u) << saveBoxes[0];
+      EXPECT_NE(saveBoxes[0].find("文件正被其他程序使用"), std::string::npos) << saveBoxes[0];
+    }
+  }
+}
+
+// A Setting.ini with a line that is no text and every backup name taken:
+// the program still closes, says once that the file stays as it was, and
+// leaves it so.
+TEST_F(EndToEnd, NoFreeBackupNameNeverKeepsTheProgramFromClosing) {
+  json scenario = json::parse(R"({"until": 8000,
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [{"at": 0, "do": "launch"}, {"at": 2000, "do": "ui.tray", "item": "退出"}]})");
+  const std::string ini = "C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini";
+  static constexpr char kOdd[] = "[SETTING]\r\nckEnd=1\r\nOdd=\0\r\n";
+  const std::string odd(kOdd, sizeof kOdd - 1);
+  scenario["files"][ini] = odd;
+  for (int n = 1; n <= 999; ++n)
+    scenario["files"][n == 1 ? ini + ".bak" : ini + "." + std::to_string(n) + ".bak"] = "other";
+  const json r = run(scenario.dump());
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["running"], false);
+  int told = 0;
+  for (const auto& b : r["balloons"])
+    told += b["text"].get<std::string>().find("保持原样") != std::string::npos;
+  EXPECT_EQ(told, 1) << r["balloons"];
+  EXPECT_EQ(r["data_files"]["Setting.ini"], odd);
+}
+
+// A Korean storage folder on a Chinese system: it is saved as it is, and
+// after a restart the files still land in it.
+TEST_F(EndToEnd, AStorageFolderBeyondTheAnsiCodePageSurvivesARestart) {
+  const json r = run(R"({"until": 30000,
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 500, "do": "ui.set", "control": "GlobalPath", "value": "D:\\한국\\"},
+      {"at": 1000, "do": "ui.tray", "item": "退出"},
+      {"at": 3000, "do": "launch"},
+      {"at": 4000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 5000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 5500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 100, "transfer_ms": 2000}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  std::set<std::string> files;
+  for (const auto& f : r["files"]) files.insert(f["path"]);
+  EXPECT_TRUE(files.count("D:\\한국\\2015-11-20\\Alice\\a.txt")) << r["files"];
+  ASSERT_EQ(r["records"].size(), 1u);
+  EXPECT_EQ(r["records"][0]["Succed"], 1);
+}
+
+// Auto-start with the database held for longer than the start waits: the
+// window is there at once, the task starts once the database opens.
+TEST_F(EndToEnd, AutoStartWaitsForADatabaseHeldAtStart) {
+  const json r = run(R"({"until": 70000,
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 500, "do": "ui.set", "control": "ckAutoStart", "value": true},
+      {"at": 1000, "do": "ui.tray", "item": "退出"},
+      {"at": 2000, "do": "db.lock", "ms": 45000},
+      {"at": 2100, "do": "launch"}
+    ]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["instances"], 1);
+  std::int64_t toldAt = -1, startedAt = -1;
+  for (const auto& b : r["balloons"]) {
+    const std::string text = b["text"];
+    if (text.find("正被其他程序使用") != std::string::npos && toldAt < 0) toldAt = b["at"];
+    if (text == "开始QQ自动文件接收....." && b["at"].get<std::int64_t>() > 2100) startedAt = b["at"];
+  }
+  EXPECT_GT(toldAt, 2100);
+  EXPECT_LT(toldAt, 2100 + 10000) << "the start waited as long as before";
+  EXPECT_GE(startedAt, 2000 + 45000);
+  for (const auto& b : r["message_boxes"])
+    EXPECT_EQ(b["text"].get<std::string>().find("数据操作失败"), std::string::npos) << b;
 }
 
 }  // namespace

@@ -113,5 +113,51 @@ TEST(ProgramStart, ASessionEndCalledOffLeavesTheProgramRunningWithoutATask) {
   }
 }
 
+// A file where the data folder should be: the database cannot be opened,
+// not even at its first try. The start tries again and then ends through
+// the program's own box, in Chinese, without an error escaping it.
+TEST(ProgramStart, ADatabaseThatCannotBeOpenedEndsTheStartThroughItsOwnBox) {
+  const json r = RunScenarioText(R"({"until": 10000,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane": "a file in the data folder's place"},
+    "steps": [{"at": 0, "do": "launch"}]})");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  EXPECT_EQ(r["program"]["instances"], 0);
+  ASSERT_EQ(r["message_boxes"].size(), 1u) << r["message_boxes"];
+  EXPECT_EQ(r["message_boxes"][0]["caption"], "错误");
+  EXPECT_EQ(
+      r["message_boxes"][0]["text"].get<std::string>().rfind("数据操作失败,请联系【Morvane软件】开发QQ:", 0),
+      0u);
+  // It was tried again before the program gave up.
+  EXPECT_GE(r["message_boxes"][0]["at"].get<int>(), 2000);
+}
+
+// Start with Windows for the per-user install, a standard user and an
+// administrator, each with a Run value an older copy left under HKLM:
+// ticking writes the user's own value, unticking removes it and the older
+// one where the rights allow, and says so where they do not.
+TEST(ProgramStart, StartWithWindowsUsesTheUsersOwnRunKey) {
+  const std::string user = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\MorvaneFetchora";
+  const std::string machine = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MorvaneFetchora";
+  for (const bool administrator : {false, true}) {
+    const std::string head =
+        std::string(R"({"until": 6000, "administrator": )") + (administrator ? "true" : "false") + R"(,
+      "registry": {"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MorvaneFetchora":
+                   "C:\\Program Files\\Fetchora\\Fetchora.exe"},)";
+    const json ticked = RunScenarioText(head + R"(
+      "steps": [{"at": 0, "do": "launch"}, {"at": 1000, "do": "ui.click", "control": "ckAutoRun"}]})");
+    EXPECT_EQ(ticked["registry"][user], "\"C:\\Program Files\\Fetchora\\Fetchora.exe\"") << administrator;
+    EXPECT_EQ(BoxTexts(ticked).back(), "开机自动启动设置成功!") << administrator;
+    const json cleared = RunScenarioText(head + R"(
+      "steps": [{"at": 0, "do": "launch"}, {"at": 1000, "do": "ui.click", "control": "ckAutoRun"},
+                {"at": 3000, "do": "ui.click", "control": "ckAutoRun"}]})");
+    EXPECT_FALSE(cleared["registry"].contains(user)) << cleared["registry"];
+    EXPECT_EQ(cleared["registry"].contains(machine), !administrator) << cleared["registry"];
+    EXPECT_EQ(BoxTexts(cleared).back().rfind(administrator ? "开机自动启动设置成功" : "开机启动设置失败", 0),
+              0u)
+        << BoxTexts(cleared).back();
+    EXPECT_TRUE(cleared["errors"].empty()) << cleared["errors"];
+  }
+}
+
 }  // namespace
 }  // namespace fetchora::simrun

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"UTF-8 with BOM", "\xEF\xBB\xBF" + kSection, "\xEF\xBB\xBF[SETTING]\r\nNick=张三", "",
                      false},
         EncodingCase{"UTF-16 LE with BOM", utf16le(kSection), std::string("\xFF\xFE[\0S\0", 5), "", false},
+        // Notepad's default since Windows 10: read and written back as UTF-8.
+        EncodingCase{"UTF-8 without BOM", kSection, "[SETTING]\r\nNick=张三\r\n", "", false},
         EncodingCase{"NUL inside",
                      testing::ToGbk("[SETTING]\r\nNick=张三\r\n") + std::string("Odd=a\0b\r\n", 9) +
                          "Foreign=keep\r\n",
@@ -232,6 +234,54 @@ TEST_F(IniFileTest, UnwritableFileThrows) {
   files.unwritable.insert("c:\\data\\setting.ini");
   IniFile ini(files, system, path);
   EXPECT_THROW(ini.writeString("SETTING", "a", "1"), platform::FileError);
+}
+
+// A file with lines that are no text is copied aside once per distinct
+// content, however often it is saved; once every backup name is taken it
+// is left untouched and the writes do not fail.
+TEST_F(IniFileTest, OneBackupPerContentAndNoFailureWhenNoNameIsLeft) {
+  const std::string odd = "[SETTING]\r\nckLeave=1\r\n\xFF\xFF\xFF\r\n";
+  files.writeFile(path, odd);
+  for (int run = 0; run < 3; ++run) {
+    IniFile ini(files, system, path);
+    ini.writeBool("SETTING", "ckEnd", run % 2 == 0);
+    EXPECT_FALSE(ini.keptUntouched());
+  }
+  EXPECT_EQ(files.bytes(path + ".bak"), odd);
+  EXPECT_FALSE(files.exists(path + ".2.bak"));
+
+  for (int n = 2; n <= 999; ++n) files.writeFile(path + "." + std::to_string(n) + ".bak", "other");
+  files.writeFile(path + ".bak", "other");
+  const std::string stranger = "[SETTING]\r\nckLeave=0\r\n\xFE\xFE\r\n";
+  files.writeFile(path, stranger);
+  IniFile ini(files, system, path);
+  EXPECT_NO_THROW(ini.writeBool("SETTING", "ckEnd", true));
+  EXPECT_NO_THROW(ini.writeString("SETTING", "GlobalUser", "签名"));
+  EXPECT_TRUE(ini.keptUntouched());
+  EXPECT_EQ(files.bytes(path), stranger);
+  EXPECT_EQ(ini.readString("SETTING", "GlobalUser", ""), "签名");
+}
+
+// Text the ANSI code page cannot hold (a Korean folder on a Chinese
+// system, an emoji) is never saved as "?": the file becomes UTF-8 with its
+// mark and every value comes back as it was.
+TEST_F(IniFileTest, TextBeyondTheAnsiCodePageIsSavedLosslessly) {
+  files.writeFile(path, testing::ToGbk("[SETTING]\r\nNick=张三\r\n"));
+  {
+    IniFile ini(files, system, path);
+    ini.writeString("SETTING", "GlobalPath", "D:\\한국\\");
+    ini.writeString("SETTING", "GlobalUser", "签名😀");
+  }
+  EXPECT_EQ(files.bytes(path)->rfind("\xEF\xBB\xBF[SETTING]\r\nNick=张三\r\n", 0), 0u) << *files.bytes(path);
+  IniFile again(files, system, path);
+  EXPECT_EQ(again.readString("SETTING", "Nick", ""), "张三");
+  EXPECT_EQ(again.readString("SETTING", "GlobalPath", ""), "D:\\한국\\");
+  EXPECT_EQ(again.readString("SETTING", "GlobalUser", ""), "签名😀");
+  // Text the code page holds keeps an ANSI file ANSI.
+  files.writeFile(path, testing::ToGbk("[SETTING]\r\n"));
+  IniFile ansi(files, system, path);
+  ansi.writeString("SETTING", "GlobalUser", "签名");
+  EXPECT_EQ(files.bytes(path), testing::ToGbk("[SETTING]\r\nGlobalUser=签名\r\n"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 // put in as it stands.
 TEST(ExpandTemplate, NeverExpandsAValueAgain) {
   EXPECT_EQ(ExpandTemplate("<QQ>\\<年>\\<文件名>", Offer("Alice", "<日期>.txt", "<年>"), Date(2015, 11, 20)),
-            "<年>\\2015\\_日期_.txt");
+            "_年_\\2015\\_日期_.txt");
   const std::array<TokenValue, 2> values = {{{"<a>", "<b>"}, {"<b>", "B"}}};
   EXPECT_EQ(ExpandTokens("<a>|<b>|<c>|<a", values), "<b>|B|<c>|<a");
 }
@@ -125,6 +125,32 @@ TEST(ComposeSavePath, AppendsANonBlankStyleAndABackslash) {
   EXPECT_EQ(ComposeSavePath("D:\\Filexxx\\", "<QQ>"), "D:\\Filexxx\\<QQ>\\");
   EXPECT_EQ(ComposeSavePath("D:\\Filexxx\\", ""), "D:\\Filexxx\\");
   EXPECT_EQ(ComposeSavePath("D:\\Filexxx\\", " \t "), "D:\\Filexxx\\");
+}
+
+// A base folder typed or stored without its backslash is still a folder:
+// the files go into it, not beside it under a longer name.
+TEST(ComposeSavePath, JoinsABaseFolderWithoutItsBackslashAsAFolder) {
+  EXPECT_EQ(ComposeSavePath("D:\\Filexxx", ""), "D:\\Filexxx\\");
+  EXPECT_EQ(ComposeSavePath("D:\\Filexxx", " "), "D:\\Filexxx\\");
+  EXPECT_EQ(ComposeSavePath("D:\\Filexxx", "<QQ>"), "D:\\Filexxx\\<QQ>\\");
+  EXPECT_EQ(ComposeSavePath("D:\\Filexxx/", ""), "D:\\Filexxx/");
+  EXPECT_EQ(ComposeSavePath("", ""), "");
+}
+
+// The receiving account's number comes from a window title another
+// program can set: it is one path element like the nickname.
+TEST(ExpandTemplate, TheReceivingAccountIsOnePathElement) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10001", "D:\\F\\10001\\"},
+      {"0", "D:\\F\\0\\"},
+      {"..\\..\\Windows\\System32", "D:\\F\\.._.._Windows_System32\\"},
+      {"..", "D:\\F\\__\\"},
+      {"CON", "D:\\F\\_CON\\"},
+      {"C:\\Windows", "D:\\F\\C__Windows\\"},
+  };
+  for (const auto& [qq, expected] : cases)
+    EXPECT_EQ(ExpandTemplate("D:\\F\\<QQ>\\", Offer("Alice", "a.txt", qq), Date(2015, 11, 20)), expected)
+        << qq;
 }
 
 }  // namespace

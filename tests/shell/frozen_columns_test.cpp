@@ -56,5 +56,14 @@ TEST(FrozenColumns, OnlyColumnsInViewTakeANewWidth) {
   EXPECT_EQ(Shown(f, 400), (std::vector<int>{0, 36, 142, 99, 182, 76, 200, 0}));
 }
 
+// Display order: the filler, the indicator, date, nickname (frozen), the
+// three others, the pad. A dragged column lands only among the others.
+TEST(FrozenColumns, ADraggedColumnIsNeverDroppedInFrontOfOrAmongTheFrozenOnes) {
+  const FrozenColumns f(kWidths, 3);
+  const std::vector<bool> allowed{false, false, false, false, true, true, true, false};
+  for (int position = -1; position < 8; ++position)
+    EXPECT_EQ(f.mayDropAt(position), position >= 0 && allowed[position]) << position;
+}
+
 }  // namespace
 }  // namespace fetchora::shell

@@ -28,7 +28,7 @@ class SetGetConfigTest : public ::testing::Test {
         : view(table),
           store(t.files, t.system, kData),
           settings(view.form(), store, {t.files, t.system, t.registry, t.dialogs}, t.gcf,
-                   {[&t] { ++t.setCheckEnabledCalls; }, [&t](Control&) { ++t.autoRunClicks; }}) {}
+                   {[&t] { ++t.setCheckEnabledCalls; }, [&t](Control&) { ++t.autoRunClicks; }, {}}) {}
     HeadlessView view;
     core::SettingsStore store;
     FormSettings settings;
@@ -310,6 +310,7 @@ TEST_F(SetGetConfigTest, EditorFileOfAnyEncodingKeepsItsText) {
   const EditorFileCase cases[] = {
       {"ANSI", ToGbk("甲\r\n乙"), "甲\r\n乙", ToGbk("甲\r\n乙!"), false, true},
       {"UTF-8 BOM", "\xEF\xBB\xBF甲\r\n乙", "甲\r\n乙", "\xEF\xBB\xBF甲\r\n乙!", false, true},
+      {"UTF-8 without BOM", "甲\r\n乙", "甲\r\n乙", "甲\r\n乙!", false, true},
       {"UTF-16 LE BOM", std::string("\xFF\xFE\x32\x75\r\0\n\0\x59\x4E", 10), "甲\r\n乙",
        std::string("\xFF\xFE\x32\x75\r\0\n\0\x59\x4E!\0", 12), false, true},
       {"NUL inside", ToGbk("甲") + std::string("\0", 1) + ToGbk("\r\n乙"), "甲\r\n乙", ToGbk("甲\r\n乙!"),
@@ -324,7 +325,8 @@ TEST_F(SetGetConfigTest, EditorFileOfAnyEncodingKeepsItsText) {
     auto run = load();
     EXPECT_EQ(run->view["EdtEndMsg"].text(), c.shown) << c.what;
     run->view["EdtEndMsg"].setText(run->view["EdtEndMsg"].text() + "!");
-    ASSERT_TRUE(run->settings.SetGetConfig(true)) << c.what;
+    // A file still held fails the save, as an unwritable one does.
+    ASSERT_EQ(run->settings.SetGetConfig(true), c.written) << c.what;
     files.unreadable.clear();
     EXPECT_EQ(files.bytes(dat), c.written ? c.writtenPrefix : c.bytes) << c.what;
     EXPECT_EQ(files.bytes(dat + ".bak"), c.backedUp ? std::optional<std::string>(c.bytes) : std::nullopt)

@@ -191,12 +191,14 @@ TEST_P(HeldAtStart, KeepsEveryRow) {
     EXPECT_EQ(store->NewestReceived().size(), 5u);
     EXPECT_TRUE(os.dialogs_.boxes.empty());
   } else {
-    EXPECT_THROW(store->OpenDatabase(), ProgramEndRequested);
-    EXPECT_EQ(os.dialogs_.boxes.size(), 1u);
+    // The program goes on and tries again; nothing is shown from here.
+    EXPECT_THROW(store->OpenDatabase(), DatabaseHeld);
+    EXPECT_TRUE(os.dialogs_.boxes.empty());
+    EXPECT_FALSE(store->isOpen());
     EXPECT_GE(waited, kStartWaitMs);
     EXPECT_LT(waited, 2 * kStartWaitMs);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().rfind("OpenDatabase:Error:", 0), 0u) << log.back();
+    EXPECT_EQ(log.back().rfind("OpenDatabase:Held:", 0), 0u) << log.back();
     if (!released) other.runScript("COMMIT");
     EXPECT_EQ(fileBytes(dbPath()), before);
     os.clock_.onSleep = nullptr;

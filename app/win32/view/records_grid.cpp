@@ -127,6 +127,11 @@ bool RecordsGrid::onListMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         case HDN_BEGINDRAG:
           result = item.iItem >= kFiller || item.iItem < kFrozenColumns;
           return result != 0;
+        // A column dropped in front of or among the frozen ones, or behind
+        // the pad, would unfreeze them: such a drop is refused.
+        case HDN_ENDDRAG:
+          result = item.pitem && (item.pitem->mask & HDI_ORDER) && !frozen_.mayDropAt(item.pitem->iOrder);
+          return result != 0;
         case HDN_ENDTRACKW:
         case HDN_ENDTRACKA:
           result = DefSubclassProc(list_, msg, wp, lp);
