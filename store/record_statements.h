@@ -51,9 +51,11 @@ inline constexpr RevFileIndex kIndexes[] = {
 };
 inline constexpr const char* kSelectIndexNames = "SELECT name FROM sqlite_master WHERE type='index'";
 
-// At a task start: the rows earlier tasks left unfinished (recorded or
-// saving, never decided) go.
-inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
+// At a task start: the rows earlier tasks recorded but never gave a target go. A row that got its
+// target stays: QQ may still be writing its file, and the watcher decides it as any saving row (file
+// there: received; offer gone and no file: failed).
+inline constexpr const char* kDeleteUnfinished =
+    "DELETE FROM RevFile WHERE State<>1 AND Succed=0 AND File=''";
 // "Is this target taken?", once per save (file). A target already given to an offer whose row is still open
 // (its transfer may be running, or it failed and the closing pass looks for the file again: another offer's
 // file there would make it count as received), or to an offer that failed: a resume of it reopens that row

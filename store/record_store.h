@@ -136,7 +136,8 @@ class RecordStore {
   // Queries throw StoreError when the database is not open; data-changing
   // statements then do nothing, and 6 to 8a give 0.
 
-  // 4: removes rows left recorded or saving without an outcome.
+  // 4: removes rows left recorded without a target and without an outcome;
+  // rows that got a target are left for the watcher to decide.
   void DeleteUnfinished();
   // 5: pending rows (State not 1, Succed 0) of this window and name.
   std::vector<RevRow> FindPendingOffer(platform::Hwnd handle, const std::string& name);

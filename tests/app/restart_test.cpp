@@ -1,0 +1,71 @@
+// Work an earlier task or an earlier copy of the program left unfinished:
+// a new task start, an end of the session that another program calls off.
+#include <gtest/gtest.h>
+
+#include "tests/support/report_log.h"
+#include "tests/support/scenario_text.h"
+
+namespace fetchora::simrun {
+namespace {
+
+using nlohmann::json;
+
+const char* kSettings =
+    R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckFail=1\r\n"},
+    "qq": [{"account": "10001"}],
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],)";
+
+// A chat whose file QQ writes for ten seconds after the dialog took it,
+// then `between`: what happens while it is being written.
+json RunWithLongTransfer(const std::string& between) {
+  return RunScenarioText(std::string(R"({"until": 40000,)") + kSettings + R"(
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 10000},
+      )" + between + R"(
+    ]})");
+}
+
+// The files QQ wrote for the contacts (drive D:).
+std::vector<std::string> ReceivedFiles(const json& r) {
+  std::vector<std::string> paths;
+  for (const auto& f : r["files"])
+    if (f["path"].get<std::string>().rfind("D:\\", 0) == 0) paths.push_back(f["path"]);
+  return paths;
+}
+
+void ExpectOneReceivedRow(const json& r) {
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  const std::vector<std::string> files = ReceivedFiles(r);
+  ASSERT_EQ(files.size(), 1u) << r["files"];
+  ASSERT_EQ(r["records"].size(), 1u) << "the file has no row: " << r["records"];
+  EXPECT_EQ(r["records"][0]["File"], files[0]);
+  EXPECT_EQ(r["records"][0]["State"], 1);
+  EXPECT_EQ(r["records"][0]["Succed"], 1);
+  EXPECT_EQ(r["ui"]["RevNum"], "1");
+}
+
+// The task is stopped and started again while QQ writes the file: the row
+// that got its target stays, and the new task's watcher decides it.
+TEST(TaskRestart, ARowWhoseTransferStillRunsOutlivesATaskStart) {
+  const json r = RunWithLongTransfer(R"({"at": 8000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 8500, "do": "ui.click", "control": "BtnPlan"})");
+  ExpectOneReceivedRow(r);
+  EXPECT_TRUE(r["program"]["task_running"]);
+}
+
+// The session end stops the task; another program calls it off: the
+// unattended program receives again, and the file of the running transfer
+// gets its row.
+TEST(TaskRestart, ASessionEndCalledOffDuringATransferStartsTheTaskAgain) {
+  const json r = RunWithLongTransfer(R"({"at": 8000, "do": "session.end", "called_off": true})");
+  ExpectOneReceivedRow(r);
+  EXPECT_TRUE(r["program"]["running"]);
+  EXPECT_TRUE(r["program"]["task_running"]);
+}
+
+}  // namespace
+}  // namespace fetchora::simrun
