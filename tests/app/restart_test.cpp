@@ -1,5 +1,6 @@
 // Work an earlier task or an earlier copy of the program left unfinished:
-// a new task start, an end of the session that another program calls off.
+// a new task start, an end of the session that another program calls off,
+// a copy killed mid-receive and started again.
 #include <gtest/gtest.h>
 
 #include "tests/support/report_log.h"
@@ -65,6 +66,43 @@ TEST(TaskRestart, ASessionEndCalledOffDuringATransferStartsTheTaskAgain) {
   ExpectOneReceivedRow(r);
   EXPECT_TRUE(r["program"]["running"]);
   EXPECT_TRUE(r["program"]["task_running"]);
+}
+
+// Killed while QQ writes the file, started again a second later (the task
+// starts with the program): the new copy takes the mutex the dead one
+// abandoned, and its watcher decides the row the dead one left saving.
+TEST(ProgramKill, AKillDuringATransferAndARelaunchLoseNothing) {
+  const json r = RunScenarioText(std::string(R"({"until": 40000, "disk_sync_ms": 2,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckAutoStart=1\r\n"},
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 10000},
+      {"at": 8000, "do": "program.kill"},
+      {"at": 9000, "do": "launch"}
+    ]})"));
+  ExpectOneReceivedRow(r);
+  EXPECT_EQ(r["db_integrity"], "ok");
+  ASSERT_EQ(r["kills"].size(), 1u);
+  EXPECT_EQ(r["program"]["instances"], 1);
+  EXPECT_TRUE(r["program"]["task_running"]);
+  // The finished message reaches the chat once, from the new copy.
+  EXPECT_EQ(r["chats"]["alice"]["sent"].size(), 2u) << r["chats"]["alice"]["sent"];
+}
+
+// Killed with the main window's mutex, windows and threads: nothing of the
+// dead copy answers any more, and a second launch is a first copy again.
+TEST(ProgramKill, TheKilledCopysWindowsGoAndItsThreadsNeverRunAgain) {
+  const json r = RunScenarioText(R"({"until": 6000,
+    "steps": [{"at": 0, "do": "launch"}, {"at": 500, "do": "ui.click", "control": "BtnPlan"},
+              {"at": 2000, "do": "program.kill"}, {"at": 2500, "do": "ui.click", "control": "BtnPlan"}]})");
+  ASSERT_EQ(r["errors"].size(), 1u) << r["errors"];
+  EXPECT_NE(r["errors"][0].get<std::string>().find("the program is not running"), std::string::npos);
+  EXPECT_FALSE(r["program"]["running"]);
+  EXPECT_EQ(r["program"]["exit_code"], 1);
+  EXPECT_EQ(r["program"]["instances"], 0);
 }
 
 }  // namespace
