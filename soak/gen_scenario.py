@@ -301,7 +301,7 @@ class Gen:
         for _ in range(r.choice([1, 1, 2])):
             kill = r.choice(offers)["at"] + r.randint(0, 8000)
             back = kill + r.randint(200, 5000)
-            if any(a <= kill <= b + 2000 or a <= back + 2000 <= b for a, b in dead):
+            if any(kill <= b + 2000 and a <= back + 2000 for a, b in dead):
                 continue
             dead.append((kill, back))
             kw = {"unsynced": "some_lost", "seed": kill} if r.random() < 0.2 else {}

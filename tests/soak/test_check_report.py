@@ -88,6 +88,47 @@ class CheckReport(unittest.TestCase):
                 problems = [p for p in check_report.check(sc, r) if "a.txt" in p and "chat c1" in p]
                 self.assertEqual(bool(problems), late, problems)
 
+    def test_after_a_kill_each_offer_ends_with_one_decided_row(self):
+        scenario = copy.deepcopy(SCENARIO)
+        scenario["soak"]["notes"] = ["kill"]
+        scenario["steps"] += [{"at": 6, "do": "program.kill"}, {"at": 50, "do": "launch"},
+                              {"at": 7, "do": "chat.offer", "chat": "c1", "name": "f.txt", "bytes": 7, "result": "fail"}]
+        failed = {"ID": 6, "State": 1, "Succed": 2, "Handle": 7, "Name": "f.txt", "File": "D:\\Soak\\Alice\\f.txt"}
+        cases = {
+            "": lambda r: r["records"].append(dict(failed)),
+            "ends with 0 rows": lambda r: None,
+            "ends with 2 rows": lambda r: r["records"].extend([dict(failed), dict(failed, ID=7)]),
+            "ends undecided": lambda r: r["records"].append(dict(failed, State=2, Succed=0)),
+            "for no reason": lambda r: (r["records"].append(dict(failed)), r["records"][0].update(Succed=2)),
+        }
+        for expected, change in cases.items():
+            with self.subTest(expected or "clean"):
+                r = copy.deepcopy(REPORT)
+                change(r)
+                problems = [p for p in check_report.check(scenario, r) if "offer" in p]
+                if expected:
+                    self.assertTrue(any(expected in p for p in problems), problems)
+                else:
+                    self.assertEqual(problems, [])
+
+    def test_kills_leave_the_rest_of_an_older_seed_as_it_was(self):
+        # Without the dimension (its own random stream), every seed is what it was;
+        # with it, only the user's steps while no copy runs go.
+        original = gen_scenario.Gen.kills
+        try:
+            gen_scenario.Gen.kills = lambda self, opts: None
+            before = {seed: gen_scenario.generate(seed) for seed in range(1, 40)}
+        finally:
+            gen_scenario.Gen.kills = original
+        for seed, old in before.items():
+            new = gen_scenario.generate(seed)
+            if "kill" not in new["soak"]["notes"]:
+                self.assertEqual(new, old)
+                continue
+            world = [s for s in old["steps"] if not (s["do"].startswith("ui.") or s["do"] == "launch")]
+            self.assertTrue(all(s in new["steps"] for s in world), seed)
+            self.assertIn("disk_sync_ms", new)
+
     def test_the_same_seed_gives_the_same_scenario(self):
         self.assertEqual(gen_scenario.generate(7), gen_scenario.generate(7))
         self.assertNotEqual(gen_scenario.generate(7), gen_scenario.generate(8))
