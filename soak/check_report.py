@@ -107,10 +107,14 @@ def check_kills(scenario, report, opts, settled):
         elif st["do"] == "chat.offer":
             names.setdefault(cid, []).append(st["name"].strip().lower())
     rows = report.get("records", [])
+    # The user's "清空记录" removes the rows of every offer made before it.
+    cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
     problems = []
     for st in steps:
         cid = st.get("chat")
         if st["do"] != "chat.offer" or cid in odd or cid not in account or account[cid] in quit_accounts:
+            continue
+        if st["at"] <= cleared:
             continue
         if st.get("dialog", "normal") != "normal" or st.get("result", "ok") == "interrupt":
             continue

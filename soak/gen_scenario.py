@@ -303,6 +303,10 @@ class Gen:
             back = kill + r.randint(200, 5000)
             if any(kill <= b + 2000 and a <= back + 2000 for a, b in dead):
                 continue
+            # The new copy's start waits for a database another program holds.
+            for st in self.steps:
+                if st["do"] == "db.lock" and st["at"] <= back <= st["at"] + st["ms"]:
+                    back = st["at"] + st["ms"] + 1
             dead.append((kill, back))
             kw = {"unsynced": "some_lost", "seed": kill} if r.random() < 0.2 else {}
             self.at(kill, "program.kill", **kw)

@@ -125,8 +125,11 @@ class CheckReport(unittest.TestCase):
             if "kill" not in new["soak"]["notes"]:
                 self.assertEqual(new, old)
                 continue
-            world = [s for s in old["steps"] if not (s["do"].startswith("ui.") or s["do"] == "launch")]
-            self.assertTrue(all(s in new["steps"] for s in world), seed)
+            # (a long lock that a dropped click of the user's had shortened keeps its length)
+            def world(steps):
+                return [dict(s, ms=0) if s["do"] == "db.lock" else s for s in steps
+                        if not (s["do"].startswith("ui.") or s["do"] == "launch")]
+            self.assertTrue(all(s in world(new["steps"]) for s in world(old["steps"])), seed)
             self.assertIn("disk_sync_ms", new)
 
     def test_the_same_seed_gives_the_same_scenario(self):
