@@ -92,6 +92,13 @@ inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=
 inline constexpr const char* kReopenFailedIn = "UPDATE RevFile SET Succed=0,State=2,Handle=? WHERE ID=?";
 inline constexpr const char* kSelectId = "SELECT ? AS id";
 inline constexpr const char* kSelectNoId = "SELECT 0 AS id";
+// The target about to be typed into a dialog, noted on the recorded row before the dialog is
+// confirmed (path, file, id): a program that dies between QQ taking the path and the row's update
+// still leaves the row its target.
+inline constexpr const char* kNoteTarget = "UPDATE RevFile SET Path=?,File=? WHERE ID=? AND State=0";
+// The recorded rows that got a target noted, their dialog's outcome unknown.
+inline constexpr const char* kSelectTargetedRecorded =
+    "SELECT * FROM RevFile WHERE State=0 AND Succed=0 AND File<>''";
 // A dialog took the target: the row is saving, with its folder and file
 // (path, file, id); the State-only form for an offer whose target is kept (id).
 inline constexpr const char* kMarkSaving = "UPDATE RevFile SET State=2,Path=?,File=? WHERE ID=?";

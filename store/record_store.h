@@ -150,6 +150,10 @@ class RecordStore {
   // 8 / 8a: reopens that row (State 2, Succed 0) and gives its ID; 0 for none.
   // `window`: the chat window that offers the resume, when known.
   std::int32_t ReopenFailed(std::optional<std::int32_t> id, std::optional<platform::Hwnd> window = {});
+  // The target a dialog is about to be given, on a recorded row (State
+  // stays 0); and the recorded rows that have one.
+  void NoteTarget(std::int32_t id, const std::string& path, const std::string& file);
+  std::vector<RevRow> TargetedRecorded();
   // 9: State 2 with the target.
   void MarkSaving(std::int32_t id, const std::string& path, const std::string& file);
   // 10: the rows of a save-all batch, in order; stops at the first error.

@@ -92,6 +92,34 @@ TEST(ProgramKill, AKillDuringATransferAndARelaunchLoseNothing) {
   EXPECT_EQ(r["chats"]["alice"]["sent"].size(), 2u) << r["chats"]["alice"]["sent"];
 }
 
+// Killed at every moment around QQ's dialog taking the target: the row the
+// dead copy recorded got its target before the dialog was confirmed, so the
+// new copy neither loses it nor saves the offer twice.
+TEST(ProgramKill, AKillAroundTheDialogsConfirmLeavesOneReceivedRow) {
+  const auto run = [](const std::string& kill) {
+    return RunScenarioText(std::string(R"({"until": 45000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 3000}
+        )") + kill + "]}");
+  };
+  // Without a kill: when QQ took the path.
+  const json plain = run("");
+  ASSERT_EQ(plain["chats"]["alice"]["received"].size(), 1u);
+  const std::uint64_t taken = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>() - 3000;
+  for (std::uint64_t at = taken - 300; at <= taken + 300; at += 50) {
+    const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
+        {"at": )" + std::to_string(at + 1000) +
+                       R"(, "do": "launch"})");
+    SCOPED_TRACE("killed at " + std::to_string(at) + ", the path taken at " + std::to_string(taken));
+    ExpectOneReceivedRow(r);
+  }
+}
+
 // Killed with the main window's mutex, windows and threads: nothing of the
 // dead copy answers any more, and a second launch is a first copy again.
 TEST(ProgramKill, TheKilledCopysWindowsGoAndItsThreadsNeverRunAgain) {
