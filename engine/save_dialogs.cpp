@@ -242,6 +242,7 @@ int SaveDialogs::SaveAsFile(core::TSaveFile TSv, Hwnd svHwd) {
       return 0;
     }
     buildTarget(TSv, true);
+    if (!core::Trim(TSv.SaveFile).empty()) noteTarget(TSv.ID, TSv.SaveFile);
     if (w.isWindow(svHwd)) w.makeNotTopmost(svHwd, true);
     TSv.SaveHandle = 0;
     TSv.EditHandle = 0;
@@ -279,6 +280,7 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
     TSv.SaveHandle = 0;
     TSv.EditHandle = 0;
     buildTarget(TSv, false);
+    if (!core::Trim(TSv.SaveFile).empty()) noteTarget(TSv.ID, TSv.SaveFile + NameInChosenFolder(TSv));
     const std::uint32_t start = rt_.os.clock().tickCount();
     while (w.isWindow(svHwd)) {
       enumerate(svHwd, TSv, false);
@@ -333,6 +335,9 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile,
   try {
     first.SavePath = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
     first.SaveFile = first.SavePath;
+    for (const core::TSaveFile& offer : svFile)
+      if (!core::Contains(offer.Action, "继续"))
+        noteTarget(offer.ID, first.SavePath + NameInChosenFolder(offer));
     start = rt_.os.clock().tickCount();
     while (w.isWindow(dialog)) {
       enumerate(dialog, first, true);
@@ -395,6 +400,14 @@ void SaveDialogs::markAllSaving(std::vector<core::TSaveFile>& svFile) {
     batch.push_back({offer.ID, false, FolderOf(offer.SaveFile), offer.SaveFile});
   }
   if (!batch.empty()) recordTarget([&] { db_.MarkSavingBatch(batch); });
+}
+
+void SaveDialogs::noteTarget(std::int32_t id, const std::string& file) {
+  try {
+    db_.NoteTarget(id, FolderOf(file), file);
+  } catch (const store::StoreError& e) {
+    AddLog(rt_, std::string("  SaveFile:DB Error:") + e.what(), 1);
+  }
 }
 
 // QQ writes the file once its dialog took the path: the row must learn the

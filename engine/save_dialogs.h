@@ -68,6 +68,9 @@ class SaveDialogs {
   void dropIfNotMeant(platform::Hwnd& dialog, bool folderDialog, const core::TSaveFile& TSv,
                       const ClickFacts& facts);
   void recordTarget(const std::function<void()>& write);
+  // Notes the target on the recorded row before the dialog is filled;
+  // a database that cannot take it now does not stop the save.
+  void noteTarget(std::int32_t id, const std::string& file);
   // A "#32770" dialog of this title owned by `owner`, or 0.
   platform::Hwnd findOwnedDialog(const std::string& title, platform::Hwnd owner);
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);

@@ -109,8 +109,10 @@ echo "publisher: $(openssl x509 -inform DER -in "$cert_der" -noout -subject), SH
 # --- the Windows program ----------------------------------------------------
 cd "$root"
 bash scripts/build-sqlcipher-mingw.sh >/dev/null
+# With debug information: it goes to symbols/, which reads the crash dumps.
 cmake --preset windows -B "$build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_SERVER="$site" \
-  -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" >"$out/.configure.log" ||
+  -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" \
+  -DFETCHORA_CRASH_TEST=OFF >"$out/.configure.log" ||
   { cat "$out/.configure.log" >&2; die "configuring failed"; }
 rm -f "$out/.configure.log"
 cmake --build "$build" -j2 --target Fetchora daZurazo >"$out/.build.log" 2>&1 ||

@@ -2,6 +2,7 @@
 
 #include "core/naming_rules.h"
 #include "core/text.h"
+#include "replies/acc_item_search.h"
 
 namespace fetchora::shell {
 
@@ -94,6 +95,7 @@ bool TaskControl::start() {
   }
   AddLog(rt_, "开始任务", 3);
   try {
+    settleNotedTargets();
     main_.records().DeleteUnfinished();
   } catch (const std::exception& e) {
     rt_.os.dialogs().messageBox(main_.handle(), e.what(), shell::kAppTitle, mb::kOk | mb::kIconError);
@@ -123,6 +125,19 @@ bool TaskControl::start() {
   workerThread_ = t.worker ? t.worker->id() : 0;
   threads_.push_back(std::move(t));
   return true;
+}
+
+void TaskControl::settleNotedTargets() {
+  store::RecordStore& records = main_.records();
+  if (!records.isOpen()) return;
+  std::vector<store::SavingUpdate> taken;
+  for (const store::RevRow& row : records.TargetedRecorded()) {
+    const auto chat = static_cast<Hwnd>(row.Handle.value_or(0));
+    const std::int32_t listed = replies::CountAccItems(rt_, chat, row.Name);
+    if (listed > replies::CountAccItemsInTransfer(rt_, chat, row.Name)) continue;  // still "另存为"
+    taken.push_back({row.ID, true, {}, {}});
+  }
+  records.MarkSavingBatch(taken);
 }
 
 void TaskControl::stop() {

@@ -57,6 +57,10 @@ class TaskControl {
 
  private:
   bool start();
+  // Rows an earlier copy gave a target but did not see its dialog take:
+  // saving when QQ took the offer, left for the next scan when the chat
+  // still offers it to be saved.
+  void settleNotedTargets();
   void stop();
   void commonSteps(bool old);
   shell::Control& c(const char* name) { return main_.form().control(name); }

@@ -27,6 +27,16 @@ def below(path, folder):
     return norm(path).startswith(norm(folder) + "\\")
 
 
+def since_log_opened(lines, start, notes):
+    """A copy started again after a kill may be inside a step when its
+    diagnostics window opens (lines written before are lost): its log is
+    read from the first start line on."""
+    if "kill" not in notes:
+        return lines
+    first = next((i for i, line in enumerate(lines) if line.startswith(start)), len(lines))
+    return lines[first:]
+
+
 def log_pairs(lines, start, ends, channel):
     """Each start line is closed by one of the end lines before the next
     start; an end never comes without a start. The last start may still be
@@ -125,6 +135,83 @@ def liveness_bound(opts, steps, offer, bounds, start=None):
     BROKEN_OFFER_MS = bounds["attempts"] * DIALOG_WAIT_MS
     OFFER_WORK_MS = bounds["target_wait_ms"] + OFFER_EXTRA_MS
     listen = listen_ms(opts, bounds)
+def kill_cost(steps, kill, listen):
+    """What a kill may cost an offer: the pause until the next launch, the new
+    copy's start and two listen intervals until its worker sees the chat, and
+    the late-dialog hold of a dialog the dead copy had asked for."""
+    back = min([s["at"] for s in steps if s["do"] == "launch" and s["at"] > kill["at"]] or [kill["at"]])
+    return back - kill["at"] + 1000 + 2 * listen + LATE_DIALOG_HOLD_MS
+
+
+# Why an offer the program means to take may end failed (with its row
+# Succed 2): its transfer failed, or its chat window went away under it.
+FAIL_REASONS = ("the transfer failed", "the chat window went away")
+
+
+def check_kills(scenario, report, opts, settled):
+    """With the program killed mid-receive and started again: once settled,
+    every offer the program means to take (an ordinary offer in an ordinary
+    chat, its dialog working, a name unique in its chat) ends with exactly one
+    row, received, or failed for a reason of FAIL_REASONS."""
+    if "kill" not in opts.get("notes", []) or not settled:
+        return []
+    steps = scenario.get("steps", [])
+    chats = report.get("chats", {})
+    quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
+    odd, account, names = set(), {}, {}
+    for st in steps:
+        cid = st.get("chat")
+        if st["do"] == "chat.open":
+            account[cid] = st["account"]
+            if st.get("tree", "standard") != "standard" or st.get("vanish_after"):
+                odd.add(cid)
+        elif st["do"] in ("chat.close", "chat.resume"):
+            odd.add(cid)
+        elif st["do"] == "chat.offer":
+            names.setdefault(cid, []).append(st["name"].strip().lower())
+    rows = report.get("records", [])
+    # The user's "清空记录" removes the rows of every offer made before it.
+    cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
+    problems = []
+    for st in steps:
+        cid = st.get("chat")
+        if st["do"] != "chat.offer" or cid in odd or cid not in account or account[cid] in quit_accounts:
+            continue
+        if st["at"] <= cleared:
+            continue
+        if st.get("dialog", "normal") != "normal" or st.get("result", "ok") == "interrupt":
+            continue
+        if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
+            continue
+        chat = chats.get(cid, {})
+        if chat.get("closed_at") is not None and chat["closed_at"] <= st["at"]:
+            continue
+        mine = [r for r in rows if r.get("Handle") == chat.get("handle") and
+                r.get("Name", "").strip().lower() == st["name"].strip().lower()]
+        label = "offer %r in chat %s (at %d)" % (st["name"], cid, st["at"])
+        if len(mine) != 1:
+            problems.append("%s ends with %d rows: %s" % (label, len(mine), [(r["ID"], r["State"], r["Succed"])
+                                                                            for r in mine]))
+            continue
+        row = mine[0]
+        if row["State"] != 1 or row["Succed"] not in (1, 2):
+            problems.append("%s ends undecided: row %s (%s, %s)" % (label, row["ID"], row["State"], row["Succed"]))
+        elif row["Succed"] == 2:
+            reason = FAIL_REASONS[0] if st.get("result") == "fail" else (
+                FAIL_REASONS[1] if chat.get("closed_at") is not None else None)
+            if reason is None:
+                problems.append("%s ends failed for no reason of %s" % (label, list(FAIL_REASONS)))
+    return problems
+
+
+def liveness_bound(opts, steps, offer):
+    """The latest an ordinary offer may arrive after it appeared: three listen
+    intervals (one to be seen, one for a scan that a broken offer ahead of it
+    used up, one for the scan that saves it), a late-dialog hold of its chat,
+    its own transfer, and what the generator put in the way meanwhile: every
+    database lock, task restart, broken offer (its attempts' waits) and other
+    offer of any chat (the work one offer costs the worker and the watcher)."""
+    listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
     base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
     lag = {st["chat"]: st.get("click_lag", 0) for st in steps if st["do"] == "chat.open"}
     start = offer["at"] if start is None else start
@@ -138,6 +225,8 @@ def liveness_bound(opts, steps, offer, bounds, start=None):
                 extra += st["ms"]
             elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
                 extra += 1000
+            elif st["do"] == "program.kill" and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
+                extra += kill_cost(steps, st, listen)
             elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
                 extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
@@ -480,12 +569,14 @@ def check(scenario, report):
         problems += check_liveness(scenario, report, opts, bounds)
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
+    problems += check_kills(scenario, report, opts, settled)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.
-    problems += log_pairs(log.get("0", []), "WaitRevFile:Start",
+    problems += log_pairs(since_log_opened(log.get("0", []), "WaitRevFile:Start", notes), "WaitRevFile:Start",
                           ["WaitRevFile:END", "  SniffFile:GetChildTree Error:"], 0)
-    problems += log_pairs(log.get("1", []), "SaveFile Start", ["SaveFile END", "SaveFile Error"], 1)
+    problems += log_pairs(since_log_opened(log.get("1", []), "SaveFile Start", notes), "SaveFile Start",
+                          ["SaveFile END", "SaveFile Error"], 1)
 
     # A close answered "yes" ends the program in time; "no" keeps it.
     prog = report.get("program", {})

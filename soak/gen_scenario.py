@@ -57,6 +57,9 @@ def file_name(rng, kind):
     return stem + rng.choice(EXTS)
 
 
+# How long after a launch the user first finds the main window ready.
+RELAUNCH_READY_MS = 1000
+
 # The latest a late dialog may come after the click, QQ's lag included.
 LATE_DIALOG_LIMIT_MS = 9_000
 
@@ -85,6 +88,7 @@ class Gen:
         self.task_on = False
         self.notes = []
         self.extra_settle = 0  # what the added dimensions need of the quiet tail
+        self.disk_sync_ms = 0
 
     def at(self, t, do, **kw):
         step = {"at": int(t), "do": do}
@@ -496,6 +500,58 @@ class Gen:
             self.at(t + r.randint(2000, 10000), "chat.resume", chat=cid, name="resumed-%d%s" % (t, r.choice(EXTS)))
         self.extra_settle = max(self.extra_settle, 30_000)
         self.notes.append("busy_batches")
+    def kills(self, opts):
+        """The program killed at a random moment of a receive (registering,
+        typing, a dialog open, between the dialog and the row's update, the
+        watcher deciding) and started again after a random pause. Each sync of
+        the database then takes the disk's time, so that a kill may land inside
+        a commit. From a random stream of their own."""
+        r = random.Random(self.seed * 104729 + 11)
+        if r.random() >= 0.3:
+            return
+        offers = [s for s in self.steps if s["do"] == "chat.offer" and s["at"] < opts["busy_ms"] - 8000]
+        if not offers:
+            return
+        self.disk_sync_ms = r.choice([1, 2, 5])
+        dead = []
+        for _ in range(r.choice([1, 1, 2])):
+            kill = r.choice(offers)["at"] + r.randint(0, 8000)
+            back = kill + r.randint(200, 5000)
+            if any(kill <= b + 2000 and a <= back + 2000 for a, b in dead):
+                continue
+            # The new copy's start waits for a database another program holds.
+            for st in self.steps:
+                if st["do"] == "db.lock" and st["at"] <= back <= st["at"] + st["ms"]:
+                    back = st["at"] + st["ms"] + 1
+            dead.append((kill, back))
+            kw = {"unsynced": "some_lost", "seed": kill} if r.random() < 0.2 else {}
+            self.at(kill, "program.kill", **kw)
+            self.at(back, "launch")
+            # (its start, the database open included, takes its time)
+            self.at(back + RELAUNCH_READY_MS, "ui.open_log", code="8830417")
+            if not opts["auto_start"]:
+                self.at(back + RELAUNCH_READY_MS + 200, "ui.click", control="BtnPlan")
+            self.notes.append("kill")
+        # Nobody touches the main window while no copy runs, nor starts a
+        # second copy then (it would be the first).
+        ours = {id(s) for s in self.steps if s["do"] in ("launch", "ui.open_log", "ui.click") and any(
+            s["at"] in (b, b + RELAUNCH_READY_MS, b + RELAUNCH_READY_MS + 200) for _, b in dead)}
+
+        def dead_at(t):
+            return any(a <= t <= b + RELAUNCH_READY_MS + 200 for a, b in dead)
+
+        drop = {id(s) for s in self.steps if id(s) not in ours and dead_at(s["at"]) and (
+            s["do"].startswith("ui.") or s["do"] == "launch")}
+        # A stop and start of the user's that a kill cut in two would leave the
+        # task stopped: both clicks go.
+        clicks = [s for s in self.steps if s["do"] == "ui.click" and s.get("control") == "BtnPlan"
+                  and id(s) not in ours and s["at"] > 300]
+        for c1 in clicks:
+            for c2 in clicks:
+                if c1 is not c2 and 0 < c2["at"] - c1["at"] < 1000 and (id(c1) in drop or id(c2) in drop
+                                                                     or dead_at(c2["at"] + 1000)):
+                    drop |= {id(c1), id(c2)}
+        self.steps = [s for s in self.steps if id(s) not in drop]
 
     # --- the whole scenario ---------------------------------------------
     def build(self):
@@ -551,6 +607,7 @@ class Gen:
             getattr(self, dim)()
         if opts.get("allow_ext"):
             ini += "ckEnableExt=1\r\n"
+        self.kills(opts)
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's
@@ -577,7 +634,7 @@ class Gen:
             end = settle + 30_000
         opts["notes"] = sorted(set(self.notes))
         self.steps.sort(key=lambda s: s["at"])
-        return {
+        scenario = {
             "soak": opts,
             "start": opts["start"],
             "speed": 0,
@@ -587,6 +644,9 @@ class Gen:
             "qq": [{"account": first, "exe": QQ_EXE}],
             "steps": self.steps,
         }
+        if self.disk_sync_ms:
+            scenario["disk_sync_ms"] = self.disk_sync_ms
+        return scenario
 
 
 def generate(seed):

@@ -51,9 +51,11 @@ inline constexpr RevFileIndex kIndexes[] = {
 };
 inline constexpr const char* kSelectIndexNames = "SELECT name FROM sqlite_master WHERE type='index'";
 
-// At a task start: the rows earlier tasks left unfinished (recorded or
-// saving, never decided) go.
-inline constexpr const char* kDeleteUnfinished = "DELETE FROM RevFile WHERE State<>1 AND Succed=0";
+// At a task start: the rows earlier tasks recorded but never gave a target go. A row that got its
+// target stays: QQ may still be writing its file, and the watcher decides it as any saving row (file
+// there: received; offer gone and no file: failed).
+inline constexpr const char* kDeleteUnfinished =
+    "DELETE FROM RevFile WHERE State<>1 AND Succed=0 AND File=''";
 // "Is this target taken?", once per save (file). A target already given to an offer whose row is still open
 // (its transfer may be running, or it failed and the closing pass looks for the file again: another offer's
 // file there would make it count as received), or to an offer that failed: a resume of it reopens that row
@@ -96,6 +98,13 @@ inline constexpr const char* kReopenFailed = "UPDATE RevFile SET Succed=0,State=
 inline constexpr const char* kReopenFailedIn = "UPDATE RevFile SET Succed=0,State=2,Handle=? WHERE ID=?";
 inline constexpr const char* kSelectId = "SELECT ? AS id";
 inline constexpr const char* kSelectNoId = "SELECT 0 AS id";
+// The target about to be typed into a dialog, noted on the recorded row before the dialog is
+// confirmed (path, file, id): a program that dies between QQ taking the path and the row's update
+// still leaves the row its target.
+inline constexpr const char* kNoteTarget = "UPDATE RevFile SET Path=?,File=? WHERE ID=? AND State=0";
+// The recorded rows that got a target noted, their dialog's outcome unknown.
+inline constexpr const char* kSelectTargetedRecorded =
+    "SELECT * FROM RevFile WHERE State=0 AND Succed=0 AND File<>''";
 // A dialog took the target: the row is saving, with its folder and file
 // (path, file, id); the State-only form for an offer whose target is kept (id).
 inline constexpr const char* kMarkSaving = "UPDATE RevFile SET State=2,Path=?,File=? WHERE ID=?";

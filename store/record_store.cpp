@@ -397,6 +397,18 @@ std::int32_t RecordStore::ReopenFailed(std::optional<std::int32_t> id, std::opti
   return result;
 }
 
+void RecordStore::NoteTarget(std::int32_t id, const std::string& path, const std::string& file) {
+  Guard g(*lock_);
+  if (!db_ || id == 0) return;
+  Statement(*db_, sql::kNoteTarget).bind(1, path).bind(2, file).bind(3, id).run();
+}
+
+std::vector<RevRow> RecordStore::TargetedRecorded() {
+  Guard g(*lock_);
+  Statement q(openOrThrow(db_), sql::kSelectTargetedRecorded);
+  return readRows(q);
+}
+
 void RecordStore::MarkSaving(std::int32_t id, const std::string& path, const std::string& file) {
   MarkSavingBatch({SavingUpdate{id, false, path, file}});
 }

@@ -156,7 +156,8 @@ class RecordStore {
   // Queries throw StoreError when the database is not open; data-changing
   // statements then do nothing, and 6 to 8a give 0.
 
-  // 4: removes rows left recorded or saving without an outcome.
+  // 4: removes rows left recorded without a target and without an outcome;
+  // rows that got a target are left for the watcher to decide.
   void DeleteUnfinished();
   // 5: pending rows (State not 1, Succed 0) of this window and name.
   std::vector<RevRow> FindPendingOffer(platform::Hwnd handle, const std::string& name);
@@ -173,6 +174,10 @@ class RecordStore {
   // 8 / 8a: reopens that row (State 2, Succed 0) and gives its ID; 0 for none.
   // `window`: the chat window that offers the resume, when known.
   std::int32_t ReopenFailed(std::optional<std::int32_t> id, std::optional<platform::Hwnd> window = {});
+  // The target a dialog is about to be given, on a recorded row (State
+  // stays 0); and the recorded rows that have one.
+  void NoteTarget(std::int32_t id, const std::string& path, const std::string& file);
+  std::vector<RevRow> TargetedRecorded();
   // 9: State 2 with the target.
   void MarkSaving(std::int32_t id, const std::string& path, const std::string& file);
   // 10: the rows of a save-all batch, in order; stops at the first error.

@@ -75,6 +75,13 @@ bool PassOwnShutdown(const SessionEnd& end) {
 
 }  // namespace
 
+void Unattended::sessionCalledOff() {
+  state_->ownShutdown = false;
+  const bool restart = taskStoppedBySessionEnd_;
+  taskStoppedBySessionEnd_ = false;
+  if (restart && !task_.running()) task_.ActPlanExecute();
+}
+
 Control::Handler AttachUnattended(TFetchora& main, shell::TaskControl& task, SessionEnd end) {
   auto u = std::make_shared<Unattended>(main, task);
   shell::Form& form = main.form();
@@ -85,8 +92,11 @@ Control::Handler AttachUnattended(TFetchora& main, shell::TaskControl& task, Ses
   main.setTimerHandler(TFetchora::kAuTickLeaveTimer, [u] { u->AuTickLeaveTimer(); });
   main.setTimerHandler(TFetchora::kTickTimer, [u] { u->TickTimerTimer(); });
   shell::TFetchora::SessionHandlers& session = main.sessionHandlers();
-  session.query = [u, end = std::move(end)] {
-    return u->ownShutdown() ? PassOwnShutdown(end) : end.closeQuery();
+  session.query = [u, &task, end = std::move(end)] {
+    const bool wasRunning = task.running();
+    const bool allowed = u->ownShutdown() ? PassOwnShutdown(end) : end.closeQuery();
+    u->sessionEndAllowed(allowed && wasRunning && !task.running());
+    return allowed;
   };
   session.calledOff = [u] { u->sessionCalledOff(); };
   return [u](Control&) { u->ckAutoRunClick(); };

@@ -30,7 +30,12 @@ class Unattended {
   // True once this program asked Windows to shut down, until the end of
   // the session that followed was called off.
   bool ownShutdown() const { return state_->ownShutdown; }
-  void sessionCalledOff() { state_->ownShutdown = false; }
+  // The end of the session was allowed; `taskStopped`: the close request
+  // stopped the running task for it.
+  void sessionEndAllowed(bool taskStopped) { taskStoppedBySessionEnd_ = taskStopped; }
+  // Another program refused the end: the task the close request stopped
+  // starts again, so that an unattended computer goes on receiving.
+  void sessionCalledOff();
 
  private:
   shell::Control& c(const char* name) { return main_.form().control(name); }
@@ -41,6 +46,7 @@ class Unattended {
   platform::Platform& os_;
   std::shared_ptr<ShutdownState> state_ = std::make_shared<ShutdownState>();
   std::optional<std::int64_t> lastSequenceMinute_;
+  bool taskStoppedBySessionEnd_ = false;
 };
 
 // What the program does when the session ends: `saveSettings` stores the

@@ -40,7 +40,9 @@ json Records(sim::SimDesktop& desk, const std::string& dataFolder, const std::st
     return rows;  // no data folder
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Read-write, as the program's next start opens it: a transaction a kill
+  // left in flight is rolled back first.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return rows;
   }
@@ -113,12 +115,13 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
   r["bounds"] = ProgramBounds();
   for (auto& slot : state.programs) TakeSnapshot(*slot);
 
-  // The first copy is "the program"; later launches are second starts.
+  // The first copy is "the program"; later launches are second starts,
+  // except a launch after the program was killed: that one is the program.
   std::shared_ptr<ProgramSlot> first;
   int instances = 0;
   for (auto& slot : state.programs) {
     if (slot->running) ++instances;
-    if (!first && slot->snapshot) first = slot;
+    if (slot->snapshot && (!first || first->killed)) first = slot;
   }
   json program = {
       {"running", first && first->running},
@@ -200,6 +203,10 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
     shell.push_back(
         {{"at", c.at}, {"verb", c.verb}, {"file", c.file}, {"params", c.params}, {"show", c.show}});
   r["shell_calls"] = shell;
+  json kills = json::array();
+  for (const auto& k : state.kills)
+    kills.push_back({{"at", k.at}, {"unsynced_writes", k.unsyncedWrites}, {"lost", k.lost}});
+  r["kills"] = kills;
   json errors = json::array();
   for (const auto& e : state.errors) errors.push_back(e);
   for (const auto& e : desk.kernel().worldErrors()) errors.push_back(e);

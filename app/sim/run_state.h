@@ -30,12 +30,22 @@ struct ProgramSlot {
   app::Program* program = nullptr;  // while its main window exists
   bool running = false;
   std::optional<int> exitCode;
+  bool killed = false;  // ended by force (program.kill)
   std::string failure;
   std::optional<ProgramSnapshot> snapshot;
 };
 
+// A copy of the program ended by force, and what the disk kept.
+struct KillRecord {
+  std::uint64_t at = 0;
+  platform::ProcessId pid = 0;
+  int unsyncedWrites = 0;  // database writes not yet synced at the kill
+  int lost = 0;            // of those, the ones that never reached the disk
+};
+
 struct RunState {
   std::vector<std::shared_ptr<ProgramSlot>> programs;
+  std::vector<KillRecord> kills;
   std::optional<std::string> pendingInput;  // the next input box's text
   std::vector<std::string> errors;          // steps that could not be carried out
 };

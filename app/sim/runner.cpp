@@ -12,6 +12,7 @@
 #include "app/sim/run_state.h"
 #include "app/sim/runner_desktop.h"
 #include "app/sim/sim_hook.h"
+#include "app/sim/sim_storage.h"
 #include "core/text.h"
 
 namespace fetchora::simrun {
@@ -91,8 +92,14 @@ sim::DialogAnswer AnswerFromRule(const json& a, const sim::DialogRequest& reques
 class Runner {
  public:
   Runner(const Scenario& sc, const RunOptions& options)
-      : sc_(sc), root_(MakeRoot(options)), desk_(DesktopOptions(sc, root_)), hook_(desk_), qq_(desk_) {
+      : sc_(sc),
+        root_(MakeRoot(options)),
+        desk_(DesktopOptions(sc, root_)),
+        storage_(desk_.kernel()),
+        hook_(desk_),
+        qq_(desk_) {
     hook_.watch(qq_.world());
+    storage_.setSyncMs(sc.diskSyncMs);
   }
 
   json run() {
@@ -177,6 +184,30 @@ class Runner {
     });
   }
 
+  // TerminateProcess on the running copy: its threads stop where they
+  // are, its windows go, its mutex is abandoned, its database stays as the
+  // disk has it (with "some_lost", writes not synced yet may not have
+  // reached it, each decided by the step's seed).
+  void kill(const json& a) {
+    std::shared_ptr<ProgramSlot> slot;
+    for (auto& s : state_.programs)
+      if (s->program) slot = s;
+    if (!slot) throw std::runtime_error("the program is not running");
+    TakeSnapshot(*slot);
+    desk_.kernel().kill(slot->pid);
+    std::function<bool()> keep;
+    std::mt19937_64 random(a.value("seed", std::uint64_t{1}));
+    if (a.value("unsynced", std::string("kept")) == "some_lost")
+      keep = [&random] { return random() % 2 == 0; };
+    const SimStorage::KillOutcome disk = storage_.kill(slot->pid, keep);
+    state_.kills.push_back({desk_.kernel().now(), slot->pid, disk.unsyncedWrites, disk.lost});
+    slot->program = nullptr;
+    slot->running = false;
+    slot->killed = true;
+    slot->exitCode = 1;
+    desk_.simSystem().endProcess(slot->pid, 1);
+  }
+
   // The data folder of the running program, or the default one.
   std::string dataFolder() {
     app::Program* p = live();
@@ -238,6 +269,7 @@ class Runner {
     const json& a = step.args;
     const std::string& act = step.action;
     if (act == "launch") return launch();
+    if (act == "program.kill") return kill(a);
     if (act == "user.input") return desk_.userInput();
     if (act.rfind("chat.", 0) == 0 || act.rfind("qq.", 0) == 0 || act == "window.open")
       return qq_.apply(step);
@@ -291,6 +323,7 @@ class Runner {
   RunState state_;
   std::filesystem::path root_;
   RunnerDesktop desk_;
+  SimStorage storage_;
   SimHook hook_;
   QQActions qq_;
 };

@@ -72,6 +72,7 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"qq.start", {{"account", Kind::String, true}, {"exe", Kind::String, false}}},
       {"qq.quit", {{"account", Kind::String, true}}},
       {"db.lock", {{"ms", Kind::Number, true}}},
+      {"program.kill", {{"unsynced", Kind::String, false}, {"seed", Kind::Number, false}}},
       {"file.lock", {{"path", Kind::String, true}, {"ms", Kind::Number, true}}},
       {"input.key_lag",
        {{"key", Kind::String, true}, {"ms", Kind::Number, false}, {"never", Kind::Bool, false}}},
@@ -87,6 +88,7 @@ const std::map<std::string, std::set<std::string>>& Choices() {
       {"dialog_title", {"另存为", "另存新檔"}},
       {"tree", {"standard", "empty", "none"}},
       {"key", {"shift", "alt"}},
+      {"unsynced", {"kept", "some_lost"}},
   };
   return table;
 }
@@ -224,6 +226,11 @@ Scenario ParseScenario(const std::string& text, const std::string& name) {
       if (!root["interleave_seed"].is_number_unsigned())
         Fail(name + ": interleave_seed", "expected a whole number of at least 0");
       sc.interleaveSeed = root["interleave_seed"].get<std::uint64_t>();
+    }
+    if (root.contains("disk_sync_ms")) {
+      if (!root["disk_sync_ms"].is_number_unsigned())
+        Fail(name + ": disk_sync_ms", "expected a whole number of milliseconds");
+      sc.diskSyncMs = root["disk_sync_ms"].get<std::uint32_t>();
     }
     if (root.contains("screen")) {
       const json& s = root["screen"];

@@ -42,6 +42,7 @@ struct Scenario {
   double speed = 0;
   std::uint64_t until = 60000;
   std::uint64_t interleaveSeed = 0;  // 0: the fixed order of threads
+  std::uint32_t diskSyncMs = 0;      // simulated ms a sync of the database takes
   std::int32_t screenWidth = 1920;
   std::int32_t screenHeight = 1080;
   std::int32_t dpi = 96;

@@ -4,10 +4,12 @@
 // After windows.h:
 #include <commctrl.h>
 
+#include <cwchar>
 #include <exception>
 #include <memory>
 
 #include "app/program/program.h"
+#include "app/win32/crash_report.h"
 #include "app/win32/view/main_form_view.h"
 #include "app/win32/view/news_popup_window.h"
 #include "app/win32/view/web_banner_view.h"
@@ -71,9 +73,20 @@ int run() {
   return program.Run();
 }
 
+#ifdef FETCHORA_CRASH_TEST
+// The crash report's test build: an access violation on purpose.
+void CrashIfAsked(PWSTR commandLine) {
+  if (commandLine && std::wcsstr(commandLine, L"--crash-test")) *static_cast<volatile int*>(nullptr) = 1;
+}
+#else
+void CrashIfAsked(PWSTR) {}
+#endif
+
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  fetchora::win32::InstallCrashReport(fetchora::win32::CrashReportFolder());
+  CrashIfAsked(commandLine);
   // No system dialog when a drive is not ready.
   SetErrorMode(SEM_FAILCRITICALERRORS);
   initCommonControls();

@@ -13,6 +13,17 @@ namespace {
 thread_local SimThread* tlsCurrent = nullptr;
 thread_local Kernel* tlsKernel = nullptr;
 
+// Where the real thread of a killed simulated thread stays until the host
+// process ends: it holds nothing of the kernel's and never wakes, so the
+// kernel can go while it waits. Objects that are never destroyed, since the
+// thread still waits on them when static objects go.
+[[noreturn]] void ParkForever() {
+  static std::mutex* const parking = new std::mutex;
+  static std::condition_variable* const never = new std::condition_variable;
+  std::unique_lock lk(*parking);
+  for (;;) never->wait(lk);
+}
+
 double realNowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -102,7 +113,13 @@ void Kernel::threadMain(SimThread* self, std::function<void()> body) {
   tlsKernel = this;
   {
     Lock lk(mutex_);
-    self->cv.wait(lk, [&] { return running_ == self; });
+    self->cv.wait(lk, [&] { return running_ == self || self->killed; });
+    if (self->killed) {
+      // Killed before it ever ran: nothing to undo.
+      self->parked = true;
+      driverCv_.notify_all();
+      return;
+    }
     if (halted_) {
       // Halted before it ever ran: end without touching the world.
       self->state = SimThread::State::Done;
@@ -169,8 +186,29 @@ void Kernel::switchAway(Lock& lk, SimThread& self) {
   running_ = nullptr;
   scheduleNext(lk);
   // During a halt too the baton goes round, so threads unwind one at a time.
-  self.cv.wait(lk, [&] { return running_ == &self; });
+  self.cv.wait(lk, [&] { return running_ == &self || self.killed; });
+  if (self.killed) {
+    self.parked = true;
+    driverCv_.notify_all();
+    lk.unlock();
+    ParkForever();
+  }
   self.state = SimThread::State::Running;
+}
+
+void Kernel::kill(ProcessId process) {
+  SimThread* self = current();
+  Lock lk(mutex_);
+  for (auto& t : threads_) {
+    if (t->process != process || t->state == SimThread::State::Done) continue;
+    if (t.get() == self) throw std::logic_error("a simulated process killing itself");
+    t->killed = true;
+    t->state = SimThread::State::Done;
+    t->queue.clear();
+    // Its real thread wakes only to park; nobody joins it.
+    if (t->real.joinable()) t->real.detach();
+    t->cv.notify_all();
+  }
 }
 
 SimThread* Kernel::pickRunnable(Lock&) {
@@ -337,8 +375,10 @@ void Kernel::halt() {
     }
     // Wait until every thread that ever ran has unwound.
     driverCv_.wait(lk, [&] {
-      for (auto& t : threads_)
+      for (auto& t : threads_) {
         if (t->state != SimThread::State::Done && t->state != SimThread::State::Ready) return false;
+        if (t->killed && !t->parked) return false;
+      }
       return running_ == nullptr;
     });
     for (auto& t : threads_) t->cv.notify_all();

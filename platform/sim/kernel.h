@@ -49,6 +49,9 @@ struct SimThread {
   std::function<bool()> ready;            // what a blocked thread waits for
   std::optional<std::uint64_t> deadline;  // virtual ms
   bool timedOut = false;
+  // Its process was ended by force: it never runs again (Done, not unwound).
+  bool killed = false;
+  bool parked = false;  // a killed thread let go of the kernel for good
   // Message queue.
   std::deque<Msg> queue;
   std::uint64_t arrivals = 0;   // messages ever posted
@@ -94,6 +97,11 @@ class Kernel {
   RunEnd resume(std::optional<std::uint64_t> until);
   // Makes every blocked thread throw Halted and waits for all to end.
   void halt();
+  // Ends every thread of `process` at once, as TerminateProcess does: none
+  // of them runs another instruction of its own, so no destructor, handler
+  // or cleanup of the program runs; each counts as ended from now on. Call
+  // between threads (from a world event) or from another process's thread.
+  void kill(ProcessId process);
 
   // --- time -----------------------------------------------------------
   std::uint64_t now() const;

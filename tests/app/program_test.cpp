@@ -98,8 +98,8 @@ TEST(ProgramStart, TheEndOfTheSessionRunsTheCloseRequest) {
 }
 
 // Allowed ends of the session that another program then calls off: the
-// program goes on running, with no task.
-TEST(ProgramStart, ASessionEndCalledOffLeavesTheProgramRunningWithoutATask) {
+// program goes on running, and a task the close request stopped runs again.
+TEST(ProgramStart, ASessionEndCalledOffLeavesTheProgramRunningAsItWas) {
   for (const bool task : {false, true}) {
     const std::string start = task ? R"({"at": 500, "do": "ui.click", "control": "BtnPlan"},)" : "";
     const json r = RunScenarioText(
@@ -108,7 +108,7 @@ TEST(ProgramStart, ASessionEndCalledOffLeavesTheProgramRunningWithoutATask) {
         start + R"({"at": 1000, "do": "session.end", "called_off": true}]})");
     EXPECT_EQ(BoxTexts(r), std::vector<std::string>{task ? kAskBusy : kAskIdle});
     EXPECT_TRUE(r["program"]["running"]) << task;
-    EXPECT_FALSE(r["program"]["task_running"]) << task;
+    EXPECT_EQ(r["program"]["task_running"], task) << task;
     EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   }
 }

@@ -191,6 +191,49 @@ class CheckReport(unittest.TestCase):
         for path, device in [("D:\\Soak\\CON", True), ("D:\\Soak\\x\\lpt1.jpg", True), ("D:\\Soak\\con1.txt", False),
                              ("D:\\Soak\\Console.txt", False), ("D:\\NUL \\a.txt", True)]:
             self.assertEqual(check_report.device_name(path), device, path)
+    def test_after_a_kill_each_offer_ends_with_one_decided_row(self):
+        scenario = copy.deepcopy(SCENARIO)
+        scenario["soak"]["notes"] = ["kill"]
+        scenario["steps"] += [{"at": 6, "do": "program.kill"}, {"at": 50, "do": "launch"},
+                              {"at": 7, "do": "chat.offer", "chat": "c1", "name": "f.txt", "bytes": 7, "result": "fail"}]
+        failed = {"ID": 6, "State": 1, "Succed": 2, "Handle": 7, "Name": "f.txt", "File": "D:\\Soak\\Alice\\f.txt"}
+        cases = {
+            "": lambda r: r["records"].append(dict(failed)),
+            "ends with 0 rows": lambda r: None,
+            "ends with 2 rows": lambda r: r["records"].extend([dict(failed), dict(failed, ID=7)]),
+            "ends undecided": lambda r: r["records"].append(dict(failed, State=2, Succed=0)),
+            "for no reason": lambda r: (r["records"].append(dict(failed)), r["records"][0].update(Succed=2)),
+        }
+        for expected, change in cases.items():
+            with self.subTest(expected or "clean"):
+                r = copy.deepcopy(REPORT)
+                change(r)
+                problems = [p for p in check_report.check(scenario, r) if "offer" in p]
+                if expected:
+                    self.assertTrue(any(expected in p for p in problems), problems)
+                else:
+                    self.assertEqual(problems, [])
+
+    def test_kills_leave_the_rest_of_an_older_seed_as_it_was(self):
+        # Without the dimension (its own random stream), every seed is what it was;
+        # with it, only the user's steps while no copy runs go.
+        original = gen_scenario.Gen.kills
+        try:
+            gen_scenario.Gen.kills = lambda self, opts: None
+            before = {seed: gen_scenario.generate(seed) for seed in range(1, 40)}
+        finally:
+            gen_scenario.Gen.kills = original
+        for seed, old in before.items():
+            new = gen_scenario.generate(seed)
+            if "kill" not in new["soak"]["notes"]:
+                self.assertEqual(new, old)
+                continue
+            # (a long lock that a dropped click of the user's had shortened keeps its length)
+            def world(steps):
+                return [dict(s, ms=0) if s["do"] == "db.lock" else s for s in steps
+                        if not (s["do"].startswith("ui.") or s["do"] == "launch")]
+            self.assertTrue(all(s in world(new["steps"]) for s in world(old["steps"])), seed)
+            self.assertIn("disk_sync_ms", new)
 
     def test_the_same_seed_gives_the_same_scenario(self):
         self.assertEqual(gen_scenario.generate(7), gen_scenario.generate(7))

@@ -172,7 +172,9 @@ TEST_F(CatalogueTest, WatcherSeesTheWindowWithTheGreatestHandle) {
   EXPECT_EQ(store->SavingRowsOfOneWindow()[0].Name, "low");
 }
 
-TEST_F(CatalogueTest, TaskStartRemovesOnlyRowsWithoutOutcome) {
+// A row that got its target may belong to a transfer QQ is still running:
+// only rows that never got one go.
+TEST_F(CatalogueTest, TaskStartRemovesOnlyRowsThatNeverGotATarget) {
   std::int32_t recorded = addRow(state::kRecorded, succed::kUndecided, "r");
   std::int32_t saving = addRow(state::kSaving, succed::kUndecided, "s");
   std::int32_t receivedOpen = addRow(state::kSaving, succed::kReceived, "ro");
@@ -181,7 +183,7 @@ TEST_F(CatalogueTest, TaskStartRemovesOnlyRowsWithoutOutcome) {
   std::int32_t failed = addRow(state::kClosed, succed::kFailed, "cf");
   store->DeleteUnfinished();
   EXPECT_EQ(stageOf(recorded).first, -1);
-  EXPECT_EQ(stageOf(saving).first, -1);
+  EXPECT_EQ(stageOf(saving), std::make_pair(state::kSaving, succed::kUndecided));
   for (auto id : {receivedOpen, failedOpen, received, failed}) EXPECT_NE(stageOf(id).first, -1) << id;
 }
 
@@ -255,10 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0},
                    [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },
                    {-1, -1}},
-        Transition{"SavingDroppedAtTaskStart",
+        Transition{"SavingKeptAtTaskStart",
                    {2, 0},
                    [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },
-                   {-1, -1}},
+                   {2, 0}},
         Transition{"ReceivedKeptAtTaskStart",
                    {1, 1},
                    [](RecordStore& s, std::int32_t) { s.DeleteUnfinished(); },

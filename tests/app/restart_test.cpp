@@ -1,0 +1,137 @@
+// Work an earlier task or an earlier copy of the program left unfinished:
+// a new task start, an end of the session that another program calls off,
+// a copy killed mid-receive and started again.
+#include <gtest/gtest.h>
+
+#include "tests/support/report_log.h"
+#include "tests/support/scenario_text.h"
+
+namespace fetchora::simrun {
+namespace {
+
+using nlohmann::json;
+
+const char* kSettings =
+    R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckFail=1\r\n"},
+    "qq": [{"account": "10001"}],
+    "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],)";
+
+// A chat whose file QQ writes for ten seconds after the dialog took it,
+// then `between`: what happens while it is being written.
+json RunWithLongTransfer(const std::string& between) {
+  return RunScenarioText(std::string(R"({"until": 40000,)") + kSettings + R"(
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 10000},
+      )" + between + R"(
+    ]})");
+}
+
+// The files QQ wrote for the contacts (drive D:).
+std::vector<std::string> ReceivedFiles(const json& r) {
+  std::vector<std::string> paths;
+  for (const auto& f : r["files"])
+    if (f["path"].get<std::string>().rfind("D:\\", 0) == 0) paths.push_back(f["path"]);
+  return paths;
+}
+
+void ExpectOneReceivedRow(const json& r) {
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  const std::vector<std::string> files = ReceivedFiles(r);
+  ASSERT_EQ(files.size(), 1u) << r["files"];
+  ASSERT_EQ(r["records"].size(), 1u) << "the file has no row: " << r["records"];
+  EXPECT_EQ(r["records"][0]["File"], files[0]);
+  EXPECT_EQ(r["records"][0]["State"], 1);
+  EXPECT_EQ(r["records"][0]["Succed"], 1);
+  EXPECT_EQ(r["ui"]["RevNum"], "1");
+}
+
+// The task is stopped and started again while QQ writes the file: the row
+// that got its target stays, and the new task's watcher decides it.
+TEST(TaskRestart, ARowWhoseTransferStillRunsOutlivesATaskStart) {
+  const json r = RunWithLongTransfer(R"({"at": 8000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 8500, "do": "ui.click", "control": "BtnPlan"})");
+  ExpectOneReceivedRow(r);
+  EXPECT_TRUE(r["program"]["task_running"]);
+}
+
+// The session end stops the task; another program calls it off: the
+// unattended program receives again, and the file of the running transfer
+// gets its row.
+TEST(TaskRestart, ASessionEndCalledOffDuringATransferStartsTheTaskAgain) {
+  const json r = RunWithLongTransfer(R"({"at": 8000, "do": "session.end", "called_off": true})");
+  ExpectOneReceivedRow(r);
+  EXPECT_TRUE(r["program"]["running"]);
+  EXPECT_TRUE(r["program"]["task_running"]);
+}
+
+// Killed while QQ writes the file, started again a second later (the task
+// starts with the program): the new copy takes the mutex the dead one
+// abandoned, and its watcher decides the row the dead one left saving.
+TEST(ProgramKill, AKillDuringATransferAndARelaunchLoseNothing) {
+  const json r = RunScenarioText(std::string(R"({"until": 40000, "disk_sync_ms": 2,
+    "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+        "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckAutoStart=1\r\n"},
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 10000},
+      {"at": 8000, "do": "program.kill"},
+      {"at": 9000, "do": "launch"}
+    ]})"));
+  ExpectOneReceivedRow(r);
+  EXPECT_EQ(r["db_integrity"], "ok");
+  ASSERT_EQ(r["kills"].size(), 1u);
+  EXPECT_EQ(r["program"]["instances"], 1);
+  EXPECT_TRUE(r["program"]["task_running"]);
+  // The finished message reaches the chat once, from the new copy.
+  EXPECT_EQ(r["chats"]["alice"]["sent"].size(), 2u) << r["chats"]["alice"]["sent"];
+}
+
+// Killed at every moment around QQ's dialog taking the target: the row the
+// dead copy recorded got its target before the dialog was confirmed, so the
+// new copy neither loses it nor saves the offer twice.
+TEST(ProgramKill, AKillAroundTheDialogsConfirmLeavesOneReceivedRow) {
+  const auto run = [](const std::string& kill) {
+    return RunScenarioText(std::string(R"({"until": 45000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 3000}
+        )") + kill + "]}");
+  };
+  // Without a kill: when QQ took the path.
+  const json plain = run("");
+  ASSERT_EQ(plain["chats"]["alice"]["received"].size(), 1u);
+  const std::uint64_t taken = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>() - 3000;
+  for (std::uint64_t at = taken - 300; at <= taken + 300; at += 50) {
+    const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
+        {"at": )" + std::to_string(at + 1000) +
+                       R"(, "do": "launch"})");
+    SCOPED_TRACE("killed at " + std::to_string(at) + ", the path taken at " + std::to_string(taken));
+    ExpectOneReceivedRow(r);
+  }
+}
+
+// Killed with the main window's mutex, windows and threads: nothing of the
+// dead copy answers any more, and a second launch is a first copy again.
+TEST(ProgramKill, TheKilledCopysWindowsGoAndItsThreadsNeverRunAgain) {
+  const json r = RunScenarioText(R"({"until": 6000,
+    "steps": [{"at": 0, "do": "launch"}, {"at": 500, "do": "ui.click", "control": "BtnPlan"},
+              {"at": 2000, "do": "program.kill"}, {"at": 2500, "do": "ui.click", "control": "BtnPlan"}]})");
+  ASSERT_EQ(r["errors"].size(), 1u) << r["errors"];
+  EXPECT_NE(r["errors"][0].get<std::string>().find("the program is not running"), std::string::npos);
+  EXPECT_FALSE(r["program"]["running"]);
+  EXPECT_EQ(r["program"]["exit_code"], 1);
+  EXPECT_EQ(r["program"]["instances"], 0);
+}
+
+}  // namespace
+}  // namespace fetchora::simrun
