@@ -135,12 +135,39 @@ def liveness_bound(opts, steps, offer, bounds, start=None):
     BROKEN_OFFER_MS = bounds["attempts"] * DIALOG_WAIT_MS
     OFFER_WORK_MS = bounds["target_wait_ms"] + OFFER_EXTRA_MS
     listen = listen_ms(opts, bounds)
-def kill_cost(steps, kill, listen):
+    base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
+    lag = {st["chat"]: st.get("click_lag", 0) for st in steps if st["do"] == "chat.open"}
+    start = offer["at"] if start is None else start
+    bound = base
+    for _ in range(4):  # what falls in the wait lengthens it
+        extra = 0
+        for st in steps:
+            if st is offer:
+                continue
+            if st["do"] == "db.lock" and start - st["ms"] <= st["at"] <= start + bound:
+                extra += st["ms"]
+            elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
+                extra += 1000
+            elif st["do"] == "program.kill" and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
+                extra += kill_cost(steps, st, listen, LATE_DIALOG_HOLD_MS)
+            elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
+                broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
+                extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
+                extra += CLICKS_ON_MOVING_LIST * (lag.get(st["chat"], 0) + DIALOG_WAIT_MS) if lag.get(st["chat"]) else 0
+        if lag.get(offer["chat"]):
+            extra += CLICKS_ON_MOVING_LIST * (lag[offer["chat"]] + DIALOG_WAIT_MS)
+        if base + extra == bound:
+            break
+        bound = base + extra
+    return bound
+
+
+def kill_cost(steps, kill, listen, hold_ms):
     """What a kill may cost an offer: the pause until the next launch, the new
     copy's start and two listen intervals until its worker sees the chat, and
     the late-dialog hold of a dialog the dead copy had asked for."""
     back = min([s["at"] for s in steps if s["do"] == "launch" and s["at"] > kill["at"]] or [kill["at"]])
-    return back - kill["at"] + 1000 + 2 * listen + LATE_DIALOG_HOLD_MS
+    return back - kill["at"] + 1000 + 2 * listen + hold_ms
 
 
 # Why an offer the program means to take may end failed (with its row
@@ -202,41 +229,6 @@ def check_kills(scenario, report, opts, settled):
             if reason is None:
                 problems.append("%s ends failed for no reason of %s" % (label, list(FAIL_REASONS)))
     return problems
-
-
-def liveness_bound(opts, steps, offer):
-    """The latest an ordinary offer may arrive after it appeared: three listen
-    intervals (one to be seen, one for a scan that a broken offer ahead of it
-    used up, one for the scan that saves it), a late-dialog hold of its chat,
-    its own transfer, and what the generator put in the way meanwhile: every
-    database lock, task restart, broken offer (its attempts' waits) and other
-    offer of any chat (the work one offer costs the worker and the watcher)."""
-    listen = LISTEN_SECONDS[opts.get("listen_index", 2)] * 1000
-    base = 3 * listen + LATE_DIALOG_HOLD_MS + offer.get("transfer_ms", 2000)
-    lag = {st["chat"]: st.get("click_lag", 0) for st in steps if st["do"] == "chat.open"}
-    start = offer["at"] if start is None else start
-    bound = base
-    for _ in range(4):  # what falls in the wait lengthens it
-        extra = 0
-        for st in steps:
-            if st is offer:
-                continue
-            if st["do"] == "db.lock" and start - st["ms"] <= st["at"] <= start + bound:
-                extra += st["ms"]
-            elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
-                extra += 1000
-            elif st["do"] == "program.kill" and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
-                extra += kill_cost(steps, st, listen)
-            elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
-                broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
-                extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
-                extra += CLICKS_ON_MOVING_LIST * (lag.get(st["chat"], 0) + DIALOG_WAIT_MS) if lag.get(st["chat"]) else 0
-        if lag.get(offer["chat"]):
-            extra += CLICKS_ON_MOVING_LIST * (lag[offer["chat"]] + DIALOG_WAIT_MS)
-        if base + extra == bound:
-            break
-        bound = base + extra
-    return bound
 
 
 def qq_offers(report):

@@ -77,7 +77,7 @@ class CheckReport(unittest.TestCase):
             "can be taken, but ended failed in QQ": lambda r: r["chats"]["c1"]["offers"][0].update(outcome="failed"),
             "only 0 offer(s) of that name there may fail": lambda r: r["records"][0].update(Succed=2),
             "no reason of the closed list": lambda r: r["log"]["1"].append(
-                "  SaveFile:a.txt||接收失败:保存对话框未接受保存路径"),
+                "  SaveFile:a.txt||接收失败:没有理由"),
             "does not give the program's bounds": lambda r: r.pop("bounds"),
         }
         for expected, change in cases.items():
