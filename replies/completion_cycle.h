@@ -25,7 +25,8 @@ constexpr std::int32_t kBeforeAfterActionMs = 1500;
 bool PathExists(core::Runtime& rt, const std::string& path);
 
 // The after-receive action (GCF.OverFile) on a chat window whose rows were
-// closed; skipped while one of its transfers still offers "取消".
+// closed; skipped while one of its transfers still offers "取消" or a message
+// for it waits for the keyboard.
 void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd);
 
 // The chat windows whose conversation could not be closed because QQ still
