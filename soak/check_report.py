@@ -9,6 +9,7 @@ steps pair up, the run itself raised no error.
 Prints one line per broken invariant; exit 1 when there is one.
 """
 import json
+import re
 import sys
 
 
@@ -165,6 +166,112 @@ def check_messages(report, opts, settled):
     return problems
 
 
+START_LINES = ["您好，现在是Fetchora，请在文件名上标明规格要求", "如有接收失败或中断，请重新发送！"]
+START_NAMES = "接收文件开始:"
+FINISHED_HEAD = re.compile(r"^成功接收（(\d+)）文件\(文件夹\):$")
+FAILED_HEAD = "接收文件失败:"
+
+
+def units(text):
+    """UTF-16 code units, as the program counts a message."""
+    return len(text.encode("utf-16-le")) // 2
+
+
+def is_head(line):
+    return line == START_LINES[0] or line == FAILED_HEAD or bool(FINISHED_HEAD.match(line))
+
+
+def assemble(sent):
+    """The chat's sent texts put back together into the messages the program
+    typed: a message the keys (or a line break taken as "send") broke went
+    out in parts, each after the one before, split at a line break. A part
+    that starts with no message's first line continues the message before."""
+    messages = []
+    for text in sent:
+        if messages and not is_head(text.split("\r\n")[0]):
+            messages[-1] += text if messages[-1].endswith("\r\n") else "\r\n" + text
+        else:
+            messages.append(text)
+    return messages
+
+
+def whole_message_problem(message, sig):
+    """What is wrong with an assembled message of the default templates:
+    every line of its template there, the signature line last, nothing of
+    another message in it."""
+    lines = message.split("\r\n")
+    if lines[-1] != sig:
+        return "does not end with its signature line"
+    body = lines[:-1]
+    if not body or not is_head(body[0]):
+        return "does not start as a message does"
+    if any(is_head(line) for line in body[1:]):
+        return "holds the start of another message"
+    if body[0] == START_LINES[0]:
+        if len(body) < 3 or body[1] != START_LINES[1] or not body[2].startswith(START_NAMES):
+            return "lacks lines of the start message"
+    elif body[0] == FAILED_HEAD:
+        if len(body) != 2:
+            return "is not a failed message with one name"
+    else:
+        if len(body) - 1 != int(FINISHED_HEAD.match(body[0]).group(1)):
+            return "does not list as many names as it counts"
+    return None
+
+
+MEANT = re.compile(r"^  SendChatMsg\(\) #(\d+) for chat (\d+), (\d+) units$")
+DROPPED = re.compile(r"^  SendChatMsg\(\) #(\d+) dropped \(chat (\d+), (\d+) units\)")
+
+
+def check_replies(report, opts, settled):
+    """Each message the program meant to send arrives whole, in order and
+    once, in one piece or in parts that follow each other, or it is dropped
+    whole with its diagnostics line; no message goes out glued to another;
+    no message is given up otherwise. The program names every message it
+    means to send (and every one it drops) in log channel 1; a program that
+    does not is held only to the shape of what arrived."""
+    problems = []
+    sig = opts.get("signature", "")
+    log1 = report.get("log", {}).get("1", [])
+    meant, dropped = {}, {}  # chat handle -> [(number, units)]
+    for line in log1:
+        m = MEANT.match(line)
+        if m:
+            meant.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
+        m = DROPPED.match(line)
+        if m:
+            dropped.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
+        if line.startswith("  SendChatMsg() not sent:"):
+            problems.append("a message was given up: %r" % line)
+    told = bool(meant)
+    for cid, c in report.get("chats", {}).items():
+        messages = assemble(c.get("sent", []))
+        if not sig:
+            # Without a signature a message ends with a line break, which QQ
+            # may take as "send" with the whole text before it.
+            messages = [m if m.endswith("\r\n") else m + "\r\n" for m in messages]
+        for i, m in enumerate(messages):
+            fault = whole_message_problem(m, sig)
+            if fault:
+                problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
+        if not told:
+            continue
+        gone = dropped.get(c["handle"], [])
+        for d in gone:
+            if d not in meant.get(c["handle"], []):
+                problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
+        expected = [n for number, n in meant.get(c["handle"], []) if (number, n) not in gone]
+        got = [units(m) for m in messages]
+        if c.get("state") == "closed" or not settled:
+            ok = got == expected[:len(got)]
+        else:
+            ok = got == expected
+        if not ok:
+            problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
+                cid, got, expected, [n for _, n in gone]))
+    return problems
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
     base = opts.get("base", "D:\\Soak\\")
@@ -296,6 +403,7 @@ def check(scenario, report):
 
     problems += check_liveness(scenario, report, opts)
     problems += check_messages(report, opts, settled)
+    problems += check_replies(report, opts, settled)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.
