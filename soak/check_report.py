@@ -250,7 +250,10 @@ def check_replies(report, opts, settled):
             # Without a signature a message ends with a line break, which QQ
             # may take as "send" with the whole text before it.
             messages = [m if m.endswith("\r\n") else m + "\r\n" for m in messages]
+        closed = c.get("state") == "closed"
         for i, m in enumerate(messages):
+            if closed and i == len(messages) - 1:
+                continue  # a window that closed while a message was typed gets no more of it
             fault = whole_message_problem(m, sig)
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
@@ -262,7 +265,10 @@ def check_replies(report, opts, settled):
                 problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
         expected = [n for number, n in meant.get(c["handle"], []) if (number, n) not in gone]
         got = [units(m) for m in messages]
-        if c.get("state") == "closed" or not settled:
+        if closed:
+            ok = not got or (got[:-1] == expected[:len(got) - 1] and len(got) <= len(expected)
+                             and got[-1] <= expected[len(got) - 1])
+        elif not settled:
             ok = got == expected[:len(got)]
         else:
             ok = got == expected
