@@ -63,6 +63,17 @@ CLICKS_ON_MOVING_LIST = 3
 DIALOG_WAIT_MS = 3_000
 
 
+def held_messages_ms(steps, back):
+    """What the messages held while keys did not reach the desktop cost the
+    worker when they come back (`back`: a "desktop.unlock" or the end of a
+    key lag): they are typed then, under the work lock, each offer's share
+    as the offer's own work."""
+    gone = {"desktop.unlock": ("desktop.lock",), "input.key_lag": ("input.key_lag",)}[back["do"]]
+    began = max([st["at"] for st in steps if st["do"] in gone and st["at"] < back["at"]], default=0)
+    return OFFER_WORK_MS * sum(1 for st in steps if st["do"] in ("chat.offer", "chat.resume")
+                               and began <= st["at"] <= back["at"])
+
+
 def liveness_bound(opts, steps, offer):
     """The latest an ordinary offer may arrive after it appeared: three listen
     intervals (one to be seen, one for a scan that a broken offer ahead of it
@@ -84,6 +95,9 @@ def liveness_bound(opts, steps, offer):
                 extra += st["ms"]
             elif st["do"] == "ui.click" and st.get("control") == "BtnPlan" and start <= st["at"] <= start + bound:
                 extra += 1000
+            elif (st["do"] == "desktop.unlock" or (st["do"] == "input.key_lag" and not st.get("ms") and not st.get("never"))) \
+                    and start <= st["at"] <= start + bound:
+                extra += held_messages_ms(steps, st)
             elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
                 extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
