@@ -1,5 +1,6 @@
 // What every part of the running program shares: the platform, the global
-// configuration, the work lock, the no-offer list and the diagnostics log.
+// configuration, the work lock, the no-offer list, the diagnostics log and
+// the chat messages that wait for the keyboard.
 // One instance per program process, created at start-up.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "core/ignore_list.h"
 #include "core/shared_records.h"
 #include "core/user_notices.h"
+#include "core/waiting_replies.h"
 #include "platform/platform.h"
 
 namespace fetchora::core {
@@ -25,6 +27,7 @@ struct Runtime {
   IgnoreList NotHasFileList;
   DiagnosticsLog log;
   UserNotices notices;
+  WaitingReplies waitingReplies;
 
   bool onUiThread() { return os.threads().currentThreadId() == uiThread; }
 };

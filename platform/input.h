@@ -22,6 +22,11 @@ class IInput {
   // moment, which is what another program reads while it handles a key
   // message sent to it.
   virtual bool isKeyDownGlobally(std::uint32_t vk) = 0;
+  // Whether the desktop that takes keyboard input is the user's own: a
+  // locked workstation, the secure desktop of a consent prompt or a
+  // minimised remote session take the input instead, synthetic keys go
+  // nowhere and every key reads up.
+  virtual bool inputDesktopIsUsers() = 0;
   // The text that stands in a chat window's input box, when the input box
   // can be read from outside; nothing when it cannot.
   virtual std::optional<std::string> inputBoxText(Hwnd window) = 0;

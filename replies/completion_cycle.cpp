@@ -65,12 +65,14 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
                  store::RecordStore* records) {
   const std::int32_t overFile = config.OverFile;
   if (overFile <= 0) return;
+  // A message still waiting for the keyboard would go with a closed window.
+  if (rt.waitingReplies.waitFor(doHwd)) return;
   if (HasAccItem(rt, doHwd, kCancelAction)) return;
   if (StillOffersAFile(rt, config, doHwd, records)) return;
   if (config.Reply.iEnd || config.Reply.iFail) {
     core::Delay(rt, kBeforeAfterActionMs);
     // The contact may have sent another file meanwhile.
-    if (StillOffersAFile(rt, config, doHwd, records)) return;
+    if (StillOffersAFile(rt, config, doHwd, records) || rt.waitingReplies.waitFor(doHwd)) return;
   }
   if (overFile == 1) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kMinimize, 0);
   if (overFile == 2) rt.os.windows().postMessage(doHwd, wm::kSysCommand, sc::kClose, 0);

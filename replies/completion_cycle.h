@@ -25,8 +25,9 @@ constexpr std::int32_t kBeforeAfterActionMs = 1500;
 bool PathExists(core::Runtime& rt, const std::string& path);
 
 // The after-receive action (GCF.OverFile) on a chat window whose rows were
-// closed; skipped while one of its transfers still offers "取消", or while it
-// lists an offer the program still means to take. With `records`, offers
+// closed; skipped while one of its transfers still offers "取消", while it
+// lists an offer the program still means to take, or while a message for it
+// waits for the keyboard. With `records`, offers
 // given up earlier (closed failed rows without a target) are not waited for.
 void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform::Hwnd doHwd,
                  store::RecordStore* records = nullptr);

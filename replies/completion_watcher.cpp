@@ -5,6 +5,7 @@
 #include "core/shared_records.h"
 #include "platform/codes.h"
 #include "replies/completion_cycle.h"
+#include "replies/reply_queue.h"
 #include "store/record_store.h"
 
 namespace fetchora::replies {
@@ -76,6 +77,8 @@ bool TWathFileThread::stopRequested() {
 
 void TWathFileThread::cycle() {
   std::lock_guard<ILock> work(*rt_.workLock);
+  // Messages that waited for the keyboard go first, in their order.
+  SendWaitingReplies(rt_);
   CompletionCycle cycle(rt_, config_, records_, passedOver_);
   bool refresh = cycle.run();
   if (++cycles_ % kClosedChatCycles == 0) refresh = EndRowsOfClosedChats(rt_, records_) || refresh;

@@ -26,4 +26,6 @@ for stage in tests/wine/*/run.sh; do
 done
 # A busy desktop must not split a typed message or lose a step.
 [ -e tests/wine/roundtrip/run.sh ] && run_stage roundtrip-loaded tests/wine/roundtrip/run.sh LOADED=1
+# The same with input boxes that cannot be read, as QQ's own.
+[ -e tests/wine/roundtrip/run.sh ] && run_stage roundtrip-unreadable tests/wine/roundtrip/run.sh BOX_UNREADABLE=1
 ((${#failed[@]} == 0)) || { echo "failed wine stages: ${failed[*]}" >&2; exit 1; }

@@ -118,6 +118,17 @@ def listen_ms(opts, bounds):
     return bounds["listen_seconds"][opts.get("listen_index", 2)] * 1000
 
 
+def held_messages_ms(steps, back, offer_work_ms):
+    """What the messages held while keys did not reach the desktop cost the
+    worker when they come back (`back`: a "desktop.unlock" or the end of a
+    key lag): they are typed then, under the work lock, each offer's share
+    as the offer's own work."""
+    gone = {"desktop.unlock": ("desktop.lock",), "input.key_lag": ("input.key_lag",)}[back["do"]]
+    began = max([st["at"] for st in steps if st["do"] in gone and st["at"] < back["at"]], default=0)
+    return offer_work_ms * sum(1 for st in steps if st["do"] in ("chat.offer", "chat.resume")
+                               and began <= st["at"] <= back["at"])
+
+
 def liveness_bound(opts, steps, offer, bounds, start=None):
     """The latest an ordinary offer may arrive after it appeared (or first
     showed in its list): three listen intervals (one to be seen, one for a
@@ -150,6 +161,9 @@ def liveness_bound(opts, steps, offer, bounds, start=None):
                 extra += 1000
             elif st["do"] == "program.kill" and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 extra += kill_cost(steps, st, listen, LATE_DIALOG_HOLD_MS)
+            elif (st["do"] == "desktop.unlock" or (st["do"] == "input.key_lag" and not st.get("ms") and not st.get("never"))) \
+                    and start <= st["at"] <= start + bound:
+                extra += held_messages_ms(steps, st, OFFER_WORK_MS)
             elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
                 extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
@@ -416,6 +430,118 @@ def check_messages(report, opts, settled):
     return problems
 
 
+START_LINES = ["您好，现在是Fetchora，请在文件名上标明规格要求", "如有接收失败或中断，请重新发送！"]
+START_NAMES = "接收文件开始:"
+FINISHED_HEAD = re.compile(r"^成功接收（(\d+)）文件\(文件夹\):$")
+FAILED_HEAD = "接收文件失败:"
+
+
+def units(text):
+    """UTF-16 code units, as the program counts a message."""
+    return len(text.encode("utf-16-le")) // 2
+
+
+def is_head(line):
+    return line == START_LINES[0] or line == FAILED_HEAD or bool(FINISHED_HEAD.match(line))
+
+
+def assemble(sent):
+    """The chat's sent texts put back together into the messages the program
+    typed: a message the keys (or a line break taken as "send") broke went
+    out in parts, each after the one before, split at a line break. A part
+    that starts with no message's first line continues the message before."""
+    messages = []
+    for text in sent:
+        if messages and not is_head(text.split("\r\n")[0]):
+            messages[-1] += text if messages[-1].endswith("\r\n") else "\r\n" + text
+        else:
+            messages.append(text)
+    return messages
+
+
+def whole_message_problem(message, sig):
+    """What is wrong with an assembled message of the default templates:
+    every line of its template there, the signature line last, nothing of
+    another message in it."""
+    lines = message.split("\r\n")
+    if lines[-1] != sig:
+        return "does not end with its signature line"
+    body = lines[:-1]
+    if not body or not is_head(body[0]):
+        return "does not start as a message does"
+    if any(is_head(line) for line in body[1:]):
+        return "holds the start of another message"
+    if body[0] == START_LINES[0]:
+        if len(body) < 3 or body[1] != START_LINES[1] or not body[2].startswith(START_NAMES):
+            return "lacks lines of the start message"
+    elif body[0] == FAILED_HEAD:
+        if len(body) != 2:
+            return "is not a failed message with one name"
+    else:
+        if len(body) - 1 != int(FINISHED_HEAD.match(body[0]).group(1)):
+            return "does not list as many names as it counts"
+    return None
+
+
+MEANT = re.compile(r"^  SendChatMsg\(\) #(\d+) for chat (\d+), (\d+) units$")
+DROPPED = re.compile(r"^  SendChatMsg\(\) #(\d+) dropped \(chat (\d+), (\d+) units\)")
+
+
+def check_replies(report, opts, settled):
+    """Each message the program meant to send arrives whole, in order and
+    once, in one piece or in parts that follow each other, or it is dropped
+    whole with its diagnostics line; no message goes out glued to another;
+    no message is given up otherwise. The program names every message it
+    means to send (and every one it drops) in log channel 1; a program that
+    does not is held only to the shape of what arrived."""
+    problems = []
+    sig = opts.get("signature", "")
+    log1 = report.get("log", {}).get("1", [])
+    meant, dropped = {}, {}  # chat handle -> [(number, units)]
+    for line in log1:
+        m = MEANT.match(line)
+        if m:
+            meant.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
+        m = DROPPED.match(line)
+        if m:
+            dropped.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
+        if line.startswith("  SendChatMsg() not sent:"):
+            problems.append("a message was given up: %r" % line)
+    told = bool(meant)
+    for cid, c in report.get("chats", {}).items():
+        messages = assemble(c.get("sent", []))
+        if not sig:
+            # Without a signature a message ends with a line break, which QQ
+            # may take as "send" with the whole text before it.
+            messages = [m if m.endswith("\r\n") else m + "\r\n" for m in messages]
+        closed = c.get("state") == "closed"
+        for i, m in enumerate(messages):
+            if closed and i == len(messages) - 1:
+                continue  # a window that closed while a message was typed gets no more of it
+            fault = whole_message_problem(m, sig)
+            if fault:
+                problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
+        if not told:
+            continue
+        gone = dropped.get(c["handle"], [])
+        for d in gone:
+            if d not in meant.get(c["handle"], []):
+                problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
+        expected = [n for number, n in meant.get(c["handle"], []) if (number, n) not in gone]
+        got = [units(m) for m in messages]
+        if closed:
+            ok = not got or (got[:-1] == expected[:len(got) - 1] and len(got) <= len(expected)
+                             and got[-1] <= expected[len(got) - 1])
+        elif not settled:
+            ok = got == expected[:len(got)]
+        else:
+            ok = got == expected
+        if not ok:
+            problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
+                cid, got, expected, [n for _, n in gone]))
+    return problems
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
     bounds = report.get("bounds")
@@ -562,6 +688,7 @@ def check(scenario, report):
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
     problems += check_kills(scenario, report, opts, settled)
+    problems += check_replies(report, opts, settled)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

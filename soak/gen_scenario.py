@@ -59,6 +59,8 @@ def file_name(rng, kind):
 
 # How long after a launch the user first finds the main window ready.
 RELAUNCH_READY_MS = 1000
+# How long the program lets a chat message wait for the keyboard.
+REPLY_WAIT_LIMIT_MS = 120_000
 
 # The latest a late dialog may come after the click, QQ's lag included.
 LATE_DIALOG_LIMIT_MS = 9_000
@@ -552,6 +554,45 @@ class Gen:
                                                                      or dead_at(c2["at"] + 1000)):
                     drop |= {id(c1), id(c2)}
         self.steps = [s for s in self.steps if id(s) not in drop]
+    def keyboard_away(self, opts):
+        """Times when typed keys do not reach the desktop, and chats whose input
+        box cannot be read (as QQ's own): a locked workstation, shorter or
+        longer than the program lets a message wait; a modifier that shows
+        late or never for a while. From a random stream of their own. Returns
+        when the keys are all back."""
+        r = random.Random(self.seed * 104729 + 11)
+        back = 0
+        if r.random() < 0.25:
+            for st in self.steps:
+                if st["do"] == "chat.open" and r.random() < 0.5:
+                    st["box_readable"] = False
+            self.notes.append("box_unreadable")
+        busy = opts["busy_ms"]
+        locks = []
+        for _ in range(r.choice([0, 0, 1, 1, 2])):
+            long_lock = r.random() < 0.35
+            ms = r.randint(REPLY_WAIT_LIMIT_MS + 10_000, REPLY_WAIT_LIMIT_MS + 60_000) if long_lock \
+                else r.randint(2_000, 60_000)
+            locks.append((r.randint(1_500, busy), ms, long_lock))
+        for t, ms, long_lock in sorted(locks):
+            t = max(t, back + 1_000)  # one lock after the other
+            self.at(t, "desktop.lock")
+            self.at(t + ms, "desktop.unlock")
+            back = t + ms
+            self.notes.append("locked_long" if long_lock else "locked")
+        for _ in range(r.choice([0, 0, 0, 1])):
+            key = r.choice(["shift", "alt"])
+            t = r.randint(1_500, busy)
+            ms = r.randint(5_000, REPLY_WAIT_LIMIT_MS + 40_000)
+            if r.random() < 0.4:
+                self.at(t, "input.key_lag", key=key, never=True)
+                self.notes.append("key_never")
+            else:
+                self.at(t, "input.key_lag", key=key, ms=r.choice([40, 300, 800, 1600, 2500]))
+                self.notes.append("key_lag")
+            self.at(t + ms, "input.key_lag", key=key, ms=0)
+            back = max(back, t + ms)
+        return back
 
     # --- the whole scenario ---------------------------------------------
     def build(self):
@@ -608,6 +649,7 @@ class Gen:
         if opts.get("allow_ext"):
             ini += "ckEnableExt=1\r\n"
         self.kills(opts)
+        keys_back = self.keyboard_away(opts)
 
         # A task started while the database is held stays stopped and the user
         # is shown the error (that is the rule): long locks keep off the user's
@@ -619,7 +661,7 @@ class Gen:
 
         # Quiet tail: every open chat in view again, then nothing for long
         # enough that every transfer, late dialog and watcher cycle is over.
-        t = opts["busy_ms"] + 2000
+        t = max(opts["busy_ms"], keys_back) + 2000
         for cid in self.open_chats():  # the program may have minimised some itself
             self.at(t, "chat.restore", chat=cid)
         offers = sum(1 for s in self.steps if s["do"] == "chat.offer")

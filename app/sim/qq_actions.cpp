@@ -69,6 +69,7 @@ void QQActions::apply(const Step& step) {
     if (a.contains("click_lag")) setup.clickLagMs = a["click_lag"].get<std::uint32_t>();
     setup.shiftLostAtEnter = a.value("shift_lost_at_enter", 0);
     setup.altLostAtSend = a.value("alt_lost_at_send", 0);
+    setup.boxReadable = a.value("box_readable", true);
     world_.openChat(setup);
     return;
   }

@@ -309,6 +309,8 @@ class Runner {
     }
     if (act == "db.lock") return lockDatabase(a["ms"].get<std::uint32_t>());
     if (act == "file.lock") return lockFile(a["path"].get<std::string>(), a["ms"].get<std::uint32_t>());
+    if (act == "desktop.lock") return desk_.simInput().lock();
+    if (act == "desktop.unlock") return desk_.simInput().unlock();
     if (act == "input.key_lag") {
       const std::uint32_t key = a["key"] == "shift" ? platform::vk::kShift : platform::vk::kMenu;
       return desk_.simInput().setKeyLag(key, a.value("ms", 0u), a.value("never", false));

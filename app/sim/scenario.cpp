@@ -41,7 +41,8 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
         {"rect", Kind::Rect, true},
         {"minimised", Kind::Bool, false},
         {"tree", Kind::String, false},
-        {"history", Kind::Number, false}}},
+        {"history", Kind::Number, false},
+        {"box_readable", Kind::Bool, false}}},
       {"chat.offer",
        {{"chat", Kind::String, true},
         {"name", Kind::String, true},
@@ -74,6 +75,8 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"db.lock", {{"ms", Kind::Number, true}}},
       {"program.kill", {{"unsynced", Kind::String, false}, {"seed", Kind::Number, false}}},
       {"file.lock", {{"path", Kind::String, true}, {"ms", Kind::Number, true}}},
+      {"desktop.lock", {}},
+      {"desktop.unlock", {}},
       {"input.key_lag",
        {{"key", Kind::String, true}, {"ms", Kind::Number, false}, {"never", Kind::Bool, false}}},
   };

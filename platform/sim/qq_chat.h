@@ -77,6 +77,9 @@ struct ChatSpec {
   // own, or, under Wine, another window took the focus.
   int shiftLostAtEnter = 0;
   int altLostAtSend = 0;
+  // false: the input box cannot be read from outside (no window of an edit
+  // class of its own), as QQ's own box draws itself inside the chat window.
+  bool boxReadable = true;
 };
 
 class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqChat> {
@@ -129,6 +132,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   std::vector<Point> clicks() const;
   const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
+  bool boxReadable() const { return spec_.boxReadable; }
   const std::vector<QqOffer>& offers() const { return offers_; }
   const QqOffer* findOffer(const std::string& name) const;
   // Every offer the chat ever listed, in the order they came.

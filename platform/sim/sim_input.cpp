@@ -11,13 +11,27 @@ SimInput::SimInput(Kernel& kernel, SimWindows& windows)
     : kernel_(kernel), windows_(windows), lastInput_(kernel.tickCount()) {}
 
 void SimInput::keyDown(std::uint32_t vk) {
+  if (locked_) return;
   changeKey(vk, true);
   touched();
 }
 
 void SimInput::keyUp(std::uint32_t vk) {
+  if (locked_) return;
   changeKey(vk, false);
   touched();
+}
+
+void SimInput::lock() {
+  locked_ = true;
+  ++lockEpoch_;
+  down_.clear();
+}
+
+void SimInput::unlock() {
+  locked_ = false;
+  ++lockEpoch_;
+  down_.clear();
 }
 
 void SimInput::setKeyLag(std::uint32_t vk, std::uint32_t ms, bool never) {
@@ -28,7 +42,11 @@ void SimInput::setKeyLag(std::uint32_t vk, std::uint32_t ms, bool never) {
 }
 
 void SimInput::changeKey(std::uint32_t vk, bool down) {
-  auto apply = [this, vk, down] { down ? void(down_.insert(vk)) : void(down_.erase(vk)); };
+  const std::uint64_t epoch = lockEpoch_;
+  auto apply = [this, vk, down, epoch] {
+    if (epoch != lockEpoch_) return;
+    down ? void(down_.insert(vk)) : void(down_.erase(vk));
+  };
   const auto lag = lag_.find(vk);
   if (lag == lag_.end()) return apply();
   if (down && lag->second.never) return;
@@ -40,7 +58,7 @@ std::optional<std::string> SimInput::inputBoxText(Hwnd window) {
   const SimWindow* w = windows_.table().find(window);
   if (!w) return std::nullopt;
   const auto chat = std::dynamic_pointer_cast<QqChat>(w->behaviour);
-  if (!chat) return std::nullopt;
+  if (!chat || !chat->boxReadable()) return std::nullopt;
   return chat->inputText();
 }
 

@@ -18,8 +18,9 @@ class SimInput : public platform::IInput {
 
   void keyDown(std::uint32_t vk) override;
   void keyUp(std::uint32_t vk) override;
-  bool isKeyDown(std::uint32_t vk) override { return down_.count(vk) != 0; }
-  bool isKeyDownGlobally(std::uint32_t vk) override { return down_.count(vk) != 0; }
+  bool isKeyDown(std::uint32_t vk) override { return !locked_ && down_.count(vk) != 0; }
+  bool isKeyDownGlobally(std::uint32_t vk) override { return isKeyDown(vk); }
+  bool inputDesktopIsUsers() override { return !locked_; }
   // The input box of a simulated QQ chat window.
   std::optional<std::string> inputBoxText(Hwnd window) override;
   std::uint32_t scanCode(std::uint32_t vk) override;
@@ -35,6 +36,13 @@ class SimInput : public platform::IInput {
   // only `ms` later (0: at once, as normally); with `never` a press of that
   // key never shows at all.
   void setKeyLag(std::uint32_t vk, std::uint32_t ms, bool never = false);
+
+  // The workstation is locked (or a remote session minimised): synthetic
+  // keys go nowhere and every key reads up, while posted and sent messages,
+  // dialogs and transfers go on. Unlocking leaves every key up.
+  void lock();
+  void unlock();
+  bool locked() const { return locked_; }
 
   // Real clicks delivered so far.
   int clickCount() const { return clicks_; }
@@ -53,6 +61,10 @@ class SimInput : public platform::IInput {
   Kernel& kernel_;
   SimWindows& windows_;
   std::set<std::uint32_t> down_;
+  bool locked_ = false;
+  // Counts lock and unlock: a change of a key made before either of them
+  // and shown late is lost with the desktop it was made on.
+  std::uint64_t lockEpoch_ = 0;
   std::map<std::uint32_t, KeyLag> lag_;
   Point cursor_{400, 300};
   Hwnd pressedOn_ = 0;

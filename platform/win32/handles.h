@@ -42,6 +42,15 @@ struct LibraryTraits {
 };
 using UniqueLibrary = UniqueResource<LibraryTraits>;
 
+// A desktop opened with OpenInputDesktop.
+struct DesktopTraits {
+  using Value = HDESK;
+  static Value none() { return nullptr; }
+  static bool valid(Value v) { return v != nullptr; }
+  static void close(Value v) { CloseDesktop(v); }
+};
+using UniqueDesktop = UniqueResource<DesktopTraits>;
+
 // Memory that a system call allocated with LocalAlloc (FormatMessageW).
 struct LocalMemoryTraits {
   using Value = void*;

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
 
@@ -59,6 +60,16 @@ bool Win32Input::isKeyDown(std::uint32_t vk) {
 
 bool Win32Input::isKeyDownGlobally(std::uint32_t vk) {
   return GetAsyncKeyState(static_cast<int>(vk)) < 0;
+}
+
+bool Win32Input::inputDesktopIsUsers() {
+  const UniqueDesktop desktop(OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS));
+  if (!desktop) return false;
+  wchar_t name[64] = {};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationW(desktop.get(), UOI_NAME, name, sizeof(name) - sizeof(wchar_t), &needed))
+    return false;
+  return lstrcmpiW(name, L"Default") == 0;
 }
 
 std::optional<std::string> Win32Input::inputBoxText(platform::Hwnd window) {

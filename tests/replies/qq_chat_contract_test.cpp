@@ -86,7 +86,9 @@ TEST_F(QqChatContractTest, AChatThatStillOffersAFileIsNeitherMinimisedNorClosed)
 }
 
 // A modifier press that shows on the desktop late, or never: QQ sends
-// either the whole message or nothing, never a part of it.
+// either the whole message or nothing, never a part of it, and nothing is
+// left in its box (a key too slow for the probe before typing keeps the
+// message waiting).
 struct LateKeyCase {
   const char* label;
   std::uint32_t key;
@@ -106,9 +108,7 @@ TEST_P(LateKeyTest, AMessageIsSentWholeOrNotAtAll) {
   const std::string whole = std::string("第一行\r\n第二行\r\n") + kSignature;
   runProgram([&](core::Runtime& rt) { SendChatMsg(rt, chat->handle(), "第一行\r\n第二行"); });
   EXPECT_EQ(chat->sent(), c.sent ? std::vector<std::string>{whole} : std::vector<std::string>{});
-  if (!c.sent) {
-    EXPECT_EQ(chat->inputText(), c.key == platform::vk::kShift ? "第一行" : whole);
-  }
+  EXPECT_EQ(chat->inputText(), "");
   EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kShift));
   EXPECT_FALSE(desk().input().isKeyDown(platform::vk::kMenu));
 }

@@ -130,6 +130,69 @@ TEST_F(QqTest, ImeCharsWithShiftEnterAndAltSAreSentAsOneMessage) {
   EXPECT_EQ(chat->state(), "minimised");
 }
 
+// A locked workstation: the program's keys go nowhere and read up, yet a
+// posted click opens QQ's dialog, typed characters reach the box and the
+// transfer goes on. Unlocking leaves every key up, also one pressed late
+// before the lock.
+TEST_F(QqTest, ALockedDesktopTakesNoKeysButMessagesClicksAndTransfers) {
+  chat->offer(file("a.txt"));
+  bool keyDuringLock = true, userDesktopDuringLock = true, dialogDuringLock = false, keyAfterUnlock = true;
+  bool userDesktopAfter = false, keyWorksAfter = false;
+  runProgram([&] {
+    auto& in = desk().input();
+    desk().simInput().setKeyLag(vk::kMenu, 50);
+    in.keyDown(vk::kMenu);  // shows only after the lock: lost with it
+    desk().simInput().lock();
+    in.keyDown(vk::kShift);
+    keyDuringLock = in.isKeyDown(vk::kShift) || in.isKeyDownGlobally(vk::kShift);
+    userDesktopDuringLock = in.inputDesktopIsUsers();
+    desk().windows().sendMessage(chat->handle(), wm::kImeChar, u'x', 0);
+    ASSERT_TRUE(side.clickAction(chat->handle(), "a.txt", "另存为"));
+    side.sleep(300);
+    dialogDuringLock = dialogTitled("另存为") != 0;
+    side.sleep(100);
+    desk().simInput().unlock();
+    keyAfterUnlock = in.isKeyDown(vk::kShift) || in.isKeyDown(vk::kMenu);
+    userDesktopAfter = in.inputDesktopIsUsers();
+    in.keyDown(vk::kShift);
+    keyWorksAfter = in.isKeyDown(vk::kShift);
+    in.keyUp(vk::kShift);
+  });
+  EXPECT_FALSE(keyDuringLock);
+  EXPECT_FALSE(userDesktopDuringLock);
+  EXPECT_TRUE(dialogDuringLock);
+  EXPECT_EQ(chat->inputText(), "x");
+  EXPECT_FALSE(keyAfterUnlock);
+  EXPECT_TRUE(userDesktopAfter);
+  EXPECT_TRUE(keyWorksAfter);
+}
+
+// QQ's own input box draws itself inside the chat window: the program
+// cannot read it, while typing and sending work as ever.
+TEST_F(QqTest, AChatWhoseBoxCannotBeReadStillTakesTypingAndAltS) {
+  ChatSpec setup;
+  setup.id = "bob";
+  setup.account = "10001";
+  setup.title = "Bob";
+  setup.boxReadable = false;
+  QqChat& bob = qq.openChat(setup);
+  std::optional<std::string> readable, unreadable;
+  runProgram([&] {
+    auto& w = desk().windows();
+    auto& in = desk().input();
+    w.sendMessage(bob.handle(), wm::kImeChar, u'b', 0);
+    w.sendMessage(chat->handle(), wm::kImeChar, u'a', 0);
+    readable = in.inputBoxText(chat->handle());
+    unreadable = in.inputBoxText(bob.handle());
+    in.keyDown(vk::kMenu);
+    w.sendMessage(bob.handle(), wm::kKeyDown, 0x53, (in.scanCode(0x53) << 16) | 1);
+    in.keyUp(vk::kMenu);
+  });
+  EXPECT_EQ(readable, std::optional<std::string>("a"));
+  EXPECT_EQ(unreadable, std::nullopt);
+  EXPECT_EQ(bob.sent(), std::vector<std::string>{"b"});
+}
+
 TEST_F(QqTest, FiveOffersGoThroughOneFolderDialogOpenedBelowTheList) {
   for (int i = 1; i <= 3; ++i) chat->offer(file("p" + std::to_string(i) + ".jpg"));
   chat->resume("r.doc");  // a transfer to resume counts among the five and goes on where it was going

@@ -45,6 +45,7 @@ void checkInputBox(platform::IInput& input, Checks& c) {
 void checkInput(Win32Platform& os, Checks& c) {
   auto& input = os.input();
   c.expect("input: scan code of Return", input.scanCode(platform::vk::kReturn) == 0x1C);
+  c.expect("input: the input desktop is the user's", input.inputDesktopIsUsers());
   input.setCursorPos({123, 45});
   c.expect("input: cursor moved", input.cursorPos() == platform::Point{123, 45});
   const auto before = os.clock().tickCount();

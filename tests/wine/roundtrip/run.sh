@@ -10,6 +10,8 @@
 #   tests/wine/roundtrip/run.sh [BUILD_DIR]
 #   LOADED=1 tests/wine/roundtrip/run.sh [BUILD_DIR]   the same on a busy machine
 #     (a CPU hog per core and a compile loop, see load.sh)
+#   BOX_UNREADABLE=1 ...   the client's input boxes cannot be read from outside, as QQ's own
+#     (the program then cannot see what stands in them)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
@@ -22,7 +24,7 @@ for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe; do
 done
 command -v sqlcipher >/dev/null || { echo "needs the sqlcipher command (package sqlcipher)" >&2; exit 1; }
 started=$(date +%s)
-wine_begin "roundtrip${LOADED:+-loaded}"
+wine_begin "roundtrip${LOADED:+-loaded}${BOX_UNREADABLE:+-unreadable}"
 if [ -n "${LOADED:-}" ]; then
   . "$here/load.sh"
   trap 'load_end; wine_end' EXIT
@@ -92,7 +94,7 @@ probe --show TLogForm minimise || true  # it keeps collecting lines
 out=$WINE_WORK/out
 log=$out/fakeqq.log
 wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/roundtrip.script")" \
-  --out "$(winpath "$out")" --hold-ms 2000 --receive-folder 'C:\QQFiles'
+  --out "$(winpath "$out")" --hold-ms 2000 --receive-folder 'C:\QQFiles' ${BOX_UNREADABLE:+--box-unreadable}
 
 # Screenshots of the moments that matter, taken when the client's journal
 # reaches them; a dialog that was confirmed waits (hold) until its shot is

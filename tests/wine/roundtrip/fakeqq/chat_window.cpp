@@ -59,8 +59,9 @@ void ChatWindow::open() {
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChatWindow::windowProc));
-  inputMirror_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 10, 10,
-                                 hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (setup_.boxReadable)
+    inputMirror_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 10, 10,
+                                   hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   journal_.event(setup_.id, L"open " + std::to_wstring(reinterpret_cast<UINT_PTR>(hwnd_)));
 }

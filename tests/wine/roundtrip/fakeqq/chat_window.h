@@ -33,6 +33,9 @@ struct ChatSetup {
   std::wstring title;
   RECT rect{};
   std::wstring receiveFolder;  // where the dialogs start
+  // false: no Edit child mirrors the input box, which then cannot be read
+  // from outside, as QQ's own box cannot.
+  bool boxReadable = true;
 };
 
 // Where the client's failed transfers were going (UTF-8), by account and

@@ -1,6 +1,6 @@
 // fakeqq.exe: a test client that shows QQ's windows as the receiving program
 // expects them. Started as QQ.exe:
-//   fakeqq.exe SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR]
+//   fakeqq.exe SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR] [--box-unreadable]
 // Given one of the probes of fakeqq/probes.h instead, it looks at the desktop
 // for the stage script and ends.
 #include <windows.h>
@@ -36,6 +36,7 @@ class OleSession {
 int runClient(const std::vector<std::wstring>& args) {
   std::wstring script, out = L".", receive = L"C:\\users\\Public\\Documents\\Tencent Files";
   DWORD holdMs = 0;
+  bool boxReadable = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     if (args[i] == L"--out" && more)
@@ -44,12 +45,14 @@ int runClient(const std::vector<std::wstring>& args) {
       holdMs = static_cast<DWORD>(std::stoul(args[++i]));
     else if (args[i] == L"--receive-folder" && more)
       receive = args[++i];
+    else if (args[i] == L"--box-unreadable")
+      boxReadable = false;
     else
       script = args[i];
   }
   OleSession ole;  // an apartment for the accessibility objects and the folder dialog
   Journal journal(out, holdMs);
-  QqWorld world(journal, readScript(script), receive);
+  QqWorld world(journal, readScript(script), receive, boxReadable);
   world.start();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -65,7 +68,8 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv, argv + argc);
   if (const auto probed = runProbe(args)) return *probed;
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: fakeqq SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR]\n");
+    std::fprintf(stderr,
+                 "usage: fakeqq SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR] [--box-unreadable]\n");
     return 2;
   }
   try {

@@ -21,8 +21,11 @@ HWND openExchangeWindow(const std::wstring& account) {
 
 }  // namespace
 
-QqWorld::QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder)
-    : journal_(journal), steps_(std::move(steps)), receiveFolder_(std::move(receiveFolder)) {}
+QqWorld::QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder, bool boxReadable)
+    : journal_(journal),
+      steps_(std::move(steps)),
+      receiveFolder_(std::move(receiveFolder)),
+      boxReadable_(boxReadable) {}
 
 QqWorld::~QqWorld() {
   if (ticker_) DestroyWindow(ticker_);
@@ -107,8 +110,12 @@ void QqWorld::run(const Step& s) {
     if (!exchange_.count(account)) exchange_[account] = openExchangeWindow(account);
     journal_.event(L"", L"qq.start " + account);
   } else if (s.action == L"chat.open") {
-    ChatSetup setup{s.text(L"chat"), s.text(L"account"), s.text(L"title"), s.rect(L"rect"),
-                    receiveFolder_ + L"\\" + s.text(L"account") + L"\\FileRecv"};
+    ChatSetup setup{s.text(L"chat"),
+                    s.text(L"account"),
+                    s.text(L"title"),
+                    s.rect(L"rect"),
+                    receiveFolder_ + L"\\" + s.text(L"account") + L"\\FileRecv",
+                    boxReadable_};
     SHCreateDirectoryExW(nullptr, setup.receiveFolder.c_str(), nullptr);
     auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_, typing_);
     window->open();

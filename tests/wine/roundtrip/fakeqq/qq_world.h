@@ -18,7 +18,8 @@ namespace fakeqq {
 
 class QqWorld {
  public:
-  QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder);
+  // `boxReadable` false: the chats' input boxes cannot be read from outside.
+  QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder, bool boxReadable = true);
   ~QqWorld();
   QqWorld(const QqWorld&) = delete;
   QqWorld& operator=(const QqWorld&) = delete;
@@ -41,6 +42,7 @@ class QqWorld {
   Journal& journal_;
   std::vector<Step> steps_;
   std::wstring receiveFolder_;
+  bool boxReadable_;
   std::size_t next_ = 0;
   DWORD start_ = 0;
   HWND ticker_ = nullptr;  // a message-only window whose timer runs the steps
