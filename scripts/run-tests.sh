@@ -9,7 +9,7 @@
 #   scripts/run-tests.sh [PHASE...]     e.g. scripts/run-tests.sh native wine-roundtrip
 #
 # Phases: deps, native, asan, windows, wine-<stage> (each tests/wine/<stage>),
-# wine-roundtrip-loaded. The output of each phase goes to
+# wine-roundtrip-loaded, wine-roundtrip-unreadable (QQ's input boxes cannot be read). The output of each phase goes to
 # build/test-logs/<phase>.log; the end of a failed phase's log is shown.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ for stage in tests/wine/*/run.sh; do
 done
 all_phases=(deps native asan windows)
 for s in "${stages[@]}"; do all_phases+=("wine-$s"); done
-[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded)
+[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded wine-roundtrip-unreadable)
 if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
 # --- the phases ------------------------------------------------------------
@@ -84,6 +84,7 @@ run_phase() {
       asan) phase_asan ;;
       windows) phase_windows ;;
       wine-roundtrip-loaded) phase_wine roundtrip LOADED=1 ;;
+      wine-roundtrip-unreadable) phase_wine roundtrip BOX_UNREADABLE=1 ;;
       wine-*) phase_wine "${name#wine-}" ;;
       *) echo "no phase $name (phases: ${all_phases[*]})" && false ;;
     esac >"$logs/$name.log" 2>&1
