@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "core/program_files.h"
+#include "core/program_files.h"
 #include "core/runtime.h"
 
 namespace fetchora::intake {
 
-inline constexpr const char* kHookLibraryName = "daZurazo.dll";
+inline constexpr const char* kHookLibraryName = core::kHookLibraryName;
 
 class HookLibrary {
  public:

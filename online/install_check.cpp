@@ -1,7 +1,7 @@
 #include "online/install_check.h"
 
+#include "core/program_files.h"
 #include "core/text.h"
-#include "intake/hook_library.h"
 #include "online/signature_check.h"
 #include "online/version.h"
 #include "platform/file_system.h"
@@ -14,13 +14,13 @@ FileVersion OwnFileVersion() {
 
 std::string LibraryMismatch(platform::IFileSystem& files, const std::string& folder,
                             const FileVersion& version) {
-  const std::string path = folder + intake::kHookLibraryName;
+  const std::string path = folder + core::kHookLibraryName;
   std::string bytes;
   try {
     if (!files.fileExists(path)) return {};
     bytes = files.readFile(path);
   } catch (const std::exception& e) {
-    return std::string(intake::kHookLibraryName) + " cannot be read: " + e.what();
+    return std::string(core::kHookLibraryName) + " cannot be read: " + e.what();
   }
   // No program file at all: the system does not load it either, and the
   // program goes on without it.
@@ -31,13 +31,13 @@ std::string LibraryMismatch(platform::IFileSystem& files, const std::string& fol
   } catch (const NoVersionResource&) {
     return {};
   } catch (const SignatureError& e) {
-    return std::string(intake::kHookLibraryName) + ": " + e.what();
+    return std::string(core::kHookLibraryName) + ": " + e.what();
   }
-  if (!core::SameText(info.originalFilename, intake::kHookLibraryName))
-    return std::string(intake::kHookLibraryName) + " is a copy of \"" + info.originalFilename + "\"";
+  if (!core::SameText(info.originalFilename, core::kHookLibraryName))
+    return std::string(core::kHookLibraryName) + " is a copy of \"" + info.originalFilename + "\"";
   if (info.fileVersion != version)
-    return std::string(intake::kHookLibraryName) + " is version " + info.fileVersion.text() +
-           ", the program " + version.text();
+    return std::string(core::kHookLibraryName) + " is version " + info.fileVersion.text() + ", the program " +
+           version.text();
   return {};
 }
 

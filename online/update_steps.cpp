@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/program_files.h"
 #include "core/runtime.h"
 #include "core/text.h"
-#include "intake/hook_library.h"
 #include "online/install_check.h"
 #include "online/update_names.h"
 #include "online/update_record.h"
@@ -98,7 +98,7 @@ void CheckTogether(UpdateRun& run, const std::vector<StagedFile>& staged) {
   // A library the update leaves in place must already be the new version's.
   const std::string folder = run.rt.GCF.AppPath;
   const bool libraryListed = std::any_of(staged.begin(), staged.end(), [&](const StagedFile& f) {
-    return core::SameText(FileNameOf(f.target), intake::kHookLibraryName);
+    return core::SameText(FileNameOf(f.target), core::kHookLibraryName);
   });
   if (!libraryListed) {
     const std::string mismatch = LibraryMismatch(run.rt.os.files(), folder, version);

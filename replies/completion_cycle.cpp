@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "core/window_snapshot.h"
 #include "platform/codes.h"
-#include "replies/acc_item_search.h"
+#include "core/acc_item_search.h"
 #include "replies/reply_messaging.h"
 
 namespace fetchora::replies {

@@ -1,8 +1,8 @@
 #include "shell/task_control.h"
 
+#include "core/acc_item_search.h"
 #include "core/naming_rules.h"
 #include "core/text.h"
-#include "replies/acc_item_search.h"
 
 namespace fetchora::shell {
 
@@ -133,8 +133,8 @@ void TaskControl::settleNotedTargets() {
   std::vector<store::SavingUpdate> taken;
   for (const store::RevRow& row : records.TargetedRecorded()) {
     const auto chat = static_cast<Hwnd>(row.Handle.value_or(0));
-    const std::int32_t listed = replies::CountAccItems(rt_, chat, row.Name);
-    if (listed > replies::CountAccItemsInTransfer(rt_, chat, row.Name)) continue;  // still "另存为"
+    const std::int32_t listed = core::CountAccItems(rt_, chat, row.Name);
+    if (listed > core::CountAccItemsInTransfer(rt_, chat, row.Name)) continue;  // still "另存为"
     taken.push_back({row.ID, true, {}, {}});
   }
   records.MarkSavingBatch(taken);

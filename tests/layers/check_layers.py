@@ -43,7 +43,8 @@ ALLOWED = {
     # The hook library stands alone: it is loaded into other processes.
     "app/hook": set(),
     # fetchora-sim: the program on the simulated desktop.
-    "app/sim": {"platform", "platform/sim", "core", "app/program"},
+    # It reports the program's own bounds beside what the simulated desktop saw.
+    "app/sim": {"platform", "platform/sim", "core", "app/program", "engine", "replies", "shell"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

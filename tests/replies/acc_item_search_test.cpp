@@ -1,4 +1,4 @@
-#include "replies/acc_item_search.h"
+#include "core/acc_item_search.h"
 
 #include <gtest/gtest.h>
 

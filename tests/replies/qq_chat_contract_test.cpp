@@ -4,7 +4,7 @@
 
 #include "platform/codes.h"
 #include "platform/sim/qq_world.h"
-#include "replies/acc_item_search.h"
+#include "core/acc_item_search.h"
 #include "replies/completion_cycle.h"
 #include "replies/reply_messaging.h"
 #include "reply_fixture.h"

@@ -10,7 +10,7 @@
 #include "core/runtime.h"
 #include "platform/accessibility.h"
 
-namespace fetchora::replies {
+namespace fetchora::core {
 
 // Scope markers of the walk: anywhere, or below a list item.
 constexpr std::int32_t kScopeAny = 0;
@@ -41,4 +41,4 @@ std::vector<std::string> ListItemsOffering(core::Runtime& rt, platform::Hwnd hwn
 bool SearchAccTree(core::Runtime& rt, const std::shared_ptr<platform::IAccObject>& acc, std::int32_t scope,
                    const std::string& name);
 
-}  // namespace fetchora::replies
+}  // namespace fetchora::core

@@ -1,10 +1,10 @@
-#include "replies/acc_item_search.h"
+#include "core/acc_item_search.h"
 
 #include "core/acc_text.h"
 #include "core/text.h"
 #include "platform/codes.h"
 
-namespace fetchora::replies {
+namespace fetchora::core {
 
 using namespace platform;
 
@@ -174,4 +174,4 @@ std::vector<std::string> ListItemsOffering(core::Runtime& rt, Hwnd hwnd,
   return names;
 }
 
-}  // namespace fetchora::replies
+}  // namespace fetchora::core
