@@ -308,18 +308,20 @@ TEST_F(IntakeTest, APopupsSaveAsDeepInTheTreeIsClicked) {
 // A chat window's own Save-as dialog is open (the worker fills it, or it came
 // late for its offer) when a pop-up's "另存为" is clicked: the pass closes only
 // the dialog its own click opened, whoever's dialog comes first.
-TEST_F(IntakeTest, APopupClickLeavesAChatsSaveAsDialogOpen) {
-  for (const bool popupOpensOne : {false, true}) {
-    SCOPED_TRACE(popupOpensOne ? "the pop-up opens a dialog" : "the pop-up opens none");
+class PopupBesideAChatsDialog : public IntakeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PopupBesideAChatsDialog, LeavesTheChatsSaveAsDialogOpen) {
+  {
+    const bool popupOpensOne = GetParam();
     const Hwnd chat = open("Alice", {100, 100, 900, 700});
     sim::QqDialogSpec chatsOwn;
     chatsOwn.offeredName = "a.txt";
     chatsOwn.owner = chat;
     chatsOwn.rect = {160, 160, 720, 580};
     chatsOwn.process = qq_;
+    chatsOwn.thread = desk().foreignThread(qq_);
     auto chatDialog = std::make_shared<sim::QqDialog>(
         desk().simWindows(), desk().simFiles(), chatsOwn, [](const std::string&) {}, [] {});
-    chatDialog->open();
     auto popup = std::make_shared<PopupWindow>();
     std::shared_ptr<sim::QqDialog> popupDialog;
     popup->onClick = [&](Hwnd self) {
@@ -334,6 +336,7 @@ TEST_F(IntakeTest, APopupClickLeavesAChatsSaveAsDialogOpen) {
     open("", {0, 0, 220, 135});
     behaviour_.reset();
     withIntake([&](core::Runtime& rt, Host&, Intake& intake, Panes&) {
+      chatDialog->open();
       intake.ListenFileTimer();
       serve(rt);
     });
@@ -344,6 +347,8 @@ TEST_F(IntakeTest, APopupClickLeavesAChatsSaveAsDialogOpen) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PopupDialog, PopupBesideAChatsDialog, ::testing::Bool());
 
 }  // namespace
 }  // namespace fetchora::intake
