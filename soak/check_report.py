@@ -222,6 +222,9 @@ def check_kills(scenario, report, opts, settled):
             continue
         if st.get("dialog", "normal") != "normal" or st.get("result", "ok") == "interrupt":
             continue
+        # Refused by the extension filter, or a name Windows cannot hold: never taken.
+        if not accepted(opts, st["name"]) or not usable(st["name"]):
+            continue
         if names[cid].count(st["name"].strip().lower()) > 1 or any(c in st["name"] for c in '"<>|*?'):
             continue
         chat = chats.get(cid, {})

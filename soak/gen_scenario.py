@@ -508,7 +508,7 @@ class Gen:
         watcher deciding) and started again after a random pause. Each sync of
         the database then takes the disk's time, so that a kill may land inside
         a commit. From a random stream of their own."""
-        r = random.Random(self.seed * 104729 + 11)
+        r = random.Random(self.seed * 104729 + 41)
         if r.random() >= 0.3:
             return
         offers = [s for s in self.steps if s["do"] == "chat.offer" and s["at"] < opts["busy_ms"] - 8000]
@@ -560,7 +560,7 @@ class Gen:
         longer than the program lets a message wait; a modifier that shows
         late or never for a while. From a random stream of their own. Returns
         when the keys are all back."""
-        r = random.Random(self.seed * 104729 + 11)
+        r = random.Random(self.seed * 104729 + 43)
         back = 0
         if r.random() < 0.25:
             for st in self.steps:
