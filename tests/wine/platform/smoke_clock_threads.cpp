@@ -16,9 +16,11 @@ void checkClock(Win32Platform& os, Checks& c) {
   const auto before = clock.tickCount();
   clock.sleep(50);
   const auto elapsed = platform::ticksBetween(before, clock.tickCount());
-  // Never early; late only as far as a loaded machine makes it.
-  c.expect("clock: sleep(50) lets 40 ms to 10 s pass (" + std::to_string(elapsed) + " ms)",
-           elapsed >= 40 && elapsed < 10000);
+  // Never early by more than the tick count's own step (the system's timer
+  // advances it 10 to 16 ms at a time); late only as far as a loaded machine
+  // makes it.
+  c.expect("clock: sleep(50) lets 34 ms to 10 s pass (" + std::to_string(elapsed) + " ms)",
+           elapsed >= 34 && elapsed < 10000);
   const auto now = clock.localTime();
   c.expect("clock: local time is a plausible date",
            now.Year >= 2020 && now.Month >= 1 && now.Month <= 12 && now.DayOfWeek >= 0 && now.DayOfWeek <= 6);
