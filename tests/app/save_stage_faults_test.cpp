@@ -31,7 +31,7 @@ json RunAlice(std::uint64_t until, const std::string& settings, const std::strin
       {"at": 0, "do": "launch"},
       {"at": 100, "do": "ui.open_log", "code": "8830417"},
       {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
-      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700])" +
+      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice")" +
                          chatOptions + R"(},
       )" + steps + R"(
     ]})");
@@ -79,15 +79,16 @@ struct FaultCase {
   std::string settings;
   std::string steps;
   std::function<void(const json&)> expect;
-  std::string chatOptions = {};  // more fields of Alice's chat.open
+  // More fields of Alice's chat.open; her window is 600 high unless they say.
+  std::string chatOptions = R"(, "rect": [100, 100, 900, 700])";
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
   *os << c.what;
 }
 
-// Nine long transfers fill QQ's list (it shows nine rows); a tenth offer
-// lies below its visible part.
+// Nine long transfers fill QQ's list (in a window 560 high it shows eight
+// rows whole and part of the ninth); a tenth offer lies wholly below it.
 std::string LongList() {
   std::string steps;
   for (int i = 1; i <= 9; ++i) {
@@ -103,7 +104,8 @@ const FaultCase kCases[] = {
      [](const json& r) {
        EXPECT_TRUE(Received(r, "tenth.txt"));
        EXPECT_EQ(ToldFailed(r, "tenth.txt"), 0);
-     }},
+     },
+     R"(, "rect": [100, 100, 900, 660])"},
     {"offers the extension filter refuses stop QQ's save-all", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "b.txt") + "," + Offer(2500, "c.txt") + "," +
@@ -162,7 +164,7 @@ const FaultCase kCases[] = {
          EXPECT_EQ(ToldFailed(r, name), 0) << name;
        }
      },
-     R"(, "click_lag": 2500)"},
+     R"(, "rect": [100, 100, 900, 700], "click_lag": 2500)"},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),
