@@ -189,16 +189,11 @@ def kill_cost(steps, kill, listen, hold_ms):
 FAIL_REASONS = ("the transfer failed", "the chat window went away")
 
 
-def check_kills(scenario, report, opts, settled):
-    """With the program killed mid-receive and started again: once settled,
-    every offer the program means to take (an ordinary offer in an ordinary
-    chat, its dialog working, a name unique in its chat) ends with exactly one
-    row, received, or failed for a reason of FAIL_REASONS."""
-    if "kill" not in opts.get("notes", []) or not settled:
-        return []
-    steps = scenario.get("steps", [])
-    chats = report.get("chats", {})
-    quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
+def chat_facts(steps):
+    """What the steps say of each chat: the chats that are no ordinary window
+    (a tree of their own, vanishing, closed or resumed by the scenario), each
+    chat's account, the names offered in each, and the accounts whose QQ
+    quits."""
     odd, account, names = set(), {}, {}
     for st in steps:
         cid = st.get("chat")
@@ -210,6 +205,19 @@ def check_kills(scenario, report, opts, settled):
             odd.add(cid)
         elif st["do"] == "chat.offer":
             names.setdefault(cid, []).append(st["name"].strip().lower())
+    return odd, account, names, {st["account"] for st in steps if st["do"] == "qq.quit"}
+
+
+def check_kills(scenario, report, opts, settled):
+    """With the program killed mid-receive and started again: once settled,
+    every offer the program means to take (an ordinary offer in an ordinary
+    chat, its dialog working, a name unique in its chat) ends with exactly one
+    row, received, or failed for a reason of FAIL_REASONS."""
+    if "kill" not in opts.get("notes", []) or not settled:
+        return []
+    steps = scenario.get("steps", [])
+    chats = report.get("chats", {})
+    odd, account, names, quit_accounts = chat_facts(steps)
     rows = report.get("records", [])
     # The user's "清空记录" removes the rows of every offer made before it.
     cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
@@ -270,20 +278,7 @@ def check_liveness(scenario, report, opts, bounds):
     offers = qq_offers(report)
     # A chat the program closed (or minimised) after receiving is no excuse:
     # the program never does so while the chat still offers a file.
-    odd_chats = set()
-    names = {}
-    quit_accounts = {st["account"] for st in steps if st["do"] == "qq.quit"}
-    chat_account = {}
-    for st in steps:
-        cid = st.get("chat")
-        if st["do"] == "chat.open":
-            chat_account[cid] = st["account"]
-            if st.get("tree", "standard") != "standard" or st.get("vanish_after"):
-                odd_chats.add(cid)
-        elif st["do"] in ("chat.close", "chat.resume"):
-            odd_chats.add(cid)
-        elif st["do"] == "chat.offer":
-            names.setdefault(cid, []).append(st["name"].strip().lower())
+    odd_chats, chat_account, names, quit_accounts = chat_facts(steps)
     closed_at = {cid: c.get("closed_at") for cid, c in report.get("chats", {}).items()}
     ended = report.get("ended_at", 0)
     problems = []
