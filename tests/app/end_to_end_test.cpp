@@ -160,7 +160,8 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_EQ(seeded["records"].size(), 2u);
 }
 
-TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
+// Alice offers a.txt and Bob five pictures at once, with a task started.
+std::string OneOfferAndAFiveFileBatch() {
   std::string steps = R"(
       {"at": 0, "do": "launch"},
       {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
@@ -171,6 +172,11 @@ TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
     steps += R"(,
       {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" +
              std::to_string(i) + R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
+  return steps;
+}
+
+TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
+  const std::string steps = OneOfferAndAFiveFileBatch();
   const json r = run(std::string(R"({"until": 30000,)") + kSettings +
                      R"("qq": [{"account": "10001"}], "steps": [)" + steps + "]}");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
@@ -294,16 +300,7 @@ TEST_F(EndToEnd, ASettingsFileHeldAtStartIsNotOverwritten) {
 // single offer and the five-file batch both land inside the folder, and
 // every record names a file that is there.
 TEST_F(EndToEnd, ABaseFolderWithoutItsBackslashTakesBothKindsOfSave) {
-  std::string steps = R"(
-      {"at": 0, "do": "launch"},
-      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
-      {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
-      {"at": 2100, "do": "chat.open", "chat": "bob", "account": "10001", "title": "Bob", "rect": [200, 150, 1000, 750]},
-      {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 100, "transfer_ms": 3000})";
-  for (int i = 1; i <= 5; ++i)
-    steps += R"(,
-      {"at": 2600, "do": "chat.offer", "chat": "bob", "name": "b)" +
-             std::to_string(i) + R"(.jpg", "bytes": 100, "transfer_ms": 3000})";
+  const std::string steps = OneOfferAndAFiveFileBatch();
   const json r = run(std::string(R"({"until": 30000,
     "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
         "[SETTING]\r\nGlobalPath=D:\\Filexxx\r\nGlobalStyle=\r\nckEnd=1\r\nckFail=1\r\n"},
