@@ -171,7 +171,7 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
       AddLog(rt_, "  SaveFile:全部另存为||对话框未及时出现", 1);
     if (!saveAllLate && saveAllFits(doHwd, lateFirst)) {
       const std::uint32_t clickTick = now();
-      if (saving_.SaveAllFolder(scan_.WtFile, true))
+      if (saving_.SaveAllFolder(scan_.WtFile))
         chat.dialogCame();
       else
         chat.saveAllUnanswered(clickTick);

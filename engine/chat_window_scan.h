@@ -37,9 +37,9 @@ class IOfferSaving {
   virtual bool dialogOpenFor(platform::Hwnd chat) = 0;
   // Closes the Save-as and folder dialogs of the chat window unfilled.
   virtual void closeDialogsOf(platform::Hwnd chat) = 0;
-  // All offers through QQ's all-offers folder dialog; with `click` false
-  // that dialog is open already. False when it did not come in time.
-  virtual bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) = 0;
+  // All offers through QQ's all-offers folder dialog. False when it did not
+  // come in time.
+  virtual bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
   virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) = 0;

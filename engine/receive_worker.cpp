@@ -120,11 +120,10 @@ void ReceiveWorker::closeDialogsOf(Hwnd chat) {
   dialogs_.closeDialogsOf(chat);
 }
 
-bool ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) {
+bool ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   if (WtFile.empty()) return true;
   const Hwnd chat = WtFile.front().txHwd;
-  return dialogs_.SaveAllFolder(
-             WtFile, [this, chat] { return countListedOffers(chat); }, click) != 0;
+  return dialogs_.SaveAllFolder(WtFile, [this, chat] { return countListedOffers(chat); }) != 0;
 }
 
 bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {

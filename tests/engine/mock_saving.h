@@ -10,7 +10,7 @@ class MockSaving : public IOfferSaving {
  public:
   MOCK_METHOD(void, StartReply, (const std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(DialogSeen, SaveFilePro, (core::TSaveFile&, const ClickFacts&), (override));
-  MOCK_METHOD(bool, SaveAllFolder, (std::vector<core::TSaveFile>&, bool), (override));
+  MOCK_METHOD(bool, SaveAllFolder, (std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(bool, dialogOpenFor, (platform::Hwnd), (override));
   MOCK_METHOD(void, closeDialogsOf, (platform::Hwnd), (override));
   MOCK_METHOD(bool, FitInOneFolder, (const std::vector<core::TSaveFile>&), (override));
@@ -19,7 +19,7 @@ class MockSaving : public IOfferSaving {
 
   MockSaving() {
     ON_CALL(*this, FitInOneFolder(::testing::_)).WillByDefault(::testing::Return(true));
-    ON_CALL(*this, SaveAllFolder(::testing::_, ::testing::_)).WillByDefault(::testing::Return(true));
+    ON_CALL(*this, SaveAllFolder(::testing::_)).WillByDefault(::testing::Return(true));
   }
 };
 
