@@ -38,6 +38,7 @@ class NoSaving : public engine::IOfferSaving {
   bool SaveAllFolder(std::vector<core::TSaveFile>&) override { return true; }
   bool FitInOneFolder(const std::vector<core::TSaveFile>&) override { return true; }
   void GiveUpOffer(const core::TSaveFile&, const std::string&, bool) override {}
+  void GiveUpAgain(const core::TSaveFile&, const std::string&) override {}
   int givenUpEarlier(platform::Hwnd, const std::string&) override { return 0; }
 };
 

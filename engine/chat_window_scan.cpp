@@ -73,9 +73,11 @@ std::set<Hwnd> ChatWindowScan::chatsAwaitingDialogs() const {
   return awaiting;
 }
 
-// An offer given up is not registered again while the chat lists it; after
-// a restart of the task its closed failed row stands for the give-up, for
-// the offers the chat lists at its first scan.
+// An offer given up is not registered again while the chat lists it. After
+// a restart of the task a closed failed row may stand for a give-up of an
+// offer the chat lists at its first scan; but the sender may have called
+// that offer back meanwhile and sent the name again, so the offer is tried
+// again, unannounced, and a second give-up of it tells nothing new.
 void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
                                    const AccVariant& ChIVar, const std::string& FileName,
                                    const std::string& ActName, int isXuchuan) {
@@ -95,7 +97,9 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   }
   const std::size_t before = scan_.WtFile.size();
   addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
-  if (scan_.WtFile.size() > before) scan_.WtFile.back().SameNameIndex = index;
+  if (scan_.WtFile.size() == before) return;
+  scan_.WtFile.back().SameNameIndex = index;
+  if (chat.givenUpBefore({FileName, index})) scan_.WtFile.back().State = 1;  // announced before
 }
 
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
@@ -281,7 +285,10 @@ void ChatWindowScan::judge(const core::TSaveFile& offer, SaveEvent event, const 
   const OfferStage was = chat.stage(IdOf(offer));
   const OfferStage after = chat.record(IdOf(offer), event, clickTick, now());
   if (after != OfferStage::GivenUp || was == OfferStage::GivenUp) return;
-  saving_.GiveUpOffer(offer, seen.why, event == SaveEvent::UnusableTarget);
+  if (chat.givenUpBefore(IdOf(offer)))
+    saving_.GiveUpAgain(offer, seen.why);
+  else
+    saving_.GiveUpOffer(offer, seen.why, event == SaveEvent::UnusableTarget);
 }
 
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets

@@ -45,8 +45,11 @@ class IOfferSaving {
   virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) = 0;
   // An offer past its bound of failed attempts ends failed, for `why`.
   virtual void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) = 0;
+  // An offer that a give-up from before the task started again may stand
+  // for, past its bound once more: its new row goes, nothing is told.
+  virtual void GiveUpAgain(const core::TSaveFile& offer, const std::string& why) = 0;
   // How many offers of the window and name were given up earlier (closed
-  // failed rows without a target): they stand for offers still listed.
+  // failed rows without a target): they may stand for offers still listed.
   virtual int givenUpEarlier(platform::Hwnd chat, const std::string& name) = 0;
 };
 

@@ -134,6 +134,11 @@ void ReceiveWorker::GiveUpOffer(const core::TSaveFile& offer, const std::string&
   engine::GiveUpOffer(rt_, GCF_, db_, offer, why, unusableTarget);
 }
 
+void ReceiveWorker::GiveUpAgain(const core::TSaveFile& offer, const std::string& why) {
+  core::AddLog(rt_, "  SaveFile:" + offer.RevFile + "||接收失败:" + why + "(先前已告知)", 1);
+  if (offer.ID != 0) db_.DeleteRecorded(offer.ID);
+}
+
 int ReceiveWorker::givenUpEarlier(Hwnd chat, const std::string& name) {
   return db_.isOpen() ? static_cast<int>(db_.FindGivenUp(chat, name).size()) : 0;
 }

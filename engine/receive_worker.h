@@ -42,6 +42,7 @@ class ReceiveWorker : private IOfferSaving {
   bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
   void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) override;
+  void GiveUpAgain(const core::TSaveFile& offer, const std::string& why) override;
   int givenUpEarlier(platform::Hwnd chat, const std::string& name) override;
 
   core::Runtime& rt_;

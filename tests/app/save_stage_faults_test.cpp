@@ -165,6 +165,25 @@ const FaultCase kCases[] = {
        }
      },
      R"(, "rect": [100, 100, 900, 700], "click_lag": 2500)"},
+    {"the row of an offer its sender called back ends", 100000, "",
+     Offer(2500, "broken.zip", R"("dialog": "none")") + R"(,
+      {"at": 20000, "do": "chat.withdraw", "chat": "alice", "name": "broken.zip"})",
+     [](const json& r) {
+       ASSERT_EQ(RowsNamed(r, "broken.zip").size(), 1u);
+       EXPECT_EQ(RowsNamed(r, "broken.zip")[0]["State"], 1);
+       EXPECT_EQ(RowsNamed(r, "broken.zip")[0]["Succed"], 2);
+     }},
+    {"a name called back and sent again while the task was stopped arrives", 200000, "",
+     Offer(2500, "dup.txt", R"("dialog": "none")") + R"(,
+      {"at": 70000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 70100, "do": "chat.withdraw", "chat": "alice", "name": "dup.txt"},
+      )" +
+         Offer(70300, "dup.txt") + R"(,
+      {"at": 70800, "do": "ui.click", "control": "BtnPlan"})",
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "dup.txt"));
+       EXPECT_EQ(ToldFailed(r, "dup.txt"), 1);
+     }},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),

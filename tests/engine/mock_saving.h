@@ -15,6 +15,7 @@ class MockSaving : public IOfferSaving {
   MOCK_METHOD(void, closeDialogsOf, (platform::Hwnd), (override));
   MOCK_METHOD(bool, FitInOneFolder, (const std::vector<core::TSaveFile>&), (override));
   MOCK_METHOD(void, GiveUpOffer, (const core::TSaveFile&, const std::string&, bool), (override));
+  MOCK_METHOD(void, GiveUpAgain, (const core::TSaveFile&, const std::string&), (override));
   MOCK_METHOD(int, givenUpEarlier, (platform::Hwnd, const std::string&), (override));
 
   MockSaving() {
