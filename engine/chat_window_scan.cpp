@@ -435,7 +435,10 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
     const Point clicked = offer.ActPoint;
     const ClickFacts facts = factsOf(doHwd, a, tracker, openBefore);
     const std::uint32_t clickTick = now();
-    PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
+    // The late offer put first has its dialog open already: a click now
+    // would do nothing while the dialog stands, but a busy QQ takes it late,
+    // once the dialog is filled, on the "取消" of the transfer it started.
+    if (!(a.lateDialogFirst && a.click == 1)) PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
     const DialogSeen seen = saving_.SaveFilePro(offer, facts);
     // Not saved, and the offer is no longer where it was clicked: an offer
     // above it left the list between the look and the click, so the click

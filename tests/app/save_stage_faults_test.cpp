@@ -39,7 +39,9 @@ json RunAlice(std::uint64_t until, const std::string& settings, const std::strin
 
 std::string Offer(std::uint64_t at, const std::string& name, const std::string& more = "") {
   return R"({"at": )" + std::to_string(at) + R"(, "do": "chat.offer", "chat": "alice", "name": ")" + name +
-         R"(", "bytes": 100, "transfer_ms": 1000)" + (more.empty() ? "" : ", " + more) + "}";
+         R"(", "bytes": 100)" +
+         (more.find("transfer_ms") == std::string::npos ? R"(, "transfer_ms": 1000)" : "") +
+         (more.empty() ? "" : ", " + more) + "}";
 }
 
 bool Received(const json& r, const std::string& name) {
@@ -184,6 +186,14 @@ const FaultCase kCases[] = {
        EXPECT_TRUE(Received(r, "dup.txt"));
        EXPECT_EQ(ToldFailed(r, "dup.txt"), 1);
      }},
+    {"a busy QQ's late dialog is filled without a click that would land on its transfer", 120000, "",
+     Offer(2500, "late.zip", R"("dialog": "late", "dialog_ms": 7000, "transfer_ms": 5000)") + "," +
+         Offer(2510, "next.txt", R"("transfer_ms": 60000)"),
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "late.zip"));
+       EXPECT_TRUE(Received(r, "next.txt"));
+     },
+     R"(, "rect": [100, 100, 900, 700], "click_lag": 1000)"},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),
