@@ -352,12 +352,19 @@ ClickFacts ChatWindowScan::factsOf(const core::TWinInfo& doHwd, const Attempt& a
                                    const std::optional<OfferTracker>& tracker, bool openBefore) {
   const Point clicked = scan_.WtFile[a.index].ActPoint;
   const bool again = a.click > 1;
+  const bool saveAllMayCome = chats_[doHwd.H].saveAllAwaited(now());
   ClickFacts facts;
   facts.awaitingChats = chatsAwaitingDialogs();
-  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again](bool folderDialog) {
+  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again, saveAllMayCome](bool folderDialog) {
     // A dialog open before the click came for an earlier click.
     if (openBefore) return false;
     if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+    // QQ's all-offers folder dialog, asked for and not come in time, may
+    // come now: filled, it would save every offer QQ lists into one folder.
+    if (saveAllMayCome) {
+      LogOffer(rt_, scan_.WtFile[a.index], "全部另存为的对话框可能仍在路上");
+      return false;
+    }
     // After a click that missed, QQ may still open the dialog of what that
     // click hit; a folder dialog shows no name to tell whose it is.
     if (again) return false;

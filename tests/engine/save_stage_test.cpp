@@ -289,6 +289,24 @@ TEST_F(SaveStageTest, AClickAgainAfterAMissTrustsNoFolderDialogAndWaitsForTheLas
   EXPECT_EQ(chat.clicks(), (std::vector<platform::Point>{{200, 130}, {200, 100}}));
 }
 
+// A busy QQ did not bring the all-offers folder dialog in time, so the
+// chat's offers go one by one; while that dialog may still come, a folder
+// dialog after an offer's click may be it (it would save every offer QQ
+// lists into the folder given), and it is not taken for the offer's.
+TEST_F(SaveStageTest, AFolderDialogIsNotTrustedWhileTheAllOffersDialogMayStillCome) {
+  sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+  NiceMock<MockSaving> saving;
+  ON_CALL(saving, SaveAllFolder(_)).WillByDefault(Return(false));
+  std::vector<std::pair<bool, bool>> meant;  // folder dialog, Save-as dialog
+  ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts& facts) {
+    meant.emplace_back(facts.meant(true), facts.meant(false));
+    return Seen(7);
+  }));
+  scan(chat, saving, 2);
+  ASSERT_FALSE(meant.empty());
+  EXPECT_EQ(meant.front(), std::make_pair(false, true));
+}
+
 // A dialog that came too late for "b" is still open at the next scan of the
 // chat: "b" goes first then and its waiting dialog is taken, while for any
 // other offer a dialog open before its click is an earlier click's.
