@@ -163,7 +163,7 @@ bool CompletionCycle::decideRows(const std::vector<RevRow>& rows) {
     // A row whose offer QQ still lists (an interrupted transfer waiting to
     // be resumed) does not keep the other rows of its window undecided.
     if (row.Succed.value_or(store::succed::kUndecided) != store::succed::kUndecided) continue;
-    if (HasAccItem(rt_, ChatWindow(row), row.Name) && !arrivedBesideListedTwin(row, rows)) {
+    if (HasAccItem(rt_, ChatWindow(row), row.Name) && !overBesideListedTwin(row, rows)) {
       allClear = false;
       continue;
     }
@@ -175,8 +175,12 @@ bool CompletionCycle::decideRows(const std::vector<RevRow>& rows) {
 
 // Two offers of one name in one chat window: QQ lists the name once for each
 // of them still in transfer or not saved yet. A row beyond that count whose
-// target is there belongs to an offer that has arrived.
-bool CompletionCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+// target is there belongs to an offer that has arrived. With no offer of
+// the name in transfer any more, every saving row of it is over, arrived
+// or not: an offer of that name never saved (not yet, or given up) keeps
+// the name listed, but no row's transfer.
+bool CompletionCycle::overBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+  if (CountAccItemsInTransfer(rt_, ChatWindow(row), row.Name) == 0) return true;
   std::int32_t open = static_cast<std::int32_t>(records_.FindPendingOffer(ChatWindow(row), row.Name).size());
   for (const RevRow& r : rows) {
     if (decided_.count(r.ID) == 0 && core::SameText(r.Name, row.Name) &&

@@ -82,7 +82,7 @@ class CompletionCycle {
   // lists one of them.
   bool decideRows(const std::vector<store::RevRow>& rows);
   void decideRow(const store::RevRow& row);
-  bool arrivedBesideListedTwin(const store::RevRow& row, const std::vector<store::RevRow>& rows);
+  bool overBesideListedTwin(const store::RevRow& row, const std::vector<store::RevRow>& rows);
   bool waitForTarget(const std::string& path);
   void closeRows(const std::vector<store::RevRow>& rows);
 

@@ -194,6 +194,16 @@ const FaultCase kCases[] = {
        EXPECT_TRUE(Received(r, "next.txt"));
      },
      R"(, "rect": [100, 100, 900, 700], "click_lag": 1000)"},
+    {"a failed transfer beside a listed offer of its name that is never saved ends", 150000, "",
+     Offer(2500, "x.txt", R"("result": "fail", "transfer_ms": 3000)") + "," +
+         Offer(12000, "x.txt", R"("dialog": "none")"),
+     [](const json& r) {
+       ASSERT_EQ(RowsNamed(r, "x.txt").size(), 2u);
+       for (const json& row : RowsNamed(r, "x.txt")) {
+         EXPECT_EQ(row["State"], 1) << row;
+         EXPECT_EQ(row["Succed"], 2) << row;
+       }
+     }},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),
