@@ -88,8 +88,13 @@ std::optional<Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& 
 bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, Point at) {
   const auto here =
       std::find_if(listed.begin(), listed.end(), [&](const ListedOffer& l) { return l.at == at; });
-  if (here == listed.end() || here + 1 == listed.end() || (here + 1)->action != kCancelAction) return false;
-  return std::any_of(listed.begin(), here, [](const ListedOffer& l) { return l.action == kCancelAction; });
+  if (here == listed.end()) return false;
+  const auto transfer = [](const ListedOffer& l) { return l.action == kCancelAction; };
+  // Each transfer above that ends before QQ takes the click moves the list
+  // up a row under it.
+  const auto reach = std::count_if(listed.begin(), here, transfer);
+  const auto end = listed.end() - here > reach ? here + 1 + reach : listed.end();
+  return std::any_of(here + 1, end, transfer);
 }
 
 OfferTracker::OfferTracker(std::vector<ListedOffer> start, const std::vector<core::TSaveFile>& offers) {

@@ -46,10 +46,10 @@ std::vector<ListedOffer> ListOffers(core::Runtime& rt, const core::TGlobalConfig
 std::optional<platform::Rect> SaveAllButton(core::Runtime& rt, const core::TGlobalConfig& GCF,
                                             const core::TWinInfo& chat);
 
-// True when a click at `at` could cancel a running transfer: an offer above
-// it is transferring (its end moves the list up) and the one right below it,
-// which would then slide under the click, is transferring too. QQ may take a
-// posted click after such a move.
+// True when a click at `at` could cancel a running transfer: each transfer
+// above it that ends moves the list up a row, so a transfer as many rows
+// below as there are transfers above may slide under the click. QQ may take
+// a posted click after such a move.
 bool ClickMayCancelATransfer(const std::vector<ListedOffer>& listed, platform::Point at);
 
 // Follows the offers of one save stage through later walks of their chat

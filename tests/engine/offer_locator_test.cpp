@@ -19,7 +19,9 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 
 class CancelRiskTest : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(CancelRiskTest, OnlyATransferAboveAndOneRightBelowMakeTheRisk) {
+// Each transfer above that ends before QQ takes the click moves the list up
+// a row: a transfer as many rows below as there are transfers above is in reach.
+TEST_P(CancelRiskTest, ATransferBelowWithinReachOfTheTransfersAboveMakesTheRisk) {
   std::vector<ListedOffer> listed;
   for (std::size_t i = 0; i < GetParam().actions.size(); ++i)
     listed.push_back(
@@ -34,7 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"below waits to be saved", {"取消", "另存为", "另存为", "取消"}, 1, false},
                       ListCase{"last in the list", {"取消", "另存为"}, 1, false},
                       ListCase{"a resume between transfers", {"取消", "继续接收", "取消"}, 1, true},
-                      ListCase{"first in the list", {"另存为", "取消", "取消"}, 0, false}));
+                      ListCase{"first in the list", {"另存为", "取消", "取消"}, 0, false},
+                      ListCase{"two transfers above, one two rows below",
+                               {"取消", "取消", "另存为", "继续接收", "取消"},
+                               2,
+                               true},
+                      ListCase{"one transfer above, one two rows below",
+                               {"取消", "另存为", "继续接收", "取消"},
+                               1,
+                               false}));
 
 }  // namespace
 }  // namespace fetchora::engine
