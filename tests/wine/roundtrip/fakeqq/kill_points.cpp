@@ -1,0 +1,67 @@
+#include "fakeqq/kill_points.h"
+
+#include <stdexcept>
+
+namespace fakeqq {
+
+namespace {
+
+const wchar_t* nameOf(KillPoints::Kind kind) {
+  switch (kind) {
+    case KillPoints::Kind::Typing:
+      return L"typing";
+    case KillPoints::Kind::Dialog:
+      return L"dialog";
+    case KillPoints::Kind::Transfer:
+      return L"transfer";
+  }
+  return L"?";
+}
+
+KillPoints::Point parsePoint(const std::wstring& entry) {
+  const std::size_t at = entry.find(L'@');
+  if (at == std::wstring::npos || at + 1 == entry.size())
+    throw std::invalid_argument("--kill-at wants KIND@CHAT entries");
+  const std::wstring kind = entry.substr(0, at);
+  for (const auto k : {KillPoints::Kind::Typing, KillPoints::Kind::Dialog, KillPoints::Kind::Transfer})
+    if (kind == nameOf(k)) return {k, entry.substr(at + 1)};
+  throw std::invalid_argument("--kill-at: no kind of point like this (typing, dialog, transfer)");
+}
+
+}  // namespace
+
+KillPoints::KillPoints(Journal& journal, const std::wstring& list, int typingUnits)
+    : journal_(journal), typingUnits_(typingUnits) {
+  std::size_t from = 0;
+  while (from < list.size()) {
+    std::size_t comma = list.find(L',', from);
+    if (comma == std::wstring::npos) comma = list.size();
+    if (comma > from) points_.push_back(parsePoint(list.substr(from, comma - from)));
+    from = comma + 1;
+  }
+}
+
+bool KillPoints::armed(Kind kind, const std::wstring& chat) const {
+  return next_ < points_.size() && points_[next_].kind == kind && points_[next_].chat == chat;
+}
+
+std::wstring KillPoints::reach() {
+  const Point& p = points_.at(next_);
+  const std::wstring name = L"kill-" + std::to_wstring(++next_);
+  journal_.event(p.chat, L"kill point " + std::to_wstring(next_) + L" " + nameOf(p.kind));
+  journal_.flag(name);
+  return name;
+}
+
+bool KillPoints::released(const std::wstring& name, DWORD since) const {
+  return journal_.acked(name) || GetTickCount() - since >= kHoldCapMs;
+}
+
+void KillPoints::holdHere() {
+  const DWORD since = GetTickCount();
+  const std::wstring name = reach();
+  while (!released(name, since)) Sleep(50);
+  journal_.event(L"", L"kill point over " + name);
+}
+
+}  // namespace fakeqq

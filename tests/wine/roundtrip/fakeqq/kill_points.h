@@ -1,0 +1,54 @@
+// Moments at which a test ends the receiving program by force (taskkill
+// /F), given with --kill-at in the order they are to come, e.g.
+//   --kill-at typing@alice,dialog@bob,transfer@bob --kill-typing-units 12
+//   typing     the chat's input box has taken that many units of a message
+//   dialog     a Save-as or folder dialog of the chat has just been created
+//   transfer   a transfer of the chat has started
+// Only the first point not reached yet is armed. At a typing or dialog
+// point the client stops right there (the program's call into it waits);
+// at a transfer point the transfer goes on but does not end. Either way
+// the journal says "kill point N KIND CHAT" and kill-N.flag appears in the
+// output folder; the client goes on when kill-N.ack appears (the test
+// killed the program) or after kHoldCapMs. A test device, not QQ's
+// behaviour: it pins the moment of the kill on a machine of any speed.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "fakeqq/journal.h"
+
+namespace fakeqq {
+
+class KillPoints {
+ public:
+  enum class Kind { Typing, Dialog, Transfer };
+  struct Point {
+    Kind kind;
+    std::wstring chat;
+  };
+  static constexpr DWORD kHoldCapMs = 30000;
+
+  // `list`: "KIND@CHAT,..."; throws std::invalid_argument for a bad entry.
+  KillPoints(Journal& journal, const std::wstring& list, int typingUnits);
+
+  // Whether the first point not reached yet is this one.
+  bool armed(Kind kind, const std::wstring& chat) const;
+  int typingUnits() const { return typingUnits_; }
+  // The armed point is reached: its flag is written; returns its name
+  // ("kill-N"), which released() takes.
+  std::wstring reach();
+  bool released(const std::wstring& name, DWORD since) const;
+  // reach() and wait with the calling thread until released.
+  void holdHere();
+
+ private:
+  Journal& journal_;
+  std::vector<Point> points_;
+  std::size_t next_ = 0;
+  int typingUnits_;
+};
+
+}  // namespace fakeqq
