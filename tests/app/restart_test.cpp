@@ -148,7 +148,7 @@ TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
   ASSERT_EQ(sent.size(), 2u) << sent;
   ASSERT_EQ(plain["chats"]["alice"]["received"].size(), 1u);
   const std::uint64_t taken = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>() - 3000;
-  int finishedByTheNewCopy = 0;
+  int killedWhileTyping = 0;
   for (std::uint64_t at = taken - 3000; at < taken; at += 250) {
     const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
         {"at": )" + std::to_string(at + 1000) +
@@ -159,9 +159,13 @@ TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
     for (const auto& message : got) EXPECT_TRUE(message == sent[0] || message == sent[1]) << message;
     EXPECT_EQ(std::count(got.begin(), got.end(), sent[1]), 1) << got;
     EXPECT_EQ(r["chats"]["alice"]["input"], "");
-    finishedByTheNewCopy += testing::CountLinesWith(r["log"]["1"], "left half-typed");
+    if (r["kills"][0]["inputs"].contains("alice")) {
+      // Killed with part of it in the box: the new copy finished it first.
+      ++killedWhileTyping;
+      EXPECT_EQ(got[0], sent[0]);
+    }
   }
-  EXPECT_GT(finishedByTheNewCopy, 0) << "no kill fell inside the typing";
+  EXPECT_GT(killedWhileTyping, 0) << "no kill fell inside the typing";
 }
 
 // Killed with the main window's mutex, windows and threads: nothing of the
