@@ -160,8 +160,8 @@ want_rows=$(
 )
 want_rows=$(sort <<<"$want_rows")
 [ "$rows" = "$want_rows" ] || fail "database rows:"$'\n'"$rows"$'\n'"expected:"$'\n'"$want_rows"
-integrity=$(db "PRAGMA integrity_check;")
-[ "$integrity" = ok ] || fail "integrity check of the database: $integrity"
+integrity=$(sqlcipher -cmd '.timeout 10000' "$data/mvData.dll" "PRAGMA key='$password';" "PRAGMA integrity_check;" 2>&1)
+[ -n "$integrity" ] && ! grep -qv '^ok$' <<<"$integrity" || fail "integrity check of the database: $integrity"
 
 # Every message whole and alone: a start message, a finished message or a
 # failed one, each ending in the signature, which it holds once.
@@ -194,12 +194,19 @@ told() {  # told CHAT: "start NAME", "ok NAME", "fail NAME" or "bad ..." per mes
     esac
   done
 }
-check_told() {  # check_told CHAT NAME...: each name once in a start and once in a finished message
+# Each offer is announced in a start message, and each file named once in a
+# finished message. A copy started after a kill announces again the offers
+# whose rows its task start removed (those not being saved yet): a name
+# may stand in more than one start message.
+check_told() {  # check_told CHAT NAME...
   local chat=$1 got want n
   shift
-  got=$(told "$chat" | sort)
-  want=$(for n in "$@"; do echo "start $n"; echo "ok $n"; done | sort)
-  [ "$got" = "$want" ] || fail "chat $chat told:"$'\n'"$got"$'\n'"expected:"$'\n'"$want"
+  got=$(told "$chat")
+  want=$(printf '%s\n' "$@" | sort)
+  [ "$(sed -n 's/^ok //p' <<<"$got" | sort)" = "$want" ] &&
+    [ "$(sed -n 's/^start //p' <<<"$got" | sort -u)" = "$want" ] &&
+    ! grep -qvE '^(start|ok) ' <<<"$got" ||
+    fail "chat $chat told:"$'\n'"$got"$'\n'"expected each of these announced and once received:"$'\n'"$want"
 }
 check_told alice 报价单.txt 设计稿
 check_told bob "${bob_files[@]}"
