@@ -2,11 +2,12 @@
 # The receive round trip with the program ended by force under Wine (zh_CN,
 # Xvfb, a fresh prefix): fakeqq.exe, started as QQ.exe, offers a file and a
 # folder in one chat and three files at once in another; Fetchora.exe (with
-# daZurazo.dll) is ended with Wine's `taskkill /F` at three moments the
-# client's journal names (kill points, fakeqq/kill_points.h): while it types
-# its start message into the first chat, while the folder dialog for the
-# second chat's files is open, and while one of their transfers runs. After
-# each kill it starts again on the same data. Checked from outside: every
+# daZurazo.dll) is ended with Wine's `taskkill /F` at four moments the
+# client names (kill points, fakeqq/kill_points.h): while it types its start
+# message into the first chat, while QQ's folder dialog for that chat's
+# folder is open, while a Save dialog of the second chat is open, and while
+# one of that chat's transfers runs. After each kill it starts again on the
+# same data. Checked from outside: every
 # file once at its templated path and nothing else received, exactly one
 # received row per file (read with the program's password), no other row,
 # the database's integrity check, every message whole and alone, no text
@@ -92,7 +93,7 @@ wait_for_file "$data/mvData.dll" 40 || fail "the program did not open its databa
 # --- the QQ side, and the kills at its kill points --------------------------
 out=$WINE_WORK/out
 log=$out/fakeqq.log
-points=(typing@alice dialog@bob transfer@bob)
+points=(typing@alice folder@alice saveas@bob transfer@bob)
 kill_at=$(IFS=,; echo "${points[*]}")
 wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/kill.script")" \
   --out "$(winpath "$out")" --receive-folder 'C:\QQFiles' --kill-at "$kill_at" --kill-typing-units 12
@@ -128,6 +129,10 @@ for _ in $(seq 1 40); do
 done
 echo "round trip over after $(elapsed) s with $copies copies of the program; the client's journal:"
 cat "$log"
+echo "--- the messages QQ sent (line breaks as |)"
+for f in $(ls "$out"/sent-*.txt 2>/dev/null | sort -V); do
+  echo "$(basename "$f" .txt): $(tr -d '\r' <"$f" | paste -sd '|')"
+done
 shot end
 
 # --- checks from outside ---------------------------------------------------

@@ -22,10 +22,9 @@ struct DialogState {
   std::wstring typed;  // the folder dialog's path box when it was confirmed
 };
 
-// The dialog was made: at an armed kill point the client stops here.
-void killPointOf(const DialogRequest& request) {
-  if (request.kills && request.kills->armed(KillPoints::Kind::Dialog, request.chat))
-    request.kills->holdHere();
+// The dialog was made: at an armed kill point of its kind the client stops.
+bool killPointAt(const DialogRequest& request, KillPoints::Kind kind) {
+  return request.kills && request.kills->armed(kind, request.chat);
 }
 
 // --- Save as ----------------------------------------------------------------
@@ -35,10 +34,10 @@ UINT_PTR CALLBACK saveHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
     const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
     SetWindowLongPtrW(child, GWLP_USERDATA, static_cast<LONG_PTR>(ofn->lCustData));
     const auto* state = reinterpret_cast<const DialogState*>(ofn->lCustData);
-    if (state->request.kills && state->request.kills->armed(KillPoints::Kind::Dialog, state->request.chat)) {
+    if (killPointAt(state->request, KillPoints::Kind::SaveAs)) {
       // The caption the program looks for, before the dialog stops.
       SetWindowTextW(GetParent(child), ofn->lpstrTitle);
-      killPointOf(state->request);
+      state->request.kills->holdHere();
     }
     return TRUE;
   }
@@ -89,7 +88,7 @@ int CALLBACK folderCallback(HWND h, UINT message, LPARAM, LPARAM data) {
   SetPropW(h, kStateProp, state);
   SetPropW(h, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(h, GWLP_WNDPROC)));
   SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&folderDialogProc));
-  killPointOf(state->request);
+  if (killPointAt(state->request, KillPoints::Kind::Folder)) state->request.kills->holdHere();
   return 0;
 }
 

@@ -10,8 +10,10 @@ const wchar_t* nameOf(KillPoints::Kind kind) {
   switch (kind) {
     case KillPoints::Kind::Typing:
       return L"typing";
-    case KillPoints::Kind::Dialog:
-      return L"dialog";
+    case KillPoints::Kind::SaveAs:
+      return L"saveas";
+    case KillPoints::Kind::Folder:
+      return L"folder";
     case KillPoints::Kind::Transfer:
       return L"transfer";
   }
@@ -23,9 +25,10 @@ KillPoints::Point parsePoint(const std::wstring& entry) {
   if (at == std::wstring::npos || at + 1 == entry.size())
     throw std::invalid_argument("--kill-at wants KIND@CHAT entries");
   const std::wstring kind = entry.substr(0, at);
-  for (const auto k : {KillPoints::Kind::Typing, KillPoints::Kind::Dialog, KillPoints::Kind::Transfer})
+  using K = KillPoints::Kind;
+  for (const auto k : {K::Typing, K::SaveAs, K::Folder, K::Transfer})
     if (kind == nameOf(k)) return {k, entry.substr(at + 1)};
-  throw std::invalid_argument("--kill-at: no kind of point like this (typing, dialog, transfer)");
+  throw std::invalid_argument("--kill-at: no kind of point like this (typing, saveas, folder, transfer)");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Moments at which a test ends the receiving program by force (taskkill
 // /F), given with --kill-at in the order they are to come, e.g.
-//   --kill-at typing@alice,dialog@bob,transfer@bob --kill-typing-units 12
+//   --kill-at typing@alice,folder@alice,saveas@bob,transfer@bob --kill-typing-units 12
 //   typing     the chat's input box has taken that many units of a message
-//   dialog     a Save-as or folder dialog of the chat has just been created
+//   saveas     a Save-as dialog of the chat has just been made
+//   folder     a folder dialog ("浏览文件夹") of the chat has just been made
 //   transfer   a transfer of the chat has started
 // Only the first point not reached yet is armed. At a typing or dialog
 // point the client stops right there (the program's call into it waits);
@@ -24,7 +25,7 @@ namespace fakeqq {
 
 class KillPoints {
  public:
-  enum class Kind { Typing, Dialog, Transfer };
+  enum class Kind { Typing, SaveAs, Folder, Transfer };
   struct Point {
     Kind kind;
     std::wstring chat;
