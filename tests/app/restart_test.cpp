@@ -122,12 +122,11 @@ TEST(ProgramKill, AKillAroundTheDialogsConfirmLeavesOneReceivedRow) {
   }
 }
 
-// Killed at moments around the typing of the start message, started again
-// a second later: a message the dead copy left half-typed in the chat's
-// input box goes out whole and alone, never glued to the new copy's next
-// message, and the box is left empty. (The new copy announces again the
-// offers whose rows the task start removed: a start message may come
-// twice, each whole.)
+// Killed at moments around the typing of each message, started again a
+// second later: a message the dead copy left half-typed in the chat's input
+// box goes out whole and alone, never glued to the new copy's next message
+// nor left in the box. (The new copy announces again the offers whose rows
+// the task start removed: a start message may come twice, each whole.)
 TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
   const auto run = [](const std::string& kill) {
     return RunScenarioText(std::string(R"({"until": 40000,
@@ -140,32 +139,37 @@ TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
         {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 3000}
         )") + kill + "]}");
   };
-  // Without a kill: the start message, then the finished one. The start
-  // message is typed in the seconds before the offer's dialog took the
-  // path, 3 s before the file came.
+  // Without a kill: the start message, typed in the seconds before the
+  // offer's dialog took the path (3 s before the file came), and the
+  // finished message, typed in the seconds after the file came.
   const json plain = run("");
   const json& sent = plain["chats"]["alice"]["sent"];
   ASSERT_EQ(sent.size(), 2u) << sent;
   ASSERT_EQ(plain["chats"]["alice"]["received"].size(), 1u);
-  const std::uint64_t taken = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>() - 3000;
-  int killedWhileTyping = 0;
-  for (std::uint64_t at = taken - 3000; at < taken; at += 250) {
-    const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
-        {"at": )" + std::to_string(at + 1000) +
-                       R"(, "do": "launch"})");
-    SCOPED_TRACE("killed at " + std::to_string(at) + ", the path taken at " + std::to_string(taken));
-    ExpectOneReceivedRow(r);
-    const json& got = r["chats"]["alice"]["sent"];
-    for (const auto& message : got) EXPECT_TRUE(message == sent[0] || message == sent[1]) << message;
-    EXPECT_EQ(std::count(got.begin(), got.end(), sent[1]), 1) << got;
-    EXPECT_EQ(r["chats"]["alice"]["input"], "");
-    if (r["kills"][0]["inputs"].contains("alice")) {
-      // Killed with part of it in the box: the new copy finished it first.
-      ++killedWhileTyping;
-      EXPECT_EQ(got[0], sent[0]);
+  const std::uint64_t arrived = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>();
+  struct Around {
+    std::size_t message;
+    std::uint64_t from;
+  };
+  for (const Around& around : {Around{0, arrived - 6000}, Around{1, arrived}}) {
+    const std::string message = sent[around.message];
+    int killedWhileTyping = 0;
+    for (std::uint64_t at = around.from; at < around.from + 3000; at += 250) {
+      const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
+          {"at": )" + std::to_string(at + 1000) +
+                         R"(, "do": "launch"})");
+      SCOPED_TRACE("killed at " + std::to_string(at) + ", the file came at " + std::to_string(arrived));
+      ExpectOneReceivedRow(r);
+      const json& got = r["chats"]["alice"]["sent"];
+      for (const auto& m : got) EXPECT_TRUE(m == sent[0] || m == sent[1]) << m;
+      EXPECT_EQ(std::count(got.begin(), got.end(), sent[1]), 1) << got;
+      EXPECT_EQ(r["chats"]["alice"]["input"], "");
+      const json& inputs = r["kills"][0]["inputs"];
+      if (inputs.contains("alice") && message.starts_with(inputs["alice"].get<std::string>()))
+        ++killedWhileTyping;
     }
+    EXPECT_GT(killedWhileTyping, 0) << "no kill fell inside the typing of " << message;
   }
-  EXPECT_GT(killedWhileTyping, 0) << "no kill fell inside the typing";
 }
 
 // Killed with the main window's mutex, windows and threads: nothing of the
