@@ -2,11 +2,12 @@
 # The receive round trip with the program ended by force under Wine (zh_CN,
 # Xvfb, a fresh prefix): fakeqq.exe, started as QQ.exe, offers a file and a
 # folder in one chat and three files at once in another; Fetchora.exe (with
-# daZurazo.dll) is ended with Wine's `taskkill /F` at four moments the
+# daZurazo.dll) is ended with Wine's `taskkill /F` at five moments the
 # client names (kill points, fakeqq/kill_points.h): while it types its start
 # message into the first chat, while QQ's folder dialog for that chat's
-# folder is open, while a Save dialog of the second chat is open, and while
-# one of that chat's transfers runs. After each kill it starts again on the
+# folder is open, while it types a finished message into that chat, while a
+# Save dialog of the second chat is open, and while one of that chat's
+# transfers runs. After each kill it starts again on the
 # same data. Checked from outside: every
 # file once at its templated path and nothing else received, exactly one
 # received row per file (read with the program's password), no other row,
@@ -93,7 +94,7 @@ wait_for_file "$data/mvData.dll" 40 || fail "the program did not open its databa
 # --- the QQ side, and the kills at its kill points --------------------------
 out=$WINE_WORK/out
 log=$out/fakeqq.log
-points=(typing@alice folder@alice saveas@bob transfer@bob)
+points=(typing@alice folder@alice typing=成功接收@alice saveas@bob transfer@bob)
 kill_at=$(IFS=,; echo "${points[*]}")
 wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/kill.script")" \
   --out "$(winpath "$out")" --receive-folder 'C:\QQFiles' --kill-at "$kill_at" --kill-typing-units 12
@@ -107,7 +108,8 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   n=$((killed + 1))
   if ((killed < ${#points[@]})) && [ -e "$out/kill-$n.flag" ]; then
     echo "kill point $n (${points[$((n - 1))]}) after $(elapsed) s"
-    shot "kill-$n-${points[$((n - 1))]%@*}"
+    kind=${points[$((n - 1))]%@*}
+    shot "kill-$n-${kind%=*}"
     end_program
     echo "copy $copies ended after $(elapsed) s"
     touch "$out/kill-$n.ack"

@@ -124,9 +124,7 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       input_ += static_cast<wchar_t>(wParam);
       typing_.noteKey(!input_.empty());
       inputChanged();
-      if (kills_.armed(KillPoints::Kind::Typing, setup_.id) &&
-          input_.size() >= static_cast<std::size_t>(kills_.typingUnits()))
-        kills_.holdHere();
+      if (kills_.typedFar(setup_.id, input_)) kills_.holdHere();
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

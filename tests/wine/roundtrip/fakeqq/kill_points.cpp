@@ -20,14 +20,20 @@ const wchar_t* nameOf(KillPoints::Kind kind) {
   return L"?";
 }
 
+// KIND@CHAT, or typing=TEXT@CHAT.
 KillPoints::Point parsePoint(const std::wstring& entry) {
-  const std::size_t at = entry.find(L'@');
+  const std::size_t at = entry.rfind(L'@');
   if (at == std::wstring::npos || at + 1 == entry.size())
     throw std::invalid_argument("--kill-at wants KIND@CHAT entries");
-  const std::wstring kind = entry.substr(0, at);
+  std::wstring kind = entry.substr(0, at);
+  std::wstring beginning;
+  if (const std::size_t eq = kind.find(L'='); eq != std::wstring::npos && kind.substr(0, eq) == L"typing") {
+    beginning = kind.substr(eq + 1);
+    kind.resize(eq);
+  }
   using K = KillPoints::Kind;
   for (const auto k : {K::Typing, K::SaveAs, K::Folder, K::Transfer})
-    if (kind == nameOf(k)) return {k, entry.substr(at + 1)};
+    if (kind == nameOf(k)) return {k, entry.substr(at + 1), beginning};
   throw std::invalid_argument("--kill-at: no kind of point like this (typing, saveas, folder, transfer)");
 }
 
@@ -46,6 +52,11 @@ KillPoints::KillPoints(Journal& journal, const std::wstring& list, int typingUni
 
 bool KillPoints::armed(Kind kind, const std::wstring& chat) const {
   return next_ < points_.size() && points_[next_].kind == kind && points_[next_].chat == chat;
+}
+
+bool KillPoints::typedFar(const std::wstring& chat, const std::wstring& box) const {
+  return armed(Kind::Typing, chat) && box.size() >= static_cast<std::size_t>(typingUnits_) &&
+         box.starts_with(points_[next_].beginning);
 }
 
 std::wstring KillPoints::reach() {

@@ -1,7 +1,8 @@
 // Moments at which a test ends the receiving program by force (taskkill
 // /F), given with --kill-at in the order they are to come, e.g.
 //   --kill-at typing@alice,folder@alice,saveas@bob,transfer@bob --kill-typing-units 12
-//   typing     the chat's input box has taken that many units of a message
+//   typing     the chat's input box has taken that many units of a message;
+//              typing=TEXT: of a message that begins with TEXT
 //   saveas     a Save-as dialog of the chat has just been made
 //   folder     a folder dialog ("浏览文件夹") of the chat has just been made
 //   transfer   a transfer of the chat has started
@@ -29,6 +30,7 @@ class KillPoints {
   struct Point {
     Kind kind;
     std::wstring chat;
+    std::wstring beginning;  // typing: what the box must begin with
   };
   static constexpr DWORD kHoldCapMs = 30000;
 
@@ -37,7 +39,8 @@ class KillPoints {
 
   // Whether the first point not reached yet is this one.
   bool armed(Kind kind, const std::wstring& chat) const;
-  int typingUnits() const { return typingUnits_; }
+  // Whether a box that holds `box` is at the armed typing point of the chat.
+  bool typedFar(const std::wstring& chat, const std::wstring& box) const;
   // The armed point is reached: its flag is written; returns its name
   // ("kill-N"), which released() takes.
   std::wstring reach();
