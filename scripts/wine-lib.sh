@@ -25,15 +25,20 @@ wine_begin() {
   trap wine_end EXIT
   wine_loader_check
   local n
+  # A free display; another stage that starts at the same moment may take
+  # the same one, and then this Xvfb ends at once: another is tried.
   for _ in 1 2 3 4 5 6 7 8; do
     n=$((90 + RANDOM % 400))
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    export DISPLAY=:$n
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    WINE_XVFB_PID=$!
+    sleep 1
+    kill -0 "$WINE_XVFB_PID" 2>/dev/null && break
+    WINE_XVFB_PID=
   done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  WINE_XVFB_PID=$!
-  sleep 1
-  wineboot -i >/dev/null 2>&1
+  [ -n "$WINE_XVFB_PID" ] || { echo "wine_begin: no Xvfb display could be started" >&2; return 1; }
+  wineboot -i >/dev/null 2>&1 || { echo "wine_begin: wineboot failed on $DISPLAY" >&2; return 1; }
   wineserver -w
   # No window manager: Wine manages its windows itself (dialogs close at once).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
