@@ -32,8 +32,14 @@ class BuiltChat : public sim::WindowBehaviour {
 class NoSaving : public engine::IOfferSaving {
  public:
   void StartReply(const std::vector<core::TSaveFile>&) override {}
-  std::uint64_t SaveFilePro(core::TSaveFile&) override { return 0; }
-  void SaveAllFolder(std::vector<core::TSaveFile>&) override {}
+  engine::DialogSeen SaveFilePro(core::TSaveFile&, const engine::ClickFacts&) override { return {}; }
+  bool dialogOpenFor(platform::Hwnd) override { return false; }
+  void closeDialogsOf(platform::Hwnd) override {}
+  bool SaveAllFolder(std::vector<core::TSaveFile>&) override { return true; }
+  bool FitInOneFolder(const std::vector<core::TSaveFile>&) override { return true; }
+  void GiveUpOffer(const core::TSaveFile&, const std::string&, bool) override {}
+  void GiveUpAgain(const core::TSaveFile&, const std::string&) override {}
+  int givenUpEarlier(platform::Hwnd, const std::string&) override { return 0; }
 };
 
 void BM_ChatWindowScan(benchmark::State& state) {

@@ -174,4 +174,14 @@ std::vector<std::string> ListItemsOffering(core::Runtime& rt, Hwnd hwnd,
   return names;
 }
 
+std::optional<std::vector<std::string>> ReadItemsOffering(core::Runtime& rt, Hwnd hwnd,
+                                                          const std::vector<std::string>& actions) {
+  const std::shared_ptr<IAccObject> client = ClientObject(rt, hwnd);
+  std::int32_t children = 0;
+  if (!client || client->childCount(children) != hr::kOk || children <= 0) return std::nullopt;
+  std::vector<std::string> names;
+  CollectOffering(rt, client, actions, names);
+  return names;
+}
+
 }  // namespace fetchora::core

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ std::int32_t CountAccItemsInTransfer(core::Runtime& rt, platform::Hwnd hwnd, con
 // "继续接收"), in list order; empty for a window that is gone.
 std::vector<std::string> ListItemsOffering(core::Runtime& rt, platform::Hwnd hwnd,
                                            const std::vector<std::string>& actions);
+
+// The same, or nothing when the window's tree cannot be read now (the window
+// is gone, gives no accessible object, or one without children): a list
+// that cannot be read says nothing of what QQ still offers.
+std::optional<std::vector<std::string>> ReadItemsOffering(core::Runtime& rt, platform::Hwnd hwnd,
+                                                          const std::vector<std::string>& actions);
 
 // The walk behind HasAccItem over the children of `acc`. It skips the
 // message view and search nodes and stops a level at a link.

@@ -84,7 +84,12 @@ OfferStage ChatSaveState::record(const OfferId& offer, SaveEvent event, std::uin
 }
 
 void ChatSaveState::givenUpEarlier(const OfferId& offer) {
-  offers_[offer].stage = S::GivenUp;
+  offers_[offer].givenUpBefore = true;
+}
+
+bool ChatSaveState::givenUpBefore(const OfferId& offer) const {
+  const auto it = offers_.find(offer);
+  return it != offers_.end() && it->second.givenUpBefore;
 }
 
 void ChatSaveState::saveAllUnanswered(std::uint32_t clickTick) {

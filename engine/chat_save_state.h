@@ -86,8 +86,11 @@ class ChatSaveState {
   OfferStage record(const OfferId& offer, SaveEvent event, std::uint32_t clickTick, std::uint32_t now);
   // A dialog of the chat came: no click of it is unanswered any more.
   void dialogCame();
-  // An offer given up before the task started again (its row says so).
+  // A closed failed row from before the task started again may stand for
+  // this offer: it is tried again (the sender may have called that one back
+  // and sent the name anew), but a give-up of it tells nothing new.
   void givenUpEarlier(const OfferId& offer);
+  bool givenUpBefore(const OfferId& offer) const;
   // The all-offers folder dialog was asked for and did not come in time:
   // for a while the chat's offers go one by one.
   void saveAllUnanswered(std::uint32_t clickTick);
@@ -115,6 +118,7 @@ class ChatSaveState {
     int failures = 0;
     std::uint32_t firstClick = 0;
     std::uint64_t lastFailure = 0;
+    bool givenUpBefore = false;
   };
   // The one unanswered click of the chat.
   struct Unanswered {

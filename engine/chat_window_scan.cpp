@@ -73,9 +73,11 @@ std::set<Hwnd> ChatWindowScan::chatsAwaitingDialogs() const {
   return awaiting;
 }
 
-// An offer given up is not registered again while the chat lists it; after
-// a restart of the task its closed failed row stands for the give-up, for
-// the offers the chat lists at its first scan.
+// An offer given up is not registered again while the chat lists it. After
+// a restart of the task a closed failed row may stand for a give-up of an
+// offer the chat lists at its first scan; but the sender may have called
+// that offer back meanwhile and sent the name again, so the offer is tried
+// again, unannounced, and a second give-up of it tells nothing new.
 void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
                                    const AccVariant& ChIVar, const std::string& FileName,
                                    const std::string& ActName, int isXuchuan) {
@@ -95,7 +97,9 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   }
   const std::size_t before = scan_.WtFile.size();
   addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
-  if (scan_.WtFile.size() > before) scan_.WtFile.back().SameNameIndex = index;
+  if (scan_.WtFile.size() == before) return;
+  scan_.WtFile.back().SameNameIndex = index;
+  if (chat.givenUpBefore({FileName, index})) scan_.WtFile.back().State = 1;  // announced before
 }
 
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
@@ -171,7 +175,7 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
       AddLog(rt_, "  SaveFile:全部另存为||对话框未及时出现", 1);
     if (!saveAllLate && saveAllFits(doHwd, lateFirst)) {
       const std::uint32_t clickTick = now();
-      if (saving_.SaveAllFolder(scan_.WtFile, true))
+      if (saving_.SaveAllFolder(scan_.WtFile))
         chat.dialogCame();
       else
         chat.saveAllUnanswered(clickTick);
@@ -281,7 +285,10 @@ void ChatWindowScan::judge(const core::TSaveFile& offer, SaveEvent event, const 
   const OfferStage was = chat.stage(IdOf(offer));
   const OfferStage after = chat.record(IdOf(offer), event, clickTick, now());
   if (after != OfferStage::GivenUp || was == OfferStage::GivenUp) return;
-  saving_.GiveUpOffer(offer, seen.why, event == SaveEvent::UnusableTarget);
+  if (chat.givenUpBefore(IdOf(offer)))
+    saving_.GiveUpAgain(offer, seen.why);
+  else
+    saving_.GiveUpOffer(offer, seen.why, event == SaveEvent::UnusableTarget);
 }
 
 // A resumed transfer only needs its "继续接收" clicked; any other offer gets
@@ -345,12 +352,19 @@ ClickFacts ChatWindowScan::factsOf(const core::TWinInfo& doHwd, const Attempt& a
                                    const std::optional<OfferTracker>& tracker, bool openBefore) {
   const Point clicked = scan_.WtFile[a.index].ActPoint;
   const bool again = a.click > 1;
+  const bool saveAllMayCome = chats_[doHwd.H].saveAllAwaited(now());
   ClickFacts facts;
   facts.awaitingChats = chatsAwaitingDialogs();
-  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again](bool folderDialog) {
+  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again, saveAllMayCome](bool folderDialog) {
     // A dialog open before the click came for an earlier click.
     if (openBefore) return false;
     if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
+    // QQ's all-offers folder dialog, asked for and not come in time, may
+    // come now: filled, it would save every offer QQ lists into one folder.
+    if (saveAllMayCome) {
+      LogOffer(rt_, scan_.WtFile[a.index], "全部另存为的对话框可能仍在路上");
+      return false;
+    }
     // After a click that missed, QQ may still open the dialog of what that
     // click hit; a folder dialog shows no name to tell whose it is.
     if (again) return false;
@@ -428,7 +442,10 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
     const Point clicked = offer.ActPoint;
     const ClickFacts facts = factsOf(doHwd, a, tracker, openBefore);
     const std::uint32_t clickTick = now();
-    PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
+    // The late offer put first has its dialog open already: a click now
+    // would do nothing while the dialog stands, but a busy QQ takes it late,
+    // once the dialog is filled, on the "取消" of the transfer it started.
+    if (!(a.lateDialogFirst && a.click == 1)) PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
     const DialogSeen seen = saving_.SaveFilePro(offer, facts);
     // Not saved, and the offer is no longer where it was clicked: an offer
     // above it left the list between the look and the click, so the click

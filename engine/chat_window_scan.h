@@ -37,16 +37,19 @@ class IOfferSaving {
   virtual bool dialogOpenFor(platform::Hwnd chat) = 0;
   // Closes the Save-as and folder dialogs of the chat window unfilled.
   virtual void closeDialogsOf(platform::Hwnd chat) = 0;
-  // All offers through QQ's all-offers folder dialog; with `click` false
-  // that dialog is open already. False when it did not come in time.
-  virtual bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) = 0;
+  // All offers through QQ's all-offers folder dialog. False when it did not
+  // come in time.
+  virtual bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile) = 0;
   // False when one folder dialog would put two offers, or an offer and a
   // file already there or still being received, on one path.
   virtual bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) = 0;
   // An offer past its bound of failed attempts ends failed, for `why`.
   virtual void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) = 0;
+  // An offer that a give-up from before the task started again may stand
+  // for, past its bound once more: its new row goes, nothing is told.
+  virtual void GiveUpAgain(const core::TSaveFile& offer, const std::string& why) = 0;
   // How many offers of the window and name were given up earlier (closed
-  // failed rows without a target): they stand for offers still listed.
+  // failed rows without a target): they may stand for offers still listed.
   virtual int givenUpEarlier(platform::Hwnd chat, const std::string& name) = 0;
 };
 

@@ -120,11 +120,10 @@ void ReceiveWorker::closeDialogsOf(Hwnd chat) {
   dialogs_.closeDialogsOf(chat);
 }
 
-bool ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) {
+bool ReceiveWorker::SaveAllFolder(std::vector<core::TSaveFile>& WtFile) {
   if (WtFile.empty()) return true;
   const Hwnd chat = WtFile.front().txHwd;
-  return dialogs_.SaveAllFolder(
-             WtFile, [this, chat] { return countListedOffers(chat); }, click) != 0;
+  return dialogs_.SaveAllFolder(WtFile, [this, chat] { return countListedOffers(chat); }) != 0;
 }
 
 bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {
@@ -133,6 +132,11 @@ bool ReceiveWorker::FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) {
 
 void ReceiveWorker::GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) {
   engine::GiveUpOffer(rt_, GCF_, db_, offer, why, unusableTarget);
+}
+
+void ReceiveWorker::GiveUpAgain(const core::TSaveFile& offer, const std::string& why) {
+  core::AddLog(rt_, "  SaveFile:" + offer.RevFile + "||接收失败:" + why + "(先前已告知)", 1);
+  if (offer.ID != 0) db_.DeleteRecorded(offer.ID);
 }
 
 int ReceiveWorker::givenUpEarlier(Hwnd chat, const std::string& name) {

@@ -39,9 +39,10 @@ class ReceiveWorker : private IOfferSaving {
   DialogSeen SaveFilePro(core::TSaveFile& TSv, const ClickFacts& facts) override;
   bool dialogOpenFor(platform::Hwnd chat) override;
   void closeDialogsOf(platform::Hwnd chat) override;
-  bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile, bool click) override;
+  bool SaveAllFolder(std::vector<core::TSaveFile>& WtFile) override;
   bool FitInOneFolder(const std::vector<core::TSaveFile>& WtFile) override;
   void GiveUpOffer(const core::TSaveFile& offer, const std::string& why, bool unusableTarget) override;
+  void GiveUpAgain(const core::TSaveFile& offer, const std::string& why) override;
   int givenUpEarlier(platform::Hwnd chat, const std::string& name) override;
 
   core::Runtime& rt_;

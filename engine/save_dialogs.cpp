@@ -303,29 +303,28 @@ int SaveDialogs::SaveFolder(core::TSaveFile TSv, Hwnd svHwd) {
 }
 
 int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile,
-                               const std::function<std::size_t()>& listedNow, bool click) {
+                               const std::function<std::size_t()>& listedNow) {
   if (svFile.empty()) return 0;
   IWindows& w = rt_.os.windows();
   core::TSaveFile& first = svFile.front();
   const Hwnd chat = first.txHwd;
   const Hwnd before = w.foregroundWindow();
-  if (click && w.isIconic(chat)) {
+  if (w.isIconic(chat)) {
     core::BringWindowFront(rt_, chat);
     Delay(rt_, kAfterRestore);
   }
   const Rect r = w.windowRect(chat);
-  if (click) PostClickAt(rt_, chat, r.width() - 140, r.height() - 20);
+  PostClickAt(rt_, chat, r.width() - 140, r.height() - 20);
   first.SaveHandle = 0;
   first.EditHandle = 0;
 
-  Hwnd dialog = findOwnedDialog(kFolderTitle, chat);
+  Hwnd dialog = 0;
   std::uint32_t start = rt_.os.clock().tickCount();
-  while (dialog == 0 || click) {
-    click = false;
+  do {
     if (elapsedSince(start) > kFindAllLimit) return 0;
     Delay(rt_, kLookAgainAll);
     dialog = findOwnedDialog(kFolderTitle, chat);
-  }
+  } while (dialog == 0);
   if (!w.isWindow(dialog)) return 0;
   if (listsMoreOffers(svFile, listedNow)) {
     CloseIfThere(rt_, dialog);
@@ -336,8 +335,7 @@ int SaveDialogs::SaveAllFolder(std::vector<core::TSaveFile>& svFile,
     first.SavePath = core::ExpandTemplate(rt_.os.clock(), first.SavePath, first);
     first.SaveFile = first.SavePath;
     for (const core::TSaveFile& offer : svFile)
-      if (!core::Contains(offer.Action, "继续"))
-        noteTarget(offer.ID, first.SavePath + NameInChosenFolder(offer));
+      if (!offer.resumed()) noteTarget(offer.ID, first.SavePath + NameInChosenFolder(offer));
     start = rt_.os.clock().tickCount();
     while (w.isWindow(dialog)) {
       enumerate(dialog, first, true);

@@ -52,10 +52,8 @@ class SaveDialogs {
   // every offer listed when it is confirmed: `listedNow` counts the offers
   // the chat lists then, and when it lists more than `svFile` holds (one
   // came after the scan) the dialog is left unconfirmed and the next scan
-  // records them all first. With `click` false the dialog is already open
-  // (it came late for an earlier click). 1 when the dialog came, 0 when not.
-  int SaveAllFolder(std::vector<core::TSaveFile>& svFile, const std::function<std::size_t()>& listedNow = {},
-                    bool click = true);
+  // records them all first. 1 when the dialog came, 0 when not.
+  int SaveAllFolder(std::vector<core::TSaveFile>& svFile, const std::function<std::size_t()>& listedNow = {});
   // True when every offer to be saved (not a resumed one) lands on a path of
   // its own in the all-offers folder: nothing there yet, no open row's
   // target, no other offer of the list with the same name.

@@ -1,12 +1,13 @@
 #include "replies/completion_cycle.h"
 
+#include <algorithm>
 #include <map>
 
+#include "core/acc_item_search.h"
 #include "core/naming_reply_text.h"
 #include "core/text.h"
 #include "core/window_snapshot.h"
 #include "platform/codes.h"
-#include "core/acc_item_search.h"
 #include "replies/reply_messaging.h"
 
 namespace fetchora::replies {
@@ -21,6 +22,9 @@ constexpr const char* kCancelAction = "取消";
 // or a transfer that can go on.
 constexpr const char* kSaveAction = "另存为";
 constexpr const char* kResumeAction = "继续接收";
+// Why a row that never got a target ended failed.
+constexpr const char* kChatGone = "接收失败:聊天窗口已关闭";
+constexpr const char* kOfferCalledBack = "接收失败:对方已取消发送";
 
 Hwnd ChatWindow(const RevRow& row) {
   return static_cast<Hwnd>(row.Handle.value_or(0));
@@ -79,16 +83,42 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
   core::AddLog(rt, "GCF.OverFile::接收后::" + std::to_string(overFile), 2);
 }
 
-bool EndRowsOfClosedChats(core::Runtime& rt, store::RecordStore& records) {
-  std::vector<std::int32_t> ids;
-  for (const RevRow& row : records.RecordedRows()) {
-    if (rt.os.windows().isWindow(ChatWindow(row))) continue;
-    core::AddLog(rt, "  SaveFile:" + row.Name + "||接收失败:聊天窗口已关闭", 1);
+bool RecordedRowSweep::run(core::Runtime& rt, store::RecordStore& records) {
+  std::map<Hwnd, std::vector<RevRow>> byWindow;
+  std::vector<RevRow> recorded = records.RecordedRows();
+  std::sort(recorded.begin(), recorded.end(), [](const RevRow& a, const RevRow& b) { return a.ID < b.ID; });
+  for (const RevRow& row : recorded) byWindow[ChatWindow(row)].push_back(row);
+  std::vector<std::int32_t> ended;
+  std::set<std::int32_t> missingNow;
+  auto end = [&](const RevRow& row, const char* why) {
+    core::AddLog(rt, "  SaveFile:" + row.Name + "||" + why, 1);
     records.SetOutcome(row.ID, store::succed::kFailed);
-    ids.push_back(row.ID);
+    ended.push_back(row.ID);
+  };
+  for (const auto& [window, rows] : byWindow) {
+    if (!rt.os.windows().isWindow(window)) {
+      for (const RevRow& row : rows) end(row, kChatGone);
+      continue;
+    }
+    const std::optional<std::vector<std::string>> listed = core::ReadItemsOffering(rt, window, {kSaveAction});
+    if (!listed) continue;
+    std::map<std::string, int> waiting;
+    for (const std::string& name : *listed) ++waiting[name];
+    std::map<std::string, int> surplus;
+    for (const RevRow& row : rows) ++surplus[row.Name];
+    for (auto& [name, count] : surplus) count -= waiting[name];
+    // Rows come oldest first: the oldest rows of a name are the called-back offers'.
+    for (const RevRow& row : rows) {
+      if (surplus[row.Name]-- <= 0 || !row.File.empty()) continue;
+      if (missingBefore_.count(row.ID) != 0)
+        end(row, kOfferCalledBack);
+      else
+        missingNow.insert(row.ID);
+    }
   }
-  records.CloseRows(ids);
-  return !ids.empty();
+  missingBefore_ = std::move(missingNow);
+  records.CloseRows(ended);
+  return !ended.empty();
 }
 
 bool CompletionCycle::run() {
@@ -133,7 +163,7 @@ bool CompletionCycle::decideRows(const std::vector<RevRow>& rows) {
     // A row whose offer QQ still lists (an interrupted transfer waiting to
     // be resumed) does not keep the other rows of its window undecided.
     if (row.Succed.value_or(store::succed::kUndecided) != store::succed::kUndecided) continue;
-    if (HasAccItem(rt_, ChatWindow(row), row.Name) && !arrivedBesideListedTwin(row, rows)) {
+    if (HasAccItem(rt_, ChatWindow(row), row.Name) && !overBesideListedTwin(row, rows)) {
       allClear = false;
       continue;
     }
@@ -145,8 +175,12 @@ bool CompletionCycle::decideRows(const std::vector<RevRow>& rows) {
 
 // Two offers of one name in one chat window: QQ lists the name once for each
 // of them still in transfer or not saved yet. A row beyond that count whose
-// target is there belongs to an offer that has arrived.
-bool CompletionCycle::arrivedBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+// target is there belongs to an offer that has arrived. With no offer of
+// the name in transfer any more, every saving row of it is over, arrived
+// or not: an offer of that name never saved (not yet, or given up) keeps
+// the name listed, but no row's transfer.
+bool CompletionCycle::overBesideListedTwin(const RevRow& row, const std::vector<RevRow>& rows) {
+  if (CountAccItemsInTransfer(rt_, ChatWindow(row), row.Name) == 0) return true;
   std::int32_t open = static_cast<std::int32_t>(records_.FindPendingOffer(ChatWindow(row), row.Name).size());
   for (const RevRow& r : rows) {
     if (decided_.count(r.ID) == 0 && core::SameText(r.Name, row.Name) &&

@@ -33,14 +33,26 @@ void FinishDoing(core::Runtime& rt, const core::TGlobalConfig& config, platform:
                  store::RecordStore* records = nullptr);
 
 // Every this many cycles the watcher looks for rows left without a target
-// by a chat window that went away.
+// by a chat window that went away, or by an offer its sender called back.
 constexpr std::uint64_t kClosedChatCycles = 10;
 
-// A chat window that went away before its offers got a target (closed by
-// the contact's side or the user, or its QQ quit): QQ can no longer save
-// them and nothing else would ever decide their rows, which end failed.
-// True when a row changed.
-bool EndRowsOfClosedChats(core::Runtime& rt, store::RecordStore& records);
+// Rows that never got a target and whose offer QQ can no longer save:
+// nothing else would ever decide them, and they end failed.
+// - The chat window went away (closed by the contact's side or the user, or
+//   its QQ quit).
+// - The window is there, its list can be read, and it lists fewer offers of
+//   the row's name waiting to be saved than there are such rows (the sender
+//   called one back): the oldest rows of the name go, once that was so at
+//   two sweeps one after the other, so that a list caught moving never ends
+//   a row.
+class RecordedRowSweep {
+ public:
+  // True when a row changed.
+  bool run(core::Runtime& rt, store::RecordStore& records);
+
+ private:
+  std::set<std::int32_t> missingBefore_;
+};
 
 // The chat windows whose conversation could not be closed because QQ still
 // lists one of their offers (an interrupted transfer, a dialog that never
@@ -70,7 +82,7 @@ class CompletionCycle {
   // lists one of them.
   bool decideRows(const std::vector<store::RevRow>& rows);
   void decideRow(const store::RevRow& row);
-  bool arrivedBesideListedTwin(const store::RevRow& row, const std::vector<store::RevRow>& rows);
+  bool overBesideListedTwin(const store::RevRow& row, const std::vector<store::RevRow>& rows);
   bool waitForTarget(const std::string& path);
   void closeRows(const std::vector<store::RevRow>& rows);
 

@@ -81,7 +81,7 @@ void TWathFileThread::cycle() {
   SendWaitingReplies(rt_);
   CompletionCycle cycle(rt_, config_, records_, passedOver_);
   bool refresh = cycle.run();
-  if (++cycles_ % kClosedChatCycles == 0) refresh = EndRowsOfClosedChats(rt_, records_) || refresh;
+  if (++cycles_ % kClosedChatCycles == 0) refresh = recordedRows_.run(rt_, records_) || refresh;
   if (refresh) RefreshVCL();
 }
 

@@ -47,6 +47,7 @@ class TWathFileThread {
   platform::Hwnd mainWindow_;
   store::RecordStore& records_;
   PassedOverWindows passedOver_;
+  RecordedRowSweep recordedRows_;
   std::uint64_t cycles_ = 0;
 };
 

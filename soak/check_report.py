@@ -76,6 +76,7 @@ GIVE_UP_REASONS = {
     "dialog refused the path": ["保存对话框未接受保存路径"],
     "dialog of another name": ["保存对话框显示的不是此文件"],
     "chat window gone": ["聊天窗口已关闭"],
+    "offer called back": ["对方已取消发送"],
 }
 GIVE_UP_LINE = re.compile(r"^  SaveFile:(.*)\|\|接收失败:(.*)$")
 
@@ -221,10 +222,13 @@ def check_kills(scenario, report, opts, settled):
     rows = report.get("records", [])
     # The user's "清空记录" removes the rows of every offer made before it.
     cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
+    withdrawn = {i for i, (_, o) in qq_offers(report).items() if o["outcome"] == "withdrawn"}
     problems = []
-    for st in steps:
+    for index, st in enumerate(steps):
         cid = st.get("chat")
         if st["do"] != "chat.offer" or cid in odd or cid not in account or account[cid] in quit_accounts:
+            continue
+        if index in withdrawn:
             continue
         if st["at"] <= cleared:
             continue
@@ -297,6 +301,8 @@ def check_liveness(scenario, report, opts, bounds):
             continue
         if index in offers and offers[index][1].get("shown_at") is None:
             continue  # its list never showed it: nothing could click it
+        if index in offers and offers[index][1]["outcome"] == "withdrawn":
+            continue  # its sender called it back
         start = max(st["at"], offers[index][1]["shown_at"] if index in offers else 0)
         bound = liveness_bound(opts, steps, st, bounds, start)
         if start + bound > ended:
@@ -346,6 +352,8 @@ def may_fail(opts, steps, report, bounds):
     # the simulated desktop does not open it again).
     odd_chats |= {cid for cid, c in report.get("chats", {}).items() if c.get("state") == "closed"}
     out = never_shown(report)
+    # Offers their sender called back before they were received.
+    out |= {i for i, (_, o) in qq_offers(report).items() if o["outcome"] == "withdrawn"}
     for i, st in enumerate(steps):
         if st["do"] not in ("chat.offer", "chat.resume"):
             continue

@@ -75,7 +75,8 @@ HOSTILE_NAMES = ["..\\..\\..\\Windows\\evil.exe", "..\\..\\..\\Windows\\evil.{ex
 # Each added dimension draws from a random stream of its own, so that the
 # rest of an older seed's scenario stays as it was.
 STREAMS = {"long_list": 11, "ext_filter": 13, "popups": 17, "resent": 19, "twins_late": 23, "very_late": 29,
-           "closed_mid_retry": 31, "busy_batches": 37}
+           "closed_mid_retry": 31, "busy_batches": 37, "between_transfers": 47,
+           "called_back": 53}
 
 
 class Gen:
@@ -502,6 +503,69 @@ class Gen:
             self.at(t + r.randint(2000, 10000), "chat.resume", chat=cid, name="resumed-%d%s" % (t, r.choice(EXTS)))
         self.extra_settle = max(self.extra_settle, 30_000)
         self.notes.append("busy_batches")
+    def between_transfers(self):
+        """A busy QQ with an offer between two running transfers, the one above
+        ending about when that offer can be clicked: its interrupted transfer
+        waits to be resumed, or its own dialog came late. A click there that
+        QQ takes after the list moved up lands on the "取消" below."""
+        r = self.stream("between_transfers")
+        if r.random() >= 0.15:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since, 40_000)
+        cid = self.own_chat(r, t, click_lag=r.choice([400, 1000, 1800, 2500]))
+        mid_ms = r.randint(2000, 8000)
+        self.own_offer(r, t + 500, cid, "above-%d%s" % (t, r.choice(EXTS)),
+                       transfer_ms=mid_ms + r.randint(1000, 9000))
+        if r.random() < 0.6:
+            self.own_offer(r, t + 510, cid, "between-%d%s" % (t, r.choice(EXTS)), transfer_ms=mid_ms,
+                           result="interrupt")
+        else:
+            self.own_offer(r, t + 510, cid, "between-%d%s" % (t, r.choice(EXTS)), dialog="late",
+                           dialog_ms=r.randint(3000, 8000))
+        self.own_offer(r, t + 520, cid, "below-%d%s" % (t, r.choice(EXTS)), transfer_ms=r.randint(40_000, 80_000))
+        self.extra_settle = max(self.extra_settle, 80_000)
+        self.notes.append("between_transfers")
+
+    def called_back(self):
+        """A sender calls back an offer the program has not taken (its dialog
+        never comes), and now and then sends the name again; or, with the task
+        stopped and started again around it, calls back an offer that was given
+        up and sends the name again."""
+        r = self.stream("called_back")
+        if r.random() >= 0.2:
+            return
+        acc, since = self.steady_account()
+        t = self.dim_time(r, since, 90_000)
+        cid = self.own_chat(r, t)
+        name = file_name(r, "file")
+        self.own_offer(r, t + 500, cid, name, dialog="none")
+        if r.random() < 0.5:
+            self.own_offer(r, t + 510, cid, "stays-%d%s" % (t, r.choice(EXTS)))
+        if r.random() < 0.5 or not self.task_on:
+            back = t + r.randint(3_000, 30_000)
+            self.at(back, "chat.withdraw", chat=cid, name=name)
+        else:
+            # Past the give-up (its attempts take some 20 to 60 s), the task stops.
+            back = t + r.randint(65_000, 80_000)
+            if any(s["do"] == "ui.click" and s.get("control") == "BtnPlan" and abs(s["at"] - back) < 5_000
+                   for s in self.steps):
+                return
+            self.at(back - 100, "ui.click", control="BtnPlan")
+            self.at(back, "chat.withdraw", chat=cid, name=name)
+            self.at(back + 300, "chat.offer", **self._offer_step(r, cid, name))
+            self.at(back + 800, "ui.click", control="BtnPlan")
+            self.notes.append("called_back")
+            return
+        if r.random() < 0.5:
+            self.own_offer(r, back + r.randint(0, 3000), cid, name)
+        self.notes.append("called_back")
+
+    def _offer_step(self, r, cid, name):
+        self.chats[cid]["names"].append(name)
+        return {"chat": cid, "name": name, "kind": "file", "bytes": r.randint(1, 5_000_000),
+                "transfer_ms": r.choice([100, 800, 2000, 5000]), "result": "ok"}
+
     def kills(self, opts):
         """The program killed at a random moment of a receive (registering,
         typing, a dialog open, between the dialog and the row's update, the

@@ -84,6 +84,9 @@ inline constexpr const char* kInsertOffer =
 inline constexpr const char* kSelectLastId = "SELECT last_insert_rowid() AS id";
 // One row of those kDeletePending deletes, by its id.
 inline constexpr const char* kDeleteRow = "DELETE FROM RevFile WHERE ID=?";
+// A recorded row (no outcome, not being saved) whose offer stands for one
+// given up earlier and was given up again: the earlier row tells it.
+inline constexpr const char* kDeleteRecorded = "DELETE FROM RevFile WHERE ID=? AND State=0 AND Succed=0";
 // A resumed transfer ("继续接收"): the newest failed row of that account and
 // name that has a target (qq, name).
 inline constexpr const char* kSelectFailedResume =

@@ -338,6 +338,12 @@ std::vector<RevRow> RecordStore::RecordedRows() {
   return readRows(q);
 }
 
+void RecordStore::DeleteRecorded(std::int32_t id) {
+  Guard g(*lock_);
+  if (!db_) return;
+  Statement(*db_, sql::kDeleteRecorded).bind(1, id).run();
+}
+
 std::int32_t RecordStore::RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep) {
   std::string recorded = now();
   Guard g(*lock_);

@@ -168,6 +168,9 @@ class RecordStore {
   std::vector<RevRow> FindGivenUp(platform::Hwnd handle, const std::string& name);
   // Rows that never got a target.
   std::vector<RevRow> RecordedRows();
+  // Removes a recorded row (State 0, Succed 0) whose offer was given up
+  // again after an earlier row already closed failed for it.
+  void DeleteRecorded(std::int32_t id);
   std::int32_t RecordOffer(const NewOffer& offer, const std::vector<std::int32_t>& keep = {});
   // 7: the newest closed, failed, saved row of this account and name.
   std::optional<RevRow> FindFailedResume(const std::string& qq, const std::string& name);

@@ -79,6 +79,11 @@ void QQActions::apply(const Step& step) {
     offerSteps_[{c.id(), id}] = step.index;
     return;
   }
+  // Too late when the offer is already being received: the call-back does nothing then.
+  if (act == "chat.withdraw") {
+    chat(a).withdraw(a["name"]);
+    return;
+  }
   if (act == "chat.resize") return chat(a).resize(RectOf(a["rect"]));
   if (act == "chat.minimise") return chat(a).minimise();
   if (act == "chat.restore") return chat(a).restore();
@@ -119,7 +124,7 @@ void QQActions::popup(const json& a) {
 json QQActions::offers(const sim::ChatReport& c) const {
   json out = json::array();
   for (const sim::OfferHistory& h : c.offers) {
-    static const char* const kOutcomes[] = {"listed", "received", "failed", "cancelled"};
+    static const char* const kOutcomes[] = {"listed", "received", "failed", "cancelled", "withdrawn"};
     json o = {{"id", h.id},           {"name", h.name},
               {"resume", h.resume},   {"at", h.listedAt},
               {"shown_at", nullptr},  {"outcome", kOutcomes[static_cast<int>(h.outcome)]},

@@ -58,6 +58,7 @@ const std::map<std::string, std::vector<Field>>& ActionFields() {
       {"chat.restore", {{"chat", Kind::String, true}}},
       {"chat.close", {{"chat", Kind::String, true}}},
       {"chat.resume", {{"chat", Kind::String, true}, {"name", Kind::String, true}}},
+      {"chat.withdraw", {{"chat", Kind::String, true}, {"name", Kind::String, true}}},
       {"qq.popup",
        {{"account", Kind::String, true},
         {"sender", Kind::String, false},

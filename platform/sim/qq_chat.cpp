@@ -81,6 +81,19 @@ int QqChat::resume(const std::string& name) {
   return id;
 }
 
+bool QqChat::withdraw(const std::string& name) {
+  const auto o = std::find_if(offers_.rbegin(), offers_.rend(), [&](const QqOffer& x) {
+    return x.setup.name == name && x.state == QqOffer::State::Pending;
+  });
+  if (o == offers_.rend()) return false;
+  if (OfferHistory* h = historyOf(o->id)) {
+    h->outcome = OfferHistory::Outcome::Withdrawn;
+    h->endedAt = desk_.kernel().now();
+  }
+  removeOffer(o->id);
+  return true;
+}
+
 void QqChat::resize(Rect r) {
   if (SimWindow* w = desk_.simWindows().table().find(handle_)) w->rect = r;
   noteShown();

@@ -30,6 +30,7 @@ struct OfferHistory {
     Received,   // its transfer ended with its file or folder written
     Failed,     // its transfer ended without anything written
     Cancelled,  // its "取消" was clicked while it was being received
+    Withdrawn,  // the sender called it back before it was received
   };
   int id = 0;
   std::string name;
@@ -95,6 +96,10 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   int offer(OfferSpec setup);
   // QQ shows a "继续接收" offer for a transfer to be resumed.
   int resume(const std::string& name);
+  // The sender calls back the latest offer of that name that still waits to
+  // be saved: QQ no longer lists it. False when there is none (it is being
+  // received already, or was never offered).
+  bool withdraw(const std::string& name);
   void resize(Rect r);
   void minimise();
   void restore();

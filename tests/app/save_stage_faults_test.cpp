@@ -39,7 +39,9 @@ json RunAlice(std::uint64_t until, const std::string& settings, const std::strin
 
 std::string Offer(std::uint64_t at, const std::string& name, const std::string& more = "") {
   return R"({"at": )" + std::to_string(at) + R"(, "do": "chat.offer", "chat": "alice", "name": ")" + name +
-         R"(", "bytes": 100, "transfer_ms": 1000)" + (more.empty() ? "" : ", " + more) + "}";
+         R"(", "bytes": 100)" +
+         (more.find("transfer_ms") == std::string::npos ? R"(, "transfer_ms": 1000)" : "") +
+         (more.empty() ? "" : ", " + more) + "}";
 }
 
 bool Received(const json& r, const std::string& name) {
@@ -165,6 +167,43 @@ const FaultCase kCases[] = {
        }
      },
      R"(, "rect": [100, 100, 900, 700], "click_lag": 2500)"},
+    {"the row of an offer its sender called back ends", 100000, "",
+     Offer(2500, "broken.zip", R"("dialog": "none")") + R"(,
+      {"at": 20000, "do": "chat.withdraw", "chat": "alice", "name": "broken.zip"})",
+     [](const json& r) {
+       ASSERT_EQ(RowsNamed(r, "broken.zip").size(), 1u);
+       EXPECT_EQ(RowsNamed(r, "broken.zip")[0]["State"], 1);
+       EXPECT_EQ(RowsNamed(r, "broken.zip")[0]["Succed"], 2);
+     }},
+    {"a name called back and sent again while the task was stopped arrives", 200000, "",
+     Offer(2500, "dup.txt", R"("dialog": "none")") + R"(,
+      {"at": 70000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 70100, "do": "chat.withdraw", "chat": "alice", "name": "dup.txt"},
+      )" +
+         Offer(70300, "dup.txt") + R"(,
+      {"at": 70800, "do": "ui.click", "control": "BtnPlan"})",
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "dup.txt"));
+       EXPECT_EQ(ToldFailed(r, "dup.txt"), 1);
+     }},
+    {"a busy QQ's late dialog is filled without a click that would land on its transfer", 120000, "",
+     Offer(2500, "late.zip", R"("dialog": "late", "dialog_ms": 7000, "transfer_ms": 5000)") + "," +
+         Offer(2510, "next.txt", R"("transfer_ms": 60000)"),
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "late.zip"));
+       EXPECT_TRUE(Received(r, "next.txt"));
+     },
+     R"(, "rect": [100, 100, 900, 700], "click_lag": 1000)"},
+    {"a failed transfer beside a listed offer of its name that is never saved ends", 150000, "",
+     Offer(2500, "x.txt", R"("result": "fail", "transfer_ms": 3000)") + "," +
+         Offer(12000, "x.txt", R"("dialog": "none")"),
+     [](const json& r) {
+       ASSERT_EQ(RowsNamed(r, "x.txt").size(), 2u);
+       for (const json& row : RowsNamed(r, "x.txt")) {
+         EXPECT_EQ(row["State"], 1) << row;
+         EXPECT_EQ(row["Succed"], 2) << row;
+       }
+     }},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),

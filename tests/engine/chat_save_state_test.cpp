@@ -143,13 +143,27 @@ TEST(ChatSaveState, AClickWithoutADialogAfterTheHoldStartsItAgain) {
 TEST(ChatSaveState, AGivenUpOfferIsKnownUntilItsChatNoLongerListsIt) {
   ChatSaveState chat;
   const OfferId second{"a.zip", 1};
-  chat.givenUpEarlier(second);
+  for (std::uint32_t t : {0u, 6000u, 12000u}) chat.record(second, E::NotTaken, t, t + 100);
   EXPECT_EQ(chat.stage(second), S::GivenUp);
   EXPECT_EQ(chat.stage(kA), S::Waiting);
   chat.listed({{"a.zip", 2}});
   EXPECT_EQ(chat.stage(second), S::GivenUp);
   chat.listed({{"a.zip", 1}});  // one of the two left: offered anew, it starts afresh
   EXPECT_EQ(chat.stage(second), S::Waiting);
+}
+
+// A give-up from before the task started again may stand for the offer, or
+// for one its sender called back: the offer is tried again, marked.
+TEST(ChatSaveState, AnEarlierGiveUpMarksTheOfferAndLetsItBeTriedAgain) {
+  ChatSaveState chat;
+  const OfferId first{"b.zip", 0};
+  chat.givenUpEarlier(first);
+  EXPECT_EQ(chat.stage(first), S::Waiting);
+  EXPECT_TRUE(chat.givenUpBefore(first));
+  EXPECT_FALSE(chat.givenUpBefore(kA));
+  for (std::uint32_t t : {0u, 6000u, 12000u}) chat.record(first, E::NotTaken, t, t + 100);
+  EXPECT_EQ(chat.stage(first), S::GivenUp);
+  EXPECT_TRUE(chat.givenUpBefore(first));
 }
 
 TEST(ChatSaveState, AnUnansweredClickOfAnOfferNoLongerListedIsForgotten) {

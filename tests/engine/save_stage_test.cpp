@@ -99,7 +99,7 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
           handed.push_back(offer.RevFile);
           return Seen(c.dialogs.at(answer++));
         }));
-    EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()), true)).Times(c.allAtOnce ? 1 : 0);
+    EXPECT_CALL(saving, SaveAllFolder(SizeIs(c.offers.size()))).Times(c.allAtOnce ? 1 : 0);
     scan(chat, saving);
     EXPECT_EQ(handed, c.oneByOne);
     EXPECT_EQ(chat.clicks().size(), c.clicks);
@@ -228,6 +228,83 @@ TEST_F(SaveStageTest, DialogCheckTellsWhetherTheClickedOfferIsStillUnderTheClick
     scan(chat, saving);
     EXPECT_EQ(answers, std::vector<bool>{!moved});
   }
+}
+
+// An offer between a running transfer above and one right below is not
+// clicked: should the one above end before QQ takes the click (a busy QQ
+// takes it seconds late), the click would land on the "取消" below.
+TEST_F(SaveStageTest, AnOfferBetweenTwoTransfersWaitsForTheOneAbove) {
+  struct Case {
+    const char* what;
+    std::vector<Offered> list;
+    std::vector<std::string> handed;
+  };
+  const std::vector<Case> cases = {
+      {"between two transfers", {{"r", "取消"}, {"a"}, {"s", "取消"}}, {}},
+      {"a transfer below only", {{"a"}, {"s", "取消"}}, {"a"}},
+      {"a transfer above only", {{"r", "取消"}, {"a"}}, {"a"}},
+      {"a resume between two transfers", {{"r", "取消"}, {"a", "继续接收"}, {"s", "取消"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::QqChat& chat = openChatWith(c.list);
+    NiceMock<MockSaving> saving;
+    std::vector<std::string> handed;
+    ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile& offer, const ClickFacts&) {
+      handed.push_back(offer.RevFile);
+      return Seen(7);
+    }));
+    scan(chat, saving);
+    EXPECT_EQ(handed, c.handed);
+    EXPECT_EQ(chat.clicks().size(), c.handed.size());
+  }
+}
+
+// A click that the moving list made miss may still bring the dialog of what
+// it hit, late: on the offer's second click a folder dialog (it shows no
+// name) is not taken for the offer's, and a dialog the first click left is
+// given its time to go before the offer is clicked again.
+TEST_F(SaveStageTest, AClickAgainAfterAMissTrustsNoFolderDialogAndWaitsForTheLastToGo) {
+  std::vector<Offered> list{{"r", "取消"}, {"a"}};
+  sim::QqChat& chat = openChatWith(list);
+  NiceMock<MockSaving> saving;
+  std::uint64_t openUntil = 0;
+  std::vector<std::uint64_t> clickedAt;
+  std::vector<std::pair<bool, bool>> meant;  // folder dialog, Save-as dialog
+  ON_CALL(saving, dialogOpenFor(_)).WillByDefault(Invoke([&](platform::Hwnd) { return now() < openUntil; }));
+  ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts& facts) {
+    clickedAt.push_back(now());
+    meant.emplace_back(facts.meant(true), facts.meant(false));
+    if (clickedAt.size() > 1) return Seen(7);
+    // "r" ended just before the click: it reached the place "a" left, and
+    // the dialog QQ opened there was closed but has not gone yet.
+    chat.tree().given = treeOf({{"a"}});
+    openUntil = now() + 800;
+    return Seen(0);
+  }));
+  scan(chat, saving);
+  ASSERT_EQ(clickedAt.size(), 2u);
+  EXPECT_GE(clickedAt[1], openUntil);
+  EXPECT_EQ(meant[1], std::make_pair(false, true));
+  EXPECT_EQ(chat.clicks(), (std::vector<platform::Point>{{200, 130}, {200, 100}}));
+}
+
+// A busy QQ did not bring the all-offers folder dialog in time, so the
+// chat's offers go one by one; while that dialog may still come, a folder
+// dialog after an offer's click may be it (it would save every offer QQ
+// lists into the folder given), and it is not taken for the offer's.
+TEST_F(SaveStageTest, AFolderDialogIsNotTrustedWhileTheAllOffersDialogMayStillCome) {
+  sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+  NiceMock<MockSaving> saving;
+  ON_CALL(saving, SaveAllFolder(_)).WillByDefault(Return(false));
+  std::vector<std::pair<bool, bool>> meant;  // folder dialog, Save-as dialog
+  ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts& facts) {
+    meant.emplace_back(facts.meant(true), facts.meant(false));
+    return Seen(7);
+  }));
+  scan(chat, saving, 2);
+  ASSERT_FALSE(meant.empty());
+  EXPECT_EQ(meant.front(), std::make_pair(false, true));
 }
 
 // A dialog that came too late for "b" is still open at the next scan of the

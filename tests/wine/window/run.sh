@@ -32,6 +32,14 @@ probe_start
 # (a fresh prefix gets the key only once a file dialog has been open).
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced' /v HideFileExt /t REG_DWORD \
   /d 1 /f >/dev/null 2>&1
+# An older copy's start with Windows, written where it was once written.
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+old_run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$old_run_key" /v MorvaneFetchora /t REG_SZ /d 'C:\Program Files\Fetchora\Fetchora.exe' /f >/dev/null 2>&1
+run_value() {  # run_value KEY: the program's Run value there, empty when there is none
+  wine reg query "$1" /v MorvaneFetchora 2>/dev/null | tr -d '\r' |
+    awk '$1 == "MorvaneFetchora" { sub(/^ *MorvaneFetchora +REG_SZ +/, ""); print }'
+}
 
 # --- records in the database before the start ------------------------------
 mkdir -p "$data"
@@ -229,6 +237,20 @@ click_line "$(line_of "$(main_dump)" Button "$group_box")"
 dump=$(main_dump)
 check "shutdown group ticked" "1" "$(field 6 "$(line_of "$dump" Button "$group_box")")"
 check "weekday list enabled" "1" "$(field 4 "$(line_of "$dump" ComboBox 每天)")"
+
+# Start with Windows: ticked, the program's quoted path is the Run value in
+# the user's own key; unticked, it goes, and so does the value an older copy
+# left under HKEY_LOCAL_MACHINE.
+click_line "$(line_of "$(main_dump)" Button 开机自动启动)"
+answer_box "自动启动需要写入到注册表,如安全软件提示,请点允许并信任!" 确定
+answer_box "开机自动启动设置成功!" 确定
+check "Run value under HKCU" "\"$(winepath -w "$WINE_WORK/Fetchora.exe" 2>/dev/null)\"" "$(run_value "$run_key")"
+check "start with Windows ticked" "1" "$(field 6 "$(line_of "$(main_dump)" Button 开机自动启动)")"
+click_line "$(line_of "$(main_dump)" Button 开机自动启动)"
+answer_box "自动启动需要写入到注册表,如安全软件提示,请点允许并信任!" 确定
+answer_box "开机自动启动设置成功!" 确定
+check "Run value under HKCU after the untick" "" "$(run_value "$run_key")"
+check "older Run value under HKLM after the untick" "" "$(run_value "$old_run_key")"
 
 echo "$(($(date +%s) - started)) s"
 # === a task: the start button, the locked settings, the tray ===============
