@@ -40,6 +40,9 @@ struct WaitingReplies {
   std::optional<std::uint32_t> probeAgainAt;
   // The number of the next message handed over.
   std::uint64_t nextNumber = 1;
+  // Where the message being typed is noted (replies/typing_note.h); empty:
+  // nowhere.
+  std::string notePath;
 
   bool waitFor(platform::Hwnd chat) const {
     for (const WaitingReply& m : messages)

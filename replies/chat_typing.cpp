@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "platform/codes.h"
+#include "replies/typing_note.h"
 
 namespace fetchora::replies {
 
@@ -151,11 +152,14 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
   if (message.inBox) {
     SendBox(rt, hwnd, input.inputBoxText(hwnd).has_value());
     message.inBox = false;
+    ForgetTyping(rt);
   }
   if (message.text.empty()) return;
   const std::u16string units = core::Utf8ToUtf16(message.text);
   // What stood in the box before stays in front of the typed text.
   const std::optional<std::string> before = input.inputBoxText(hwnd);
+  // Should this copy end while it types, the next one finds the part typed.
+  if (before) NoteTyping(rt, {hwnd, *before, message.text});
   try {
     TypeUnits(rt, hwnd, units);
   } catch (const BrokenAtLineBreak& e) {
@@ -174,6 +178,7 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
   const bool sent = before && ConfirmBoxText(rt, hwnd, *before, typed) == BoxAfterTyping::SentAtLastLineBreak;
   if (!sent) SendBox(rt, hwnd, before.has_value());
   message.inBox = false;
+  ForgetTyping(rt);
 }
 
 void InputText(core::Runtime& rt, Hwnd hwnd, const std::string& text) {

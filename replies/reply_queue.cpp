@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "replies/chat_typing.h"
 #include "replies/key_state.h"
+#include "replies/typing_note.h"
 
 namespace fetchora::replies {
 
@@ -86,6 +87,7 @@ void SendWaitingOf(core::Runtime& rt, Hwnd chat) {
       waiting.messages.erase(FirstOf(waiting, chat));
     } catch (const BoxNotOurs& e) {
       core::AddLog(rt, std::string("  SendChatMsg() not sent: ") + e.what(), 1);
+      ForgetTyping(rt);
       LetGoOfModifiers(rt);
       waiting.messages.erase(FirstOf(waiting, chat));
     } catch (const MessageNotSendable& e) {

@@ -23,16 +23,22 @@ wine_begin() {
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
   export WINEPREFIX=$WINE_WORK/prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   trap wine_end EXIT
+  wine_loader_check
   local n
+  # A free display; another stage that starts at the same moment may take
+  # the same one, and then this Xvfb ends at once: another is tried.
   for _ in 1 2 3 4 5 6 7 8; do
     n=$((90 + RANDOM % 400))
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    export DISPLAY=:$n
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    WINE_XVFB_PID=$!
+    sleep 1
+    kill -0 "$WINE_XVFB_PID" 2>/dev/null && break
+    WINE_XVFB_PID=
   done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  WINE_XVFB_PID=$!
-  sleep 1
-  wineboot -i >/dev/null 2>&1
+  [ -n "$WINE_XVFB_PID" ] || { echo "wine_begin: no Xvfb display could be started" >&2; return 1; }
+  wineboot -i >/dev/null 2>&1 || { echo "wine_begin: wineboot failed on $DISPLAY" >&2; return 1; }
   wineserver -w
   # No window manager: Wine manages its windows itself (dialogs close at once).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -40,6 +46,22 @@ wine_begin() {
   WINE_APPDATA=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
   WINE_APPDATA_WIN='C:\users\'"$(whoami)"'\AppData\Roaming'
   mkdir -p "$WINE_APPDATA"
+}
+
+# Debian's `wine` script takes the 32-bit loader whenever wine32 is
+# installed, also where the kernel runs no 32-bit program (exec fails with
+# "Exec format error"): there the stage's `wine` (and the Wine tools that
+# start through `wine-stable`) is the 64-bit loader, by name.
+wine_loader_check() {
+  [ -e /usr/lib/wine/wine ] && [ -x /usr/lib/wine/wine64 ] || return 0
+  /usr/lib/wine/wine --version >/dev/null 2>&1 && return 0
+  mkdir -p "$WINE_WORK/bin"
+  local tool
+  for tool in wine wine-stable; do
+    printf '#!/bin/sh\nWINELOADER=/usr/lib/wine/wine64 exec /usr/lib/wine/wine64 "$@"\n' >"$WINE_WORK/bin/$tool"
+    chmod +x "$WINE_WORK/bin/$tool"
+  done
+  export PATH="$WINE_WORK/bin:$PATH"
 }
 
 # Starts a Windows program in the background and remembers its id.

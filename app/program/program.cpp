@@ -12,6 +12,7 @@
 #include "online/pop_schedule.h"
 #include "online/update_steps.h"
 #include "online/version.h"
+#include "replies/typing_note.h"
 #include "unattended/unattended.h"
 
 namespace fetchora::app {
@@ -196,6 +197,8 @@ void Program::FormCreate() {
   os_.windows().showWindow(w.handle(), sw::kShow);
   w.createRecordStore();
   openRecordDatabase();
+  // Before any task: a message an earlier copy left half-typed goes first.
+  replies::TakeOverLeftTyping(rt);
   startOnline();
   if (w.form().control("ckAutoStart").checked()) {
     if (w.records().isOpen())

@@ -205,7 +205,8 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
   r["shell_calls"] = shell;
   json kills = json::array();
   for (const auto& k : state.kills)
-    kills.push_back({{"at", k.at}, {"unsynced_writes", k.unsyncedWrites}, {"lost", k.lost}});
+    kills.push_back(
+        {{"at", k.at}, {"unsynced_writes", k.unsyncedWrites}, {"lost", k.lost}, {"inputs", k.inputs}});
   r["kills"] = kills;
   json errors = json::array();
   for (const auto& e : state.errors) errors.push_back(e);

@@ -41,6 +41,8 @@ struct KillRecord {
   platform::ProcessId pid = 0;
   int unsyncedWrites = 0;  // database writes not yet synced at the kill
   int lost = 0;            // of those, the ones that never reached the disk
+  // The chats whose input box held text at the kill: chat id -> the text.
+  std::map<std::string, std::string> inputs;
 };
 
 struct RunState {

@@ -200,7 +200,10 @@ class Runner {
     if (a.value("unsynced", std::string("kept")) == "some_lost")
       keep = [&random] { return random() % 2 == 0; };
     const SimStorage::KillOutcome disk = storage_.kill(slot->pid, keep);
-    state_.kills.push_back({desk_.kernel().now(), slot->pid, disk.unsyncedWrites, disk.lost});
+    KillRecord record{desk_.kernel().now(), slot->pid, disk.unsyncedWrites, disk.lost, {}};
+    for (const sim::ChatReport& c : qq_.world().report())
+      if (!c.input.empty()) record.inputs[c.id] = c.input;
+    state_.kills.push_back(std::move(record));
     slot->program = nullptr;
     slot->running = false;
     slot->killed = true;

@@ -3,6 +3,8 @@
 // a copy killed mid-receive and started again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/report_log.h"
 #include "tests/support/scenario_text.h"
 
@@ -117,6 +119,56 @@ TEST(ProgramKill, AKillAroundTheDialogsConfirmLeavesOneReceivedRow) {
                        R"(, "do": "launch"})");
     SCOPED_TRACE("killed at " + std::to_string(at) + ", the path taken at " + std::to_string(taken));
     ExpectOneReceivedRow(r);
+  }
+}
+
+// Killed at moments around the typing of each message, started again a
+// second later: a message the dead copy left half-typed in the chat's input
+// box goes out whole and alone, never glued to the new copy's next message
+// nor left in the box. (The new copy announces again the offers whose rows
+// the task start removed: a start message may come twice, each whole.)
+TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
+  const auto run = [](const std::string& kill) {
+    return RunScenarioText(std::string(R"({"until": 40000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\nCkStart=1\r\nckEnd=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 3000}
+        )") + kill + "]}");
+  };
+  // Without a kill: the start message, typed in the seconds before the
+  // offer's dialog took the path (3 s before the file came), and the
+  // finished message, typed in the seconds after the file came.
+  const json plain = run("");
+  const json& sent = plain["chats"]["alice"]["sent"];
+  ASSERT_EQ(sent.size(), 2u) << sent;
+  ASSERT_EQ(plain["chats"]["alice"]["received"].size(), 1u);
+  const std::uint64_t arrived = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>();
+  struct Around {
+    std::size_t message;
+    std::uint64_t from;
+  };
+  for (const Around& around : {Around{0, arrived - 6000}, Around{1, arrived}}) {
+    const std::string message = sent[around.message];
+    int killedWhileTyping = 0;
+    for (std::uint64_t at = around.from; at < around.from + 3000; at += 250) {
+      const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
+          {"at": )" + std::to_string(at + 1000) +
+                         R"(, "do": "launch"})");
+      SCOPED_TRACE("killed at " + std::to_string(at) + ", the file came at " + std::to_string(arrived));
+      ExpectOneReceivedRow(r);
+      const json& got = r["chats"]["alice"]["sent"];
+      for (const auto& m : got) EXPECT_TRUE(m == sent[0] || m == sent[1]) << m;
+      EXPECT_EQ(std::count(got.begin(), got.end(), sent[1]), 1) << got;
+      EXPECT_EQ(r["chats"]["alice"]["input"], "");
+      const json& inputs = r["kills"][0]["inputs"];
+      if (inputs.contains("alice") && message.starts_with(inputs["alice"].get<std::string>()))
+        ++killedWhileTyping;
+    }
+    EXPECT_GT(killedWhileTyping, 0) << "no kill fell inside the typing of " << message;
   }
 }
 

@@ -32,7 +32,8 @@ void ChatWindow::runOfferDialog(int offerId) {
   }
   const bool folder = o->setup.kind == OfferSpec::Kind::Folder;
   const std::wstring name = toWide(o->setup.name);
-  DialogRequest request{hwnd_, name, setup_.receiveFolder, setup_.id + L"-" + std::to_wstring(offerId)};
+  DialogRequest request{hwnd_,     name,   setup_.receiveFolder, setup_.id + L"-" + std::to_wstring(offerId),
+                        setup_.id, &kills_};
   journal_.event(setup_.id, std::wstring(L"dialog ") + (folder ? L"浏览文件夹 " : L"另存为 ") + name);
   const auto path = folder ? askFolder(journal_, request) : askSaveAs(journal_, request);
   if (!path) {
@@ -46,7 +47,7 @@ void ChatWindow::runOfferDialog(int offerId) {
 
 void ChatWindow::runSaveAllDialog() {
   const std::wstring hold = setup_.id + L"-all" + std::to_wstring(++saveAllCount_);
-  DialogRequest request{hwnd_, {}, setup_.receiveFolder, hold};
+  DialogRequest request{hwnd_, {}, setup_.receiveFolder, hold, setup_.id, &kills_};
   journal_.event(setup_.id, L"dialog 浏览文件夹 (all)");
   const auto path = askFolder(journal_, request);
   if (!path) {
@@ -85,12 +86,26 @@ void ChatWindow::startTransfer(int offerId, const std::wstring& target, bool mak
   if (makeFolders)
     SHCreateDirectoryExW(nullptr, std::filesystem::path(target).parent_path().c_str(), nullptr);
   SetTimer(hwnd_, kTransferTimer + static_cast<UINT_PTR>(offerId), o->setup.transferMs, nullptr);
+  if (killedTransfer_ == 0 && kills_.armed(KillPoints::Kind::Transfer, setup_.id)) {
+    killedTransfer_ = offerId;
+    killedTransferSince_ = GetTickCount();
+    killedTransferPoint_ = kills_.reach();
+  }
   refresh();
 }
 
 void ChatWindow::finishTransfer(int offerId) {
   QqOffer* o = find(offerId);
   if (!o || o->state != QqOffer::State::Transferring) return;
+  if (offerId == killedTransfer_) {
+    // A transfer at a kill point goes on until the point is over.
+    if (!kills_.released(killedTransferPoint_, killedTransferSince_)) {
+      SetTimer(hwnd_, kTransferTimer + static_cast<UINT_PTR>(offerId), 100, nullptr);
+      return;
+    }
+    journal_.event(L"", L"kill point over " + killedTransferPoint_);
+    killedTransfer_ = -1;  // once
+  }
   const std::wstring where = toWide(o->target);
   if (o->setup.result == OfferSpec::Result::Fail) {
     journal_.event(setup_.id, L"failed " + where);

@@ -39,8 +39,9 @@ void registerChatClass() {
   RegisterClassExW(&wc);
 }
 
-ChatWindow::ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing)
-    : journal_(journal), setup_(std::move(setup)), unfinished_(unfinished), typing_(typing) {}
+ChatWindow::ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing,
+                       KillPoints& kills)
+    : journal_(journal), setup_(std::move(setup)), unfinished_(unfinished), typing_(typing), kills_(kills) {}
 
 ChatWindow::~ChatWindow() {
   if (hwnd_) {
@@ -123,6 +124,7 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       input_ += static_cast<wchar_t>(wParam);
       typing_.noteKey(!input_.empty());
       inputChanged();
+      if (kills_.typedFar(setup_.id, input_)) kills_.holdHere();
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -134,7 +136,7 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (onSysCommand(wParam)) return 0;
       break;
     case WM_CLOSE:
-      journal_.event(setup_.id, L"closed");
+      closing();
       DestroyWindow(hwnd_);
       return 0;
     case WM_TIMER:
@@ -180,7 +182,7 @@ bool ChatWindow::onSysCommand(WPARAM command) {
       ShowWindow(hwnd_, SW_MINIMIZE);
       return true;
     case SC_CLOSE:
-      journal_.event(setup_.id, L"closed");
+      closing();
       DestroyWindow(hwnd_);
       return true;
     default:
@@ -291,6 +293,15 @@ void ChatWindow::dialogEnded() {
   const Hit hit = *deferred_;
   deferred_.reset();
   click(hit);
+}
+
+void ChatWindow::closing() {
+  if (!input_.empty()) {
+    std::wstring shown;
+    for (wchar_t c : input_) shown += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : std::wstring(1, c);
+    journal_.event(setup_.id, L"box left " + shown);
+  }
+  journal_.event(setup_.id, L"closed");
 }
 
 void ChatWindow::refresh() const {

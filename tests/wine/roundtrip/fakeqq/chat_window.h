@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakeqq/journal.h"
+#include "fakeqq/kill_points.h"
 #include "fakeqq/typing_watch.h"
 #include "platform/sim/acc_node.h"
 #include "platform/sim/qq_chat_layout.h"
@@ -47,7 +48,8 @@ void registerChatClass();
 
 class ChatWindow {
  public:
-  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing);
+  ChatWindow(Journal& journal, ChatSetup setup, UnfinishedTargets& unfinished, TypingWatch& typing,
+             KillPoints& kills);
   ~ChatWindow();
   ChatWindow(const ChatWindow&) = delete;
   ChatWindow& operator=(const ChatWindow&) = delete;
@@ -99,11 +101,18 @@ class ChatWindow {
   void refresh() const;
   // The input box changed: redraw it and keep its mirror up to date.
   void inputChanged();
+  // The window goes: the journal tells what its input box still held.
+  void closing();
 
   Journal& journal_;
   ChatSetup setup_;
   UnfinishedTargets& unfinished_;
   TypingWatch& typing_;
+  KillPoints& kills_;
+  // The transfer at a kill point, which ends only once the point is over.
+  int killedTransfer_ = 0;
+  std::wstring killedTransferPoint_;
+  DWORD killedTransferSince_ = 0;
   HWND hwnd_ = nullptr;
   // A hidden Edit child that holds the input box's text, so that a program
   // can read the box from outside (WM_GETTEXT), as it can where a chat's

@@ -22,12 +22,23 @@ struct DialogState {
   std::wstring typed;  // the folder dialog's path box when it was confirmed
 };
 
+// The dialog was made: at an armed kill point of its kind the client stops.
+bool killPointAt(const DialogRequest& request, KillPoints::Kind kind) {
+  return request.kills && request.kills->armed(kind, request.chat);
+}
+
 // --- Save as ----------------------------------------------------------------
 
 UINT_PTR CALLBACK saveHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
     SetWindowLongPtrW(child, GWLP_USERDATA, static_cast<LONG_PTR>(ofn->lCustData));
+    const auto* state = reinterpret_cast<const DialogState*>(ofn->lCustData);
+    if (killPointAt(state->request, KillPoints::Kind::SaveAs)) {
+      // The caption the program looks for, before the dialog stops.
+      SetWindowTextW(GetParent(child), ofn->lpstrTitle);
+      state->request.kills->holdHere();
+    }
     return TRUE;
   }
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_FILEOK) {
@@ -77,6 +88,7 @@ int CALLBACK folderCallback(HWND h, UINT message, LPARAM, LPARAM data) {
   SetPropW(h, kStateProp, state);
   SetPropW(h, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(h, GWLP_WNDPROC)));
   SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&folderDialogProc));
+  if (killPointAt(state->request, KillPoints::Kind::Folder)) state->request.kills->holdHere();
   return 0;
 }
 

@@ -2,7 +2,8 @@
 // window: Save as ("另存为") for a file, "浏览文件夹" for a folder or for
 // all offers at once. Each returns the chosen path, or nothing when the
 // dialog was cancelled or closed. When it is confirmed the dialog waits on
-// the journal's hold, so a screenshot can show it filled in.
+// the journal's hold, so a screenshot can show it filled in. At an armed
+// dialog kill point it waits right after it was made, its caption set.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "fakeqq/journal.h"
+#include "fakeqq/kill_points.h"
 
 namespace fakeqq {
 
@@ -19,6 +21,8 @@ struct DialogRequest {
   std::wstring offeredName;  // the Save dialog's file name at first
   std::wstring startFolder;
   std::wstring holdName;  // the journal's name for the hold
+  std::wstring chat;      // the script's name for the owner
+  KillPoints* kills = nullptr;
 };
 
 std::optional<std::wstring> askSaveAs(Journal& journal, const DialogRequest& request);

@@ -34,13 +34,20 @@ void Journal::sent(const std::wstring& chat, const std::wstring& text) {
 
 void Journal::hold(const std::wstring& name) {
   if (holdMs_ == 0) return;
-  const std::filesystem::path ack = std::filesystem::path(folder_) / (L"hold-" + name + L".ack");
-  write(L"hold-" + name + L".flag", "", false);
+  flag(L"hold-" + name);
   event(L"", L"hold " + name);
   const DWORD begin = GetTickCount();
-  std::error_code ec;
-  while (!std::filesystem::exists(ack, ec) && GetTickCount() - begin < holdMs_) Sleep(50);
+  while (!acked(L"hold-" + name) && GetTickCount() - begin < holdMs_) Sleep(50);
   event(L"", L"hold over " + name);
+}
+
+void Journal::flag(const std::wstring& name) {
+  write(name + L".flag", "", false);
+}
+
+bool Journal::acked(const std::wstring& name) const {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(folder_) / (name + L".ack"), ec);
 }
 
 }  // namespace fakeqq

@@ -4,6 +4,7 @@
 //   hold-NAME.flag      a dialog waits here, filled in, for a screenshot;
 //                       it goes on when hold-NAME.ack appears (or after the
 //                       hold time)
+//   NAME.flag / NAME.ack the same for other waits (kill_points.h)
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,9 @@ class Journal {
   void sent(const std::wstring& chat, const std::wstring& text);
   // Waits with the calling thread (its windows do not repaint meanwhile).
   void hold(const std::wstring& name);
+  // NAME.flag appears; acked(NAME) once NAME.ack is there.
+  void flag(const std::wstring& name);
+  bool acked(const std::wstring& name) const;
 
  private:
   void write(const std::wstring& file, const std::string& bytes, bool append);

@@ -1,6 +1,7 @@
 // fakeqq.exe: a test client that shows QQ's windows as the receiving program
 // expects them. Started as QQ.exe:
 //   fakeqq.exe SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR] [--box-unreadable]
+//              [--kill-at KIND@CHAT,... [--kill-typing-units N]]   (kill_points.h)
 // Given one of the probes of fakeqq/probes.h instead, it looks at the desktop
 // for the stage script and ends.
 #include <windows.h>
@@ -34,7 +35,8 @@ class OleSession {
 };
 
 int runClient(const std::vector<std::wstring>& args) {
-  std::wstring script, out = L".", receive = L"C:\\users\\Public\\Documents\\Tencent Files";
+  std::wstring script, out = L".", receive = L"C:\\users\\Public\\Documents\\Tencent Files", killAt;
+  int typingUnits = 10;
   DWORD holdMs = 0;
   bool boxReadable = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -47,12 +49,17 @@ int runClient(const std::vector<std::wstring>& args) {
       receive = args[++i];
     else if (args[i] == L"--box-unreadable")
       boxReadable = false;
+    else if (args[i] == L"--kill-at" && more)
+      killAt = args[++i];
+    else if (args[i] == L"--kill-typing-units" && more)
+      typingUnits = std::stoi(args[++i]);
     else
       script = args[i];
   }
   OleSession ole;  // an apartment for the accessibility objects and the folder dialog
   Journal journal(out, holdMs);
-  QqWorld world(journal, readScript(script), receive, boxReadable);
+  KillPoints kills(journal, killAt, typingUnits);
+  QqWorld world(journal, kills, readScript(script), receive, boxReadable);
   world.start();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -69,7 +76,8 @@ int wmain(int argc, wchar_t** argv) {
   if (const auto probed = runProbe(args)) return *probed;
   if (args.size() < 2) {
     std::fprintf(stderr,
-                 "usage: fakeqq SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR] [--box-unreadable]\n");
+                 "usage: fakeqq SCRIPT --out DIR [--hold-ms N] [--receive-folder DIR] [--box-unreadable]\n"
+                 "              [--kill-at KIND@CHAT,... [--kill-typing-units N]]\n");
     return 2;
   }
   try {

@@ -21,8 +21,10 @@ HWND openExchangeWindow(const std::wstring& account) {
 
 }  // namespace
 
-QqWorld::QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder, bool boxReadable)
+QqWorld::QqWorld(Journal& journal, KillPoints& kills, std::vector<Step> steps, std::wstring receiveFolder,
+                 bool boxReadable)
     : journal_(journal),
+      kills_(kills),
       steps_(std::move(steps)),
       receiveFolder_(std::move(receiveFolder)),
       boxReadable_(boxReadable) {}
@@ -117,7 +119,7 @@ void QqWorld::run(const Step& s) {
                     receiveFolder_ + L"\\" + s.text(L"account") + L"\\FileRecv",
                     boxReadable_};
     SHCreateDirectoryExW(nullptr, setup.receiveFolder.c_str(), nullptr);
-    auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_, typing_);
+    auto window = std::make_unique<ChatWindow>(journal_, setup, unfinished_, typing_, kills_);
     window->open();
     chats_[setup.id] = std::move(window);
   } else if (s.action == L"chat.offer") {

@@ -12,6 +12,7 @@
 
 #include "fakeqq/chat_window.h"
 #include "fakeqq/journal.h"
+#include "fakeqq/kill_points.h"
 #include "fakeqq/script.h"
 
 namespace fakeqq {
@@ -19,7 +20,8 @@ namespace fakeqq {
 class QqWorld {
  public:
   // `boxReadable` false: the chats' input boxes cannot be read from outside.
-  QqWorld(Journal& journal, std::vector<Step> steps, std::wstring receiveFolder, bool boxReadable = true);
+  QqWorld(Journal& journal, KillPoints& kills, std::vector<Step> steps, std::wstring receiveFolder,
+          bool boxReadable = true);
   ~QqWorld();
   QqWorld(const QqWorld&) = delete;
   QqWorld& operator=(const QqWorld&) = delete;
@@ -40,6 +42,7 @@ class QqWorld {
   bool heldByTyping();
 
   Journal& journal_;
+  KillPoints& kills_;
   std::vector<Step> steps_;
   std::wstring receiveFolder_;
   bool boxReadable_;

@@ -1,0 +1,97 @@
+#include "replies/typing_note.h"
+
+#include <charconv>
+
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace fetchora::replies {
+
+namespace {
+
+// A number, then a line break; advances `at` past it.
+std::optional<std::int64_t> ReadNumberLine(const std::string& bytes, std::size_t& at) {
+  const std::size_t end = bytes.find('\n', at);
+  if (end == std::string::npos) return std::nullopt;
+  std::int64_t n = 0;
+  const auto [stop, error] = std::from_chars(bytes.data() + at, bytes.data() + end, n);
+  if (error != std::errc() || stop != bytes.data() + end || n < 0) return std::nullopt;
+  at = end + 1;
+  return n;
+}
+
+}  // namespace
+
+// "CHAT\nLENGTH OF BEFORE\n" then `before` and `text` as they stand.
+std::string NoteText(const TypingNote& note) {
+  return std::to_string(note.chat) + "\n" + std::to_string(note.before.size()) + "\n" + note.before +
+         note.text;
+}
+
+std::optional<TypingNote> ParseNote(const std::string& bytes) {
+  std::size_t at = 0;
+  const auto chat = ReadNumberLine(bytes, at);
+  const auto length = chat ? ReadNumberLine(bytes, at) : std::nullopt;
+  if (!length || static_cast<std::size_t>(*length) > bytes.size() - at) return std::nullopt;
+  TypingNote note;
+  note.chat = static_cast<platform::Hwnd>(*chat);
+  note.before = bytes.substr(at, static_cast<std::size_t>(*length));
+  note.text = bytes.substr(at + note.before.size());
+  return note;
+}
+
+std::optional<std::string> RestOfNote(const TypingNote& note, const std::string& box) {
+  if (note.text.empty() || !box.starts_with(note.before)) return std::nullopt;
+  const std::string typed = box.substr(note.before.size());
+  if (typed.empty() || !note.text.starts_with(typed)) return std::nullopt;
+  return note.text.substr(typed.size());
+}
+
+void NoteTyping(core::Runtime& rt, const TypingNote& note) {
+  const std::string& path = rt.waitingReplies.notePath;
+  if (path.empty()) return;
+  try {
+    rt.os.files().writeFile(path, NoteText(note));
+  } catch (const platform::FileError& e) {
+    core::AddLog(rt, std::string("  SendChatMsg() typed without a note: ") + e.what(), 1);
+  }
+}
+
+void ForgetTyping(core::Runtime& rt) {
+  const std::string& path = rt.waitingReplies.notePath;
+  if (!path.empty() && rt.os.files().fileExists(path)) rt.os.files().deleteFile(path);
+}
+
+void TakeOverLeftTyping(core::Runtime& rt) {
+  core::WaitingReplies& waiting = rt.waitingReplies;
+  waiting.notePath = rt.GCF.AppData + kTypingNoteName;
+  platform::IFileSystem& files = rt.os.files();
+  if (!files.fileExists(waiting.notePath)) return;
+  std::optional<TypingNote> note;
+  try {
+    note = ParseNote(files.readFile(waiting.notePath));
+  } catch (const platform::FileError&) {
+    return;  // the note stays for the next start
+  }
+  const std::optional<std::string> box =
+      note && rt.os.windows().isWindow(note->chat) ? rt.os.input().inputBoxText(note->chat) : std::nullopt;
+  const std::optional<std::string> rest = box ? RestOfNote(*note, *box) : std::nullopt;
+  if (!rest) {
+    ForgetTyping(rt);
+    return;
+  }
+  // The note stays until the message went: this copy may be ended too.
+  const std::uint64_t number = waiting.nextNumber++;
+  core::AddLog(rt,
+               "  SendChatMsg() #" + std::to_string(number) + " finishes a message left half-typed in chat " +
+                   std::to_string(note->chat) + ", " + std::to_string(core::Utf8ToUtf16(*rest).size()) +
+                   " units to go",
+               1);
+  core::WaitingReply left{number, note->chat, *rest, rt.os.clock().tickCount()};
+  // All of it typed already: only its Alt+S is missing.
+  left.inBox = rest->empty();
+  left.begun = true;
+  waiting.messages.push_front(std::move(left));
+}
+
+}  // namespace fetchora::replies
