@@ -8,6 +8,9 @@ packages=(
   libsqlcipher-dev sqlcipher libssl-dev openssl osslsigncode wixl msitools zip python3-xlrd libcurl4-openssl-dev
   nlohmann-json3-dev libsimpleini-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  # The 32-bit Windows build and 32-bit Wine to run it (the same Wine as the
+  # 64-bit one; needs the i386 architecture, added below).
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386
   clang-format
   # The office test of the XLS and RTF exports (Calc and Writer, headless).
   libreoffice-calc-nogui libreoffice-writer-nogui
@@ -23,6 +26,9 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
