@@ -76,13 +76,8 @@ phase_wine() {  # phase_wine STAGE [VAR=VALUE...]
 
 # Why 32-bit Windows programs cannot run under Wine here; nothing when they can.
 wine32_missing() {
-  if [ ! -x /usr/lib/wine/wine ]; then
-    echo "32-bit Wine (wine32:i386) is not installed: bash scripts/install-deps.sh"
-    return
-  fi
-  local out
-  out=$(WINEPREFIX=/nonexistent/fetchora-wine32-check /usr/lib/wine/wine --version 2>&1) ||
-    echo "32-bit Wine does not start: $out"
+  bash scripts/check-32bit-exec.sh || return 0
+  [ -x /usr/lib/wine/wine ] || echo "32-bit Wine (wine32:i386) is not installed: bash scripts/install-deps.sh"
 }
 
 # --- running and reporting -------------------------------------------------
