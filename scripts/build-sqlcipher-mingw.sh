@@ -83,6 +83,14 @@ fetch_source libtomcrypt
   dpkg-source -x --no-check libtomcrypt_*.dsc libtomcrypt >/dev/null)
 
 jobs=$(nproc)
+# Through the compiler cache when the machine has one (paths taken relative
+# to the source folder, as the CMake build does), so that a fresh clone
+# compiles the same sources again in seconds.
+cc="$cross-gcc"
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+  cc="ccache $cross-gcc"
+fi
 
 # The single-file amalgamation is generated on the build machine.
 mkdir -p "$work/amalg"
@@ -90,10 +98,10 @@ mkdir -p "$work/amalg"
 
 # libtomcrypt for Windows (symmetric ciphers, hashes and random numbers are
 # all SQLCipher uses; no big-number library is needed).
-make -s -C "$work/src/libtomcrypt" -f makefile.unix -j"$jobs" CC=$cross-gcc AR=$cross-ar RANLIB=$cross-ranlib \
+make -s -C "$work/src/libtomcrypt" -f makefile.unix -j"$jobs" CC="$cc" AR=$cross-ar RANLIB=$cross-ranlib \
   CFLAGS="-O2" >/dev/null
 
-$cross-gcc -O2 -c "$work/amalg/sqlite3.c" -o "$work/sqlite3.o" \
+$cc -O2 -c "$work/amalg/sqlite3.c" -o "$work/sqlite3.o" \
   -DSQLITE_HAS_CODEC -DSQLCIPHER_CRYPTO_LIBTOMCRYPT -DSQLITE_TEMP_STORE=2 -DSQLITE_THREADSAFE=1 \
   -DSQLITE_OMIT_LOAD_EXTENSION -I"$work/src/libtomcrypt/src/headers" -w
 
