@@ -18,5 +18,6 @@ chmod +x "$probe"
 out=$("$probe" 2>&1)
 status=$?
 if ((status == 42)); then exit 0; fi
-echo "this kernel does not run 32-bit x86 programs ($(uname -r)): a 32-bit test program ended with status $status${out:+: $out}"
+# The shell's message ends with the system's reason ("Exec format error").
+echo "this kernel ($(uname -r)) does not run 32-bit x86 programs: ${out##*: } (status $status)"
 exit 1
