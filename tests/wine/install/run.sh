@@ -81,12 +81,16 @@ timeout 120 wine msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i ended wi
 wineserver -w
 for f in Fetchora.exe daZurazo.dll; do [ -f "$installed/$f" ] || fail "not installed: $f"; done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
-uninstall_entry() {  # the Programs and Features entry of Fetchora, as reg prints it
-  local hive
-  for hive in HKCU HKLM; do
-    wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null |
-      iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
-      while read -r key; do wine reg query "$key" 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done
+# The Programs and Features entry of Fetchora, as reg prints it; a 32-bit
+# package registers it in the 32-bit view of the registry.
+uninstall_entry() {
+  local hive view
+  for view in 64 32; do
+    for hive in HKCU HKLM; do
+      wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s /reg:$view 2>/dev/null |
+        iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
+        while read -r key; do wine reg query "$key" /reg:$view 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done
+    done
   done
 }
 entry=$(uninstall_entry)
