@@ -89,7 +89,8 @@ uninstall_entry() {
     for hive in HKCU HKLM; do
       wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s /reg:$view 2>/dev/null |
         iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
-        while read -r key; do wine reg query "$key" /reg:$view 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done
+        while read -r key; do wine reg query "$key" /reg:$view 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done ||
+        true  # a view without the key
     done
   done
 }
