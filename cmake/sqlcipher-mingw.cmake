@@ -1,10 +1,18 @@
 # SQLCipher for the Windows build: the static libraries made by
-# scripts/build-sqlcipher-mingw.sh. Defines fetchora::sqlcipher when they
-# are there. Without them configuring fails, unless
+# scripts/build-sqlcipher-mingw.sh (build/sqlcipher-mingw for 64-bit
+# Windows, build/sqlcipher-mingw-x86 for 32-bit). Defines fetchora::sqlcipher
+# when they are there. Without them configuring fails, unless
 # FETCHORA_WINDOWS_WITHOUT_DATABASE asks for a program whose record store
 # says at every open that it has no database; such a build configures
 # itself again, with the library, once the script has made it.
-set(FETCHORA_SQLCIPHER_MINGW_DIR "${CMAKE_CURRENT_LIST_DIR}/../build/sqlcipher-mingw"
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  set(_sqlcipher_arch x86)
+  set(_sqlcipher_default_dir "${CMAKE_CURRENT_LIST_DIR}/../build/sqlcipher-mingw-x86")
+else()
+  set(_sqlcipher_arch x64)
+  set(_sqlcipher_default_dir "${CMAKE_CURRENT_LIST_DIR}/../build/sqlcipher-mingw")
+endif()
+set(FETCHORA_SQLCIPHER_MINGW_DIR "${_sqlcipher_default_dir}"
     CACHE PATH "Folder holding include/ and lib/ of SQLCipher built for mingw-w64")
 option(FETCHORA_WINDOWS_WITHOUT_DATABASE
        "Build Fetchora.exe without SQLCipher when it is not built: every database open fails" OFF)
@@ -25,7 +33,7 @@ elseif(NOT FETCHORA_WINDOWS_WITHOUT_DATABASE)
   message(FATAL_ERROR
     "SQLCipher for mingw is not built in ${FETCHORA_SQLCIPHER_MINGW_DIR}: without it every database open of "
     "Fetchora.exe fails. Build it once with\n"
-    "  bash scripts/build-sqlcipher-mingw.sh\n"
+    "  bash scripts/build-sqlcipher-mingw.sh --arch ${_sqlcipher_arch}\n"
     "and configure again, or ask for a program without a database with -DFETCHORA_WINDOWS_WITHOUT_DATABASE=ON.")
 else()
   # The script makes the folder, fills it and at last removes its work

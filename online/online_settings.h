@@ -32,6 +32,9 @@ struct OnlineSettings {
   // SHA-256 (or SHA-1) thumbprints of the publisher's certificate or SHA-256
   // digests of its public key, in hex, separated by "," or ";".
   std::string TrustedPublisher = kBuiltInTrustedPublisher;
+  // Built in, never read from the settings: the manifest this copy reads
+  // and the files it accepts are those of its own architecture.
+  std::string Architecture = kBuiltInArchitecture;
   std::uint32_t DownloadTimeoutMs = 60000;
   // The largest file of an update (the files are a few megabytes) and the
   // largest page (banner, pop-up page, manifest: a few kilobytes).

@@ -80,8 +80,8 @@ void RunUpdateTask(UpdateRun& run) {
   platform::IFileSystem& files = run.rt.os.files();
   run.manifestCopy = ManifestCopyPath(TempFolder(run.rt), UpdateStamp(run.rt.os.clock().localTime()));
   try {
-    if (DownloadToFile(run.rt, ServerUrl(run.settings, kManifestPath), run.manifestCopy,
-                       run.settings.DownloadTimeoutMs, run.settings.MaxPageBytes)) {
+    if (DownloadToFile(run.rt, ServerUrl(run.settings, ManifestPathFor(run.settings.Architecture)),
+                       run.manifestCopy, run.settings.DownloadTimeoutMs, run.settings.MaxPageBytes)) {
       UpdateEntries(run);
     } else {
       run.failed = true;

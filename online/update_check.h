@@ -8,6 +8,7 @@
 
 #include "online/online_settings.h"
 #include "online/signature_check.h"
+#include "online/update_architecture.h"
 #include "online/update_host.h"
 
 namespace fetchora::core {
@@ -19,7 +20,6 @@ class IThread;
 
 namespace fetchora::online {
 
-inline constexpr const char* kManifestPath = "/static/Fetchora/update/update.ini";
 inline constexpr const char* kProductPagePath = "/product/Fetchora.html";
 
 inline constexpr const char* kAskUpdateText = "当前有更新的版本，是否升级？";

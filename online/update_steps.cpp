@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "core/text.h"
 #include "online/install_check.h"
+#include "online/update_architecture.h"
 #include "online/update_names.h"
 #include "online/update_record.h"
 #include "platform/streams.h"
@@ -66,6 +67,10 @@ PeVersionInfo CheckDownload(UpdateRun& run, const StagedFile& file) {
   const std::string name = FileNameOf(file.target);
   try {
     run.verifier->verify(bytes);
+    const std::uint16_t machine = ReadPeMachine(bytes);
+    if (machine != PeMachineFor(run.settings.Architecture))
+      throw UpdateRefused(name + " refused: the file is built for " + MachineName(machine) +
+                          ", this program for " + run.settings.Architecture);
     const PeVersionInfo info = ReadPeVersionInfo(bytes);
     if (!core::SameText(info.originalFilename, name))
       throw UpdateRefused(name + " refused: the file is built as \"" + info.originalFilename + "\"");

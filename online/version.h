@@ -14,6 +14,9 @@ extern const char* const kVersionText;
 // publisher of updates that the settings fall back to.
 extern const char* const kBuiltInWebServer;
 extern const char* const kBuiltInTrustedPublisher;
+// The Windows architecture the program was built for: "x64" or "x86"
+// (online/update_architecture.h); the native build counts as "x64".
+extern const char* const kBuiltInArchitecture;
 
 // The version text with every "." removed, read as a decimal integer; 0 when
 // that is not a number ("16.1.5" -> 1615, "beta" -> 0).

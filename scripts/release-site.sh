@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # Lays out the update site of one release, as the program reaches it under
-# its web server's base address:
+# its web server's base address, one architecture per call (the x64 and the
+# x86 calls of a release fill the same folder):
 #
-#   Fetchora.htm                            banner page; reports the version as the cookie VER
-#   static/Fetchora/update/update.ini       the manifest: [files] name=address, library first
-#   static/Fetchora/update/<version>/...    the signed files the manifest names
-#   product/Fetchora.html                   product page (opened when an update fails)
-#   product/Fetchora_Updated.html           page opened when an update restarts the program
-#   download/                               the installer and the portable zip
+#   Fetchora.htm                               banner page; reports the version as the cookie VER
+#   static/Fetchora/update/update.ini          the x64 manifest: [files] name=address, library first
+#                                              (the one every earlier x64 release reads)
+#   static/Fetchora/update/<version>/...       the signed x64 files it names
+#   static/Fetchora/update/x86/update.ini      the x86 manifest, read only by x86 builds
+#   static/Fetchora/update/<version>/x86/...   the signed x86 files it names
+#   product/Fetchora.html                      product page (opened when an update fails)
+#   product/Fetchora_Updated.html              page opened when an update restarts the program
+#   download/                                  the installers and the portable zips
 #
-#   scripts/release-site.sh OUT VERSION BASE_ADDRESS PROGRAM LIBRARY MSI ZIP
+#   scripts/release-site.sh OUT VERSION BASE_ADDRESS ARCH PROGRAM LIBRARY MSI ZIP
 set -euo pipefail
-[ $# -eq 7 ] || { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-out=$1 version=$2 base=${3%/} program=$4 library=$5 msi=$6 zip=$7
+[ $# -eq 8 ] || { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+out=$1 version=$2 base=${3%/} arch=$4 program=$5 library=$6 msi=$7 zip=$8
 
-files=static/Fetchora/update/$version
-mkdir -p "$out/$files" "$out/product" "$out/download"
+case $arch in
+  x64) files=static/Fetchora/update/$version manifest=static/Fetchora/update/update.ini ;;
+  x86) files=static/Fetchora/update/$version/x86 manifest=static/Fetchora/update/x86/update.ini ;;
+  *) echo "release-site: ARCH must be x64 or x86, not '$arch'" >&2; exit 2 ;;
+esac
+mkdir -p "$out/$files" "$(dirname "$out/$manifest")" "$out/product" "$out/download"
 cp "$program" "$out/$files/Fetchora.exe"
 cp "$library" "$out/$files/daZurazo.dll"
 cp "$msi" "$zip" "$out/download/"
 
 # The program file comes last: replacing it restarts the program.
-printf '; Fetchora %s\r\n[files]\r\ndaZurazo.dll=%s\r\nFetchora.exe=%s\r\n' "$version" \
-  "$base/$files/daZurazo.dll" "$base/$files/Fetchora.exe" >"$out/static/Fetchora/update/update.ini"
+printf '; Fetchora %s %s\r\n[files]\r\ndaZurazo.dll=%s\r\nFetchora.exe=%s\r\n' "$version" "$arch" \
+  "$base/$files/daZurazo.dll" "$base/$files/Fetchora.exe" >"$out/$manifest"
 
 # The banner reads the page's cookies: the page sets VER itself, so any
 # static web server can serve it (a server may also send it as a header).
@@ -39,8 +47,17 @@ iconv -f UTF-8 -t GBK >"$out/Fetchora.htm" <<HTML
 </html>
 HTML
 
-msi_name=$(basename "$msi")
-zip_name=$(basename "$zip")
+# The downloads of every architecture made so far, installers first.
+downloads() {
+  local f name kind bits
+  for f in "$out"/download/Fetchora-"$version"-*.msi "$out"/download/Fetchora-"$version"-*.zip; do
+    [ -e "$f" ] || continue
+    name=$(basename "$f")
+    case $name in *.msi) kind="安装包，无需管理员权限" ;; *) kind="绿色版，解压即用" ;; esac
+    case $name in *-x86.*) bits="32 位" ;; *) bits="64 位" ;; esac
+    echo "<li><a href=\"$base/download/$name\">$name</a>（$bits，$kind）</li>"
+  done
+}
 product_page() {  # product_page TITLE TEXT
   cat <<HTML
 <!DOCTYPE html>
@@ -49,9 +66,9 @@ product_page() {  # product_page TITLE TEXT
 <h1>$1</h1>
 <p>$2</p>
 <ul>
-<li><a href="$base/download/$msi_name">$msi_name</a>（安装包，无需管理员权限）</li>
-<li><a href="$base/download/$zip_name">$zip_name</a>（绿色版，解压即用）</li>
+$(downloads)
 </ul>
+<p>64 位版本用于 64 位 Windows；32 位版本用于 32 位 Windows（也能在 64 位 Windows 上运行）。</p>
 </body></html>
 HTML
 }

@@ -9,8 +9,10 @@
 #   scripts/run-tests.sh [PHASE...]     e.g. scripts/run-tests.sh native wine-roundtrip
 #
 # Phases: deps, native, asan, windows, wine-<stage> (each tests/wine/<stage>),
-# wine-roundtrip-loaded, wine-roundtrip-unreadable (QQ's input boxes cannot be read). The output of each phase goes to
-# build/test-logs/<phase>.log; the end of a failed phase's log is shown.
+# wine-roundtrip-loaded, wine-roundtrip-unreadable (QQ's input boxes cannot be read), windows-x86 (the
+# 32-bit build), wine-install-x86 and wine-roundtrip-x86 (two stages against it; skipped, with the reason,
+# where 32-bit Wine cannot run). The output of each phase goes to build/test-logs/<phase>.log; the end of a
+# failed phase's log is shown.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -25,6 +27,7 @@ done
 all_phases=(deps native asan windows)
 for s in "${stages[@]}"; do all_phases+=("wine-$s"); done
 [ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded wine-roundtrip-unreadable)
+all_phases+=(windows-x86 wine-install-x86 wine-roundtrip-x86)
 if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
 # --- the phases ------------------------------------------------------------
@@ -59,10 +62,22 @@ phase_windows() {
   bash scripts/build-sqlcipher-mingw.sh && cmake --preset windows && cmake --build --preset windows -j "$jobs"
 }
 
+# The same for 32-bit Windows (its own SQLCipher and build folder).
+phase_windows_x86() {
+  bash scripts/build-sqlcipher-mingw.sh --arch x86 && cmake --preset windows-x86 &&
+    cmake --build --preset windows-x86 -j "$jobs"
+}
+
 phase_wine() {  # phase_wine STAGE [VAR=VALUE...]
   local stage=$1
   shift
-  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "tests/wine/$stage/run.sh" build/windows
+  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "tests/wine/$stage/run.sh" "${WINE_BUILD:-build/windows}"
+}
+
+# Why 32-bit Windows programs cannot run under Wine here; nothing when they can.
+wine32_missing() {
+  bash scripts/check-32bit-exec.sh || return 0
+  [ -x /usr/lib/wine/wine ] || echo "32-bit Wine (wine32:i386) is not installed: bash scripts/install-deps.sh"
 }
 
 # --- running and reporting -------------------------------------------------
@@ -71,10 +86,19 @@ declare -A result seconds
 run_phase() {
   local name=$1 start status
   start=$(date +%s)
-  if [[ $name == wine-* ]] && [ -n "${result[windows]:-}" ] && [[ ${result[windows]} != passed ]]; then
+  local build_phase=windows build_dir=build/windows why=
+  if [[ $name == wine-*-x86 ]]; then
+    build_phase=windows-x86 build_dir=build/windows-x86
+    why=$(wine32_missing)
+  fi
+  if [ -n "$why" ]; then
+    result[$name]="skipped: $why"
+    seconds[$name]=0
+    echo "$why" >"$logs/$name.log"
+  elif [[ $name == wine-* ]] && [ -n "${result[$build_phase]:-}" ] && [[ ${result[$build_phase]} != passed ]]; then
     result[$name]="not run (Windows build failed)"
     seconds[$name]=0
-  elif [[ $name == wine-* ]] && [ ! -e build/windows/app/Fetchora.exe ]; then
+  elif [[ $name == wine-* ]] && [ ! -e $build_dir/app/Fetchora.exe ]; then
     result[$name]="not run (no Windows build)"
     seconds[$name]=0
   else
@@ -83,6 +107,9 @@ run_phase() {
       native) phase_native ;;
       asan) phase_asan ;;
       windows) phase_windows ;;
+      windows-x86) phase_windows_x86 ;;
+      wine-install-x86) WINE_BUILD=build/windows-x86 phase_wine install ;;
+      wine-roundtrip-x86) WINE_BUILD=build/windows-x86 phase_wine roundtrip ;;
       wine-roundtrip-loaded) phase_wine roundtrip LOADED=1 ;;
       wine-roundtrip-unreadable) phase_wine roundtrip BOX_UNREADABLE=1 ;;
       wine-*) phase_wine "${name#wine-}" ;;
@@ -105,7 +132,7 @@ for p in "${phases[@]}"; do run_phase "$p"; done
 
 failed=()
 for p in "${phases[@]}"; do
-  [[ ${result[$p]} == passed ]] || failed+=("$p")
+  [[ ${result[$p]} == passed || ${result[$p]} == skipped:* ]] || failed+=("$p")
 done
 for p in "${failed[@]}"; do
   [ -s "$logs/$p.log" ] || continue

@@ -83,6 +83,15 @@ wine_end() {
 
 shot() { import -window root "$WINE_SHOTS/$1.png"; }
 
+# The architecture of a Windows build folder, x64 or x86, as the machine
+# field of its test client's PE header says.   windows_build_arch BUILD_DIR
+windows_build_arch() {
+  local exe=$1/tests/wine/roundtrip/fakeqq.exe pe machine
+  pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')
+  if [ "$machine" = 014c ]; then echo x86; else echo x64; fi
+}
+
 # Synthetic pointer and keys through the X server's XTEST extension.
 #   pointer X Y [click|right]      pointer keys Shift+F9 8 8 Return
 pointer() {

@@ -139,6 +139,8 @@ TEST_F(UpdateCheckTest, AnUpdateWithOneBadFileChangesNothing) {
        Unsigned("Fetchora.exe", kNew)},
       {"a good library, then a cut-off program file", bothListed, kNewLibrary, 200,
        kNewProgram.substr(0, kNewProgram.size() - 700)},
+      {"a good library, then a program file built for x86", bothListed, kNewLibrary, 200,
+       BuiltFor(kNewProgram, 0x14c)},
       {"a good library, then a program file without version", bothListed, kNewLibrary, 200,
        MinimalPe("signed:program")},
       {"an older signed release", bothListed, Signed("daZurazo.dll", "15.11.10"), 200,
@@ -170,6 +172,44 @@ TEST_F(UpdateCheckTest, AnUpdateWithOneBadFileChangesNothing) {
     EXPECT_EQ(host_.restarts, 0);
     EXPECT_TRUE(tempFiles().empty());
   }
+}
+
+// A 32-bit copy reads the manifest of its own architecture and takes only
+// files built for it; the x64 manifest, which copies of earlier releases
+// read, is not asked for.
+TEST_F(UpdateCheckTest, AnX86CopyReadsItsOwnManifestAndTakesOnlyX86Files) {
+  settings_.Architecture = kArchitectureX86;
+  const std::string manifest =
+      "[files]\r\ndaZurazo.dll=" + kLibraryUrl + "\r\nFetchora.exe=" + kProgramUrl + "\r\n";
+  serveManifest("[files]\r\n");
+  serve(kX86ManifestPath, manifest);
+  serve(kLibraryUrl, kNewLibrary);
+  serve(kProgramUrl, kNewProgram);
+  checkUpdate(kNew);
+  expectInstalledUnchanged();
+  EXPECT_THAT(requestedUrls(), ElementsAre(url(kX86ManifestPath), kLibraryUrl));
+  EXPECT_EQ(Count(boxTexts(), kFileFailedText), 1u);
+
+  const std::string x86Library = BuiltFor(kNewLibrary, 0x14c);
+  const std::string x86Program = BuiltFor(kNewProgram, 0x14c);
+  serve(kLibraryUrl, x86Library);
+  serve(kProgramUrl, x86Program);
+  checkUpdate(kNew);
+  EXPECT_EQ(read(kLibraryFile), x86Library);
+  EXPECT_EQ(read(kProgramFile), x86Program);
+  EXPECT_EQ(host_.restarts, 1);
+}
+
+TEST(UpdateArchitectureTest, ManifestAndMachinePerArchitecture) {
+  EXPECT_EQ(ManifestPathFor("x64"), "/static/Fetchora/update/update.ini");
+  EXPECT_EQ(ManifestPathFor("x86"), "/static/Fetchora/update/x86/update.ini");
+  EXPECT_EQ(PeMachineFor("x64"), 0x8664);
+  EXPECT_EQ(PeMachineFor("x86"), 0x14c);
+  EXPECT_THROW(ManifestPathFor("arm64"), std::invalid_argument);
+  EXPECT_EQ(ReadPeMachine(MinimalPe("x")), 0x8664);
+  EXPECT_EQ(MachineName(ReadPeMachine(BuiltFor(MinimalPe("x"), 0x14c))), "x86");
+  EXPECT_EQ(MachineName(0x1c4), "machine 0x1c4");
+  EXPECT_THROW(ReadPeMachine("MZ" + std::string(100, '\0')), SignatureError);
 }
 
 TEST_F(UpdateCheckTest, AFileThatFailsStopsTheDownloadsThatFollowIt) {

@@ -113,6 +113,14 @@ struct MarkVerifier : ISignatureVerifier {
 inline std::string Signed(const std::string& name, const std::string& version, const std::string& tag = "") {
   return MinimalPe("signed:" + name + " " + version + tag, VersionResource(name, version));
 }
+// The same file with the machine field of its PE header set to `machine`
+// (0x14c for a 32-bit x86 build; MinimalPe makes x64 files, 0x8664).
+inline std::string BuiltFor(std::string pe, std::uint16_t machine) {
+  constexpr std::size_t kMachineField = 0x44;  // MinimalPe's PE header is at 0x40
+  pe[kMachineField] = static_cast<char>(machine & 0xff);
+  pe[kMachineField + 1] = static_cast<char>(machine >> 8);
+  return pe;
+}
 inline std::string Unsigned(const std::string& name, const std::string& version) {
   return MinimalPe(name + " " + version, VersionResource(name, version));
 }

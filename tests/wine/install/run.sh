@@ -13,12 +13,15 @@
 # program's files unchanged, the window and tray usable and no second
 # update offer in that run; installs the newer package over the older one;
 # is uninstalled, which leaves the data folder.
-# Screenshots go to build/wine-shots/install/.
+# Screenshots go to build/wine-shots/install/ (install-x86/ for the 32-bit program).
 #
 #   tests/wine/install/run.sh [BUILD_DIR]
 #
-# BUILD_DIR (default build/windows) holds the test client. The two releases
-# are made by scripts/release.sh into build/install-stage/.
+# BUILD_DIR (default build/windows) holds the test client; its architecture
+# (build/windows-x86: x86) is the one installed and updated. The two
+# releases are made by scripts/release.sh into build/install-stage/ (for
+# x86 with the x64 files too: the 32-bit program must refuse a manifest
+# that lists them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
@@ -28,6 +31,8 @@ probe_exe=$build/tests/wine/window/window-probe.exe
 for f in "$fakeqq" "$probe_exe"; do
   [ -f "$f" ] || { echo "missing $f (build the windows preset)" >&2; exit 1; }
 done
+. scripts/wine-lib.sh
+arch=$(windows_build_arch "$build")
 started=$(date +%s)
 elapsed() { echo $(($(date +%s) - started)); }
 failures=0
@@ -40,18 +45,23 @@ fail() {
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 site=http://127.0.0.1:$port
 releases=$root/build/install-stage
+release_archs=x64
+if [ "$arch" = x86 ]; then
+  releases=$root/build/install-stage-x86
+  release_archs=all
+fi
 old=15.11.20
 new=15.12.01
-bash scripts/release.sh --version $old --site "$site" --out "$releases/old" >"$releases.log" 2>&1 ||
+bash scripts/release.sh --version $old --site "$site" --out "$releases/old" --arch $release_archs \
+  >"$releases.log" 2>&1 ||
   { cat "$releases.log" >&2; exit 1; }
 publisher=$releases/old/test-publisher
 bash scripts/release.sh --version $new --replaces $old --site "$site" --key "$publisher/publisher.key" \
-  --cert "$publisher/publisher.crt" --out "$releases/new" >>"$releases.log" 2>&1 ||
+  --cert "$publisher/publisher.crt" --out "$releases/new" --arch $release_archs >>"$releases.log" 2>&1 ||
   { cat "$releases.log" >&2; exit 1; }
 echo "releases $old and $new made after $(elapsed) s"
 
-. scripts/wine-lib.sh
-wine_begin install
+if [ "$arch" = x64 ]; then wine_begin install; else wine_begin "install-$arch"; fi
 server_pid=
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wine_end' EXIT
 winpath() { echo "Z:${1//\//\\}"; }
@@ -66,17 +76,22 @@ data=$WINE_APPDATA/Morvane
 export APPDATA=$WINE_APPDATA_WIN
 
 # --- install -----------------------------------------------------------------
-msi=$releases/old/Fetchora-$old-x64.msi
+msi=$releases/old/Fetchora-$old-$arch.msi
 timeout 120 wine msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i ended with $?"
 wineserver -w
 for f in Fetchora.exe daZurazo.dll; do [ -f "$installed/$f" ] || fail "not installed: $f"; done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
-uninstall_entry() {  # the Programs and Features entry of Fetchora, as reg prints it
-  local hive
-  for hive in HKCU HKLM; do
-    wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null |
-      iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
-      while read -r key; do wine reg query "$key" 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done
+# The Programs and Features entry of Fetchora, as reg prints it; a 32-bit
+# package registers it in the 32-bit view of the registry.
+uninstall_entry() {
+  local hive view
+  for view in 64 32; do
+    for hive in HKCU HKLM; do
+      wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s /reg:$view 2>/dev/null |
+        iconv -f GBK -t UTF-8 -c | tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +Fetchora$/ { print key }' |
+        while read -r key; do wine reg query "$key" /reg:$view 2>/dev/null | iconv -f GBK -t UTF-8 -c | tr -d '\r'; done ||
+        true  # a view without the key
+    done
   done
 }
 entry=$(uninstall_entry)
@@ -127,7 +142,12 @@ echo "received one file after $(elapsed) s"
 # --- the update site of the newer release ---------------------------------------
 www=$WINE_WORK/www  # the server's root: a link switched between sites
 ln -sfn "$releases/new/site" "$www"
-files=static/Fetchora/update/$new
+# The files and the manifest of this architecture on the site.
+if [ "$arch" = x64 ]; then
+  files=static/Fetchora/update/$new manifest_path=static/Fetchora/update/update.ini
+else
+  files=static/Fetchora/update/$new/$arch manifest_path=static/Fetchora/update/$arch/update.ini
+fi
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$www" >"$WINE_WORK/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do
@@ -184,9 +204,9 @@ hostile_site() {
 manifest() {  # manifest DIR NAME=FILE...: the site's manifest lists these files of the newer release
   local dir=$1 line
   shift
-  printf '[files]\r\n' >"$dir/static/Fetchora/update/update.ini"
+  printf '[files]\r\n' >"$dir/$manifest_path"
   for line in "$@"; do
-    printf '%s=%s\r\n' "${line%%=*}" "$site/$files/${line#*=}" >>"$dir/static/Fetchora/update/update.ini"
+    printf '%s=%s\r\n' "${line%%=*}" "$site/$files/${line#*=}" >>"$dir/$manifest_path"
   done
 }
 tray_answers() {  # tray_answers NAME: a click hides the window, another brings it back
@@ -248,7 +268,16 @@ half=$(hostile_site library-then-tampered-program)
 flipped_program "$half/$files/Fetchora.exe"
 oversized=$(hostile_site oversized-file)
 truncate -s 40M "$oversized/$files/daZurazo.dll"
-for dir in "$half" "$oversized"; do refused "$dir" $old; done
+before=("$half" "$oversized")
+if [ "$arch" = x86 ]; then
+  # The x64 files of the same release, signed by the same publisher, listed
+  # in the x86 manifest.
+  other_arch=$(hostile_site other-architecture)
+  printf '[files]\r\ndaZurazo.dll=%s\r\nFetchora.exe=%s\r\n' "$site/static/Fetchora/update/$new/daZurazo.dll" \
+    "$site/static/Fetchora/update/$new/Fetchora.exe" >"$other_arch/$manifest_path"
+  before+=("$other_arch")
+fi
+for dir in "${before[@]}"; do refused "$dir" $old; done
 ln -sfn "$releases/new/site" "$www"
 echo "refused the hostile sites before the update after $(elapsed) s"
 
@@ -262,7 +291,7 @@ else
   fail "the program did not come back as Fetchora v$new"
 fi
 for f in Fetchora.exe daZurazo.dll; do
-  cmp -s "$installed/$f" "$releases/new/site/static/Fetchora/update/$new/$f" || fail "$f was not replaced by $new"
+  cmp -s "$installed/$f" "$releases/new/site/$files/$f" || fail "$f was not replaced by $new"
 done
 # The restarted program's banner reports the version again: the old program file goes.
 for _ in $(seq 40); do [ -e "$installed/Fetchora.bak" ] || break; sleep 0.5; done
@@ -294,7 +323,7 @@ kill "$server_pid" 2>/dev/null || true
 server_pid=
 
 # --- the newer package replaces the older one -----------------------------------
-new_msi=$releases/new/Fetchora-$new-x64.msi
+new_msi=$releases/new/Fetchora-$new-$arch.msi
 timeout 120 wine msiexec /i "$(winpath "$new_msi")" /qn || fail "msiexec /i of $new ended with $?"
 wineserver -w
 entry=$(uninstall_entry)
@@ -315,7 +344,7 @@ for f in Setting.ini mvData.dll; do [ -f "$data/$f" ] || fail "the data folder l
 
 for s in 1-installed-program 2-update-question 3-restarted-newer 4-refused-library-then-tampered-program \
   4-refused-oversized-file 4-refused-other-publisher 4-refused-one-byte 4-refused-older-release \
-  4-refused-program-as-library 4-refused-banner-ahead; do
+  4-refused-program-as-library 4-refused-banner-ahead ${other_arch:+4-refused-other-architecture}; do
   [ -f "$WINE_SHOTS/$s.png" ] || fail "no screenshot $s"
 done
 if ((failures)); then

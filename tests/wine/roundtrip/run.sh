@@ -7,7 +7,8 @@
 # password, the messages QQ sent, the chat windows closed after receiving,
 # the program's diagnostics log. Screenshots go to build/wine-shots/roundtrip/.
 #
-#   tests/wine/roundtrip/run.sh [BUILD_DIR]
+#   tests/wine/roundtrip/run.sh [BUILD_DIR]      (build/windows, or build/windows-x86 for the 32-bit
+#                                                 program; its screenshots go to roundtrip-x86/)
 #   LOADED=1 tests/wine/roundtrip/run.sh [BUILD_DIR]   the same on a busy machine
 #     (a CPU hog per core and a compile loop, see load.sh)
 #   BOX_UNREADABLE=1 ...   the client's input boxes cannot be read from outside, as QQ's own
@@ -24,7 +25,9 @@ for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe; do
 done
 command -v sqlcipher >/dev/null || { echo "needs the sqlcipher command (package sqlcipher)" >&2; exit 1; }
 started=$(date +%s)
-wine_begin "roundtrip${LOADED:+-loaded}${BOX_UNREADABLE:+-unreadable}"
+arch_suffix=
+[ "$(windows_build_arch "$build")" = x64 ] || arch_suffix=-$(windows_build_arch "$build")
+wine_begin "roundtrip${LOADED:+-loaded}${BOX_UNREADABLE:+-unreadable}$arch_suffix"
 if [ -n "${LOADED:-}" ]; then
   . "$here/load.sh"
   trap 'load_end; wine_end' EXIT

@@ -38,6 +38,18 @@
 
 namespace {
 
+// The system calls enumeration callbacks with its own calling convention
+// (stdcall on 32-bit Windows), which a lambda's function pointer lacks:
+// EnumProc passes a lambda without captures through a function that has it.
+template <typename Lambda>
+BOOL CALLBACK CallLambda(HWND h, LPARAM lp) {
+  return Lambda{}(h, lp);
+}
+template <typename Lambda>
+WNDENUMPROC EnumProc(Lambda) {
+  return &CallLambda<Lambda>;
+}
+
 std::wstring textOf(HWND h) {
   wchar_t buffer[4096] = {};
   SendMessageTimeoutW(h, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
@@ -97,26 +109,23 @@ HWND findWindowShowing(const wchar_t* cls, const wchar_t* title, const wchar_t* 
     const wchar_t* text;
     HWND found = nullptr;
   } search{{cls, title, false}, text};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (!IsWindowVisible(h) || !matches(h, s->match)) return TRUE;
-        bool shows = false;
-        std::pair<const wchar_t*, bool*> want{s->text, &shows};
-        EnumChildWindows(
-            h,
-            [](HWND child, LPARAM lp2) -> BOOL {
-              auto* w = reinterpret_cast<std::pair<const wchar_t*, bool*>*>(lp2);
-              if (textOf(child).find(w->first) == std::wstring::npos) return TRUE;
-              *w->second = true;
-              return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&want));
-        if (!shows) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumWindows(EnumProc([](HWND h, LPARAM lp) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lp);
+                if (!IsWindowVisible(h) || !matches(h, s->match)) return TRUE;
+                bool shows = false;
+                std::pair<const wchar_t*, bool*> want{s->text, &shows};
+                EnumChildWindows(h, EnumProc([](HWND child, LPARAM lp2) -> BOOL {
+                                   auto* w = reinterpret_cast<std::pair<const wchar_t*, bool*>*>(lp2);
+                                   if (textOf(child).find(w->first) == std::wstring::npos) return TRUE;
+                                   *w->second = true;
+                                   return FALSE;
+                                 }),
+                                 reinterpret_cast<LPARAM>(&want));
+                if (!shows) return TRUE;
+                s->found = h;
+                return FALSE;
+              }),
+              reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -213,12 +222,11 @@ int run(int argc, wchar_t** argv) {
     return 1;
   }
   if (command == L"list") {
-    EnumWindows(
-        [](HWND h, LPARAM) -> BOOL {
-          if (IsWindowVisible(h)) dumpOne(h, 0);
-          return TRUE;
-        },
-        0);
+    EnumWindows(EnumProc([](HWND h, LPARAM) -> BOOL {
+                  if (IsWindowVisible(h)) dumpOne(h, 0);
+                  return TRUE;
+                }),
+                0);
     return 0;
   }
   if (command == L"clipboard") return printClipboard() ? 0 : 1;
@@ -242,14 +250,12 @@ int run(int argc, wchar_t** argv) {
     // list's column widths, laid side by side from the header's left edge,
     // which the list moves when it scrolls sideways.
     HWND list = nullptr;
-    EnumChildWindows(
-        top,
-        [](HWND h, LPARAM lp) -> BOOL {
-          if (classOf(h) != WC_LISTVIEWW) return TRUE;
-          *reinterpret_cast<HWND*>(lp) = h;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&list));
+    EnumChildWindows(top, EnumProc([](HWND h, LPARAM lp) -> BOOL {
+                       if (classOf(h) != WC_LISTVIEWW) return TRUE;
+                       *reinterpret_cast<HWND*>(lp) = h;
+                       return FALSE;
+                     }),
+                     reinterpret_cast<LPARAM>(&list));
     const HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
     if (!header) return 1;
     RECT r{};
@@ -280,15 +286,13 @@ int run(int argc, wchar_t** argv) {
       int id;
       HWND found = nullptr;
     } m{static_cast<int>(std::wcstol(argv[4], nullptr, 0))};
-    EnumChildWindows(
-        top,
-        [](HWND h, LPARAM lp) -> BOOL {
-          auto* m = reinterpret_cast<IdMatch*>(lp);
-          if (GetDlgCtrlID(h) != m->id) return TRUE;
-          if (!m->found || classOf(h) == L"Edit") m->found = h;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&m));
+    EnumChildWindows(top, EnumProc([](HWND h, LPARAM lp) -> BOOL {
+                       auto* m = reinterpret_cast<IdMatch*>(lp);
+                       if (GetDlgCtrlID(h) != m->id) return TRUE;
+                       if (!m->found || classOf(h) == L"Edit") m->found = h;
+                       return TRUE;
+                     }),
+                     reinterpret_cast<LPARAM>(&m));
     if (!m.found) return 1;
     SendMessageW(m.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[5]));
     return 0;
