@@ -170,6 +170,13 @@ struct Stage {
   bool qqTime = false;  // QQ's own time, not a wait of the program's
 };
 
+// The scenario's chat.offer step.
+json OfferStep(const json& scenario) {
+  for (const auto& step : scenario["steps"])
+    if (step.value("do", "") == "chat.offer") return step;
+  throw std::runtime_error("the scenario offers no file");
+}
+
 // A trace that counts up from what it showed when the offer appeared.
 std::function<bool(const json&)> MoreThan(int before, std::function<int(const json&)> count) {
   return [before, count](const json& r) { return count(r) > before; };
@@ -217,6 +224,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::int64_t end = scenario.value("until", std::int64_t{30000});
+    const json offer = OfferStep(scenario);
+    const bool folder = offer.value("kind", "file") == "folder";
     Runs runs(scenario);
     const json& full = runs.at(end);
     if (!Offer(full)) throw std::runtime_error("the chat \"alice\" lists no offer");
@@ -274,19 +283,16 @@ int main(int argc, char** argv) {
         "dialog found", [](const json& r) { return Lines(r, 1, "lcwHwd:") > 0; },
         clicked + looks * design::kDialogLook - opened, "the next look (one every 300 ms from the click)");
     add(
-        "path set", [](const json& r) { return Lines(r, 1, "ClassName:") > 0; }, design::kFillLook,
-        "200 before the first enumeration");
+        "path set", [](const json& r) { return Lines(r, 1, "ClassName:") > 0; },
+        folder ? 0 : design::kFillLook,
+        folder ? "a folder dialog is enumerated at once" : "200 before the first enumeration");
     add(
         "confirmed (Enter)", [](const json& r) { return Lines(r, 1, "Send_vkEnter") > 0; },
         design::kSendThenPost, "path sent, 100, posted; Enter");
-    const std::int64_t transferMs = [&] {
-      for (const auto& step : scenario["steps"])
-        if (step.value("do", "") == "chat.offer") return step.value("transfer_ms", std::int64_t{0});
-      return std::int64_t{0};
-    }();
+
     add(
         "transfer ends", [](const json& r) { return !Chat(r).value("received", json::array()).empty(); },
-        transferMs, "QQ's transfer", true);
+        offer.value("transfer_ms", std::int64_t{0}), "QQ's transfer", true);
     const std::int64_t ended = stages.back().at.value_or(appeared);
     add(
         "watcher decides", [](const json& r) { return Lines(r, 2, "Succed:") > 0; }, std::nullopt,
