@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "core/text.h"
 #include "engine/chat_save_state.h"
 #include "engine/save_dialogs.h"
 #include "tests/support/report_log.h"
@@ -123,6 +124,51 @@ TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
   for (const auto& f : r["files"]) fileOnDisk |= f["path"] == "D:\\Filexxx\\2015-11-20\\Alice\\a.txt";
   EXPECT_TRUE(fileOnDisk);
   for (const auto& f : r["files"]) EXPECT_EQ(f["path"].get<std::string>().find("b.txt"), std::string::npos);
+}
+
+// The design's typing time of a message up to the S of its Alt+S: 15 ms a
+// code unit, 45 a line break, 400 before the shortcut, 20 from Alt to S.
+std::int64_t TypingUpToSend(const std::string& text) {
+  const std::u16string units = core::Utf8ToUtf16(text);
+  std::int64_t ms = 400 + 20;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool lineBreak = units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n';
+    ms += lineBreak ? 45 : 15;
+    if (lineBreak) ++i;
+  }
+  return ms;
+}
+
+// One offer in one open chat waits only for what the design sets: the
+// chat's hand-off at its opening holds the offer's own report back, and the
+// first listen pass more than an interval (6 s) later, at 8000, scans it;
+// then the start message, the rest of Alt+S and 100 ms, the dialog's look
+// 300 ms after the click, 200 before the path is set, 100 between sending
+// and posting it, QQ's transfer; the watcher decides at its next cycle, at
+// most a second later. (bench/offer_latency_bench shows each stage.)
+TEST_F(EndToEnd, OneOffersLifeTakesTheDesignsWaitsAndNoMore) {
+  const std::string steps = std::string(kSettings) + R"(
+    "qq": [{"account": "10001"}],
+    "steps": [
+      {"at": 0, "do": "launch"},
+      {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 1000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+      {"at": 1500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000}
+    ]})";
+  const json r = run(R"({"until": 20000,)" + steps);
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  const json& alice = r["chats"]["alice"];
+  ASSERT_EQ(alice["received"].size(), 1u) << alice;
+  ASSERT_GE(alice["sent"].size(), 1u) << alice;
+  const std::int64_t clicked = 8000 + TypingUpToSend(alice["sent"][0]) + 50 + 100;
+  const std::int64_t confirmed = clicked + 300 + 200 + 100;
+  // QQ takes the posted Enter within a millisecond or two.
+  const std::int64_t ended = alice["received"][0]["at"];
+  EXPECT_GE(ended, confirmed + 2000);
+  EXPECT_LE(ended, confirmed + 2000 + 2);
+  const json decided = run(R"({"until": )" + std::to_string(ended + 1000) + "," + steps);
+  ASSERT_EQ(decided["records"].size(), 1u);
+  EXPECT_EQ(decided["records"][0]["Succed"], 1);
 }
 
 TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixedOrder) {
