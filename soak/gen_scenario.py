@@ -583,12 +583,13 @@ class Gen:
         for _ in range(r.choice([1, 1, 2])):
             kill = r.choice(offers)["at"] + r.randint(0, 8000)
             back = kill + r.randint(200, 5000)
-            if any(kill <= b + 2000 and a <= back + 2000 for a, b in dead):
-                continue
             # The new copy's start waits for a database another program holds.
             for st in self.steps:
                 if st["do"] == "db.lock" and st["at"] <= back <= st["at"] + st["ms"]:
                     back = st["at"] + st["ms"] + 1
+            # (after that wait, so that no kill falls into another's relaunch)
+            if any(kill <= b + 2000 and a <= back + 2000 for a, b in dead):
+                continue
             dead.append((kill, back))
             kw = {"unsynced": "some_lost", "seed": kill} if r.random() < 0.2 else {}
             self.at(kill, "program.kill", **kw)
