@@ -400,6 +400,12 @@ SaveEvent ChatWindowScan::decide(const core::TSaveFile& offer, const DialogSeen&
         return SaveEvent::ForeignName;
       }
       return SaveEvent::NotOurs;
+    case W::OtherOwner:
+      // QQ answered a click of the chat under another of its windows: no
+      // click of the chat is unanswered. The dialog may have been an
+      // earlier click's; otherwise it counts against this offer.
+      if (moved) return SaveEvent::Missed;
+      return otherClickInFlight ? SaveEvent::NotOurs : SaveEvent::NotTaken;
     case W::NoDialog:
       if (moved) return SaveEvent::Missed;
       if (otherClickInFlight) {

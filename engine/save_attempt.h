@@ -16,6 +16,7 @@ namespace fetchora::engine {
 struct DialogSeen {
   enum class What {
     NoDialog,        // no dialog of the chat window came in time
+    OtherOwner,      // none of the chat window, but one of QQ's under another window; closed
     Refused,         // a dialog came, but the click's facts say another click's; closed unfilled
     ForeignName,     // a Save-as dialog came proposing another name; closed unfilled
     UnusableTarget,  // the target cannot be made; the dialog was closed unfilled

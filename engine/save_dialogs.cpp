@@ -155,9 +155,10 @@ std::vector<Hwnd> SaveDialogs::foreignDialogs(Hwnd chat) {
 // A dialog that another chat window awaits came late for a click of that
 // chat (while this offer waited for its own) and is left to that chat's
 // next scan, which fills it for its offer.
-void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before,
+bool SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& before,
                                          const ClickFacts& facts) {
   IWindows& w = rt_.os.windows();
+  bool closed = false;
   for (Hwnd h : foreignDialogs(chat)) {
     if (std::find(before.begin(), before.end(), h) != before.end()) continue;
     if (facts.awaitingChats.count(w.getParent(h)) != 0) {
@@ -166,7 +167,9 @@ void SaveDialogs::closeNewForeignDialogs(Hwnd chat, const std::vector<Hwnd>& bef
     }
     AddLog(rt_, "  SaveFile:CloseDialog " + std::to_string(h), 1);
     CloseIfThere(rt_, h);
+    closed = true;
   }
+  return closed;
 }
 
 bool SaveDialogs::dialogOpenFor(Hwnd chat) {
@@ -196,10 +199,14 @@ DialogSeen SaveDialogs::SaveFilePro(core::TSaveFile& TSv, const ClickFacts& fact
     Delay(rt_, kLookAgain);
   }
   AddLog(rt_, "  BrwHwd:" + std::to_string(folder) + "  lcwHwd:" + std::to_string(saveAs), 1);
-  if (folder == 0 && saveAs == 0)
-    closeNewForeignDialogs(TSv.txHwd, foreignBefore, facts);
-  else
+  if (folder == 0 && saveAs == 0) {
+    // QQ answered the click, under another of its windows: the chat is
+    // not holding a dialog back.
+    if (closeNewForeignDialogs(TSv.txHwd, foreignBefore, facts))
+      noteSeen(DialogSeen::What::OtherOwner, kNoDialog);
+  } else {
     noteSeen(DialogSeen::What::NotTaken, kNotTaken);
+  }
   // A refused dialog counts as none: nothing is filled, and 0 comes back
   // when neither is left.
   dropIfNotMeant(folder, true, TSv, facts);

@@ -74,7 +74,8 @@ class SaveDialogs {
   platform::Hwnd findSaveAsDialog(platform::Hwnd owner);
   // Save dialogs of the chat window's process that another window owns.
   std::vector<platform::Hwnd> foreignDialogs(platform::Hwnd chat);
-  void closeNewForeignDialogs(platform::Hwnd chat, const std::vector<platform::Hwnd>& before,
+  // True when one was closed.
+  bool closeNewForeignDialogs(platform::Hwnd chat, const std::vector<platform::Hwnd>& before,
                               const ClickFacts& facts);
   void noteSeen(DialogSeen::What what, std::string why = {});
   void enumerate(platform::Hwnd dialog, core::TSaveFile& TSv, bool allOffers);

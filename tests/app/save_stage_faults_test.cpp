@@ -204,6 +204,17 @@ const FaultCase kCases[] = {
          EXPECT_EQ(row["Succed"], 2) << row;
        }
      }},
+    {"offers whose dialogs QQ opens under another window do not excuse each other for ever", 240000, "",
+     Offer(2500, "a.7z", R"("dialog": "other_owner")") + "," +
+         Offer(2510, "b.docx", R"("dialog": "other_owner")") + "," +
+         Offer(10000, "c.zip", R"("dialog": "none")"),
+     [](const json& r) {
+       for (const char* name : {"a.7z", "b.docx", "c.zip"}) {
+         ASSERT_EQ(RowsNamed(r, name).size(), 1u) << name;
+         EXPECT_EQ(RowsNamed(r, name)[0]["State"], 1) << name;
+         EXPECT_EQ(RowsNamed(r, name)[0]["Succed"], 2) << name;
+       }
+     }},
     {"an offer the filter refuses does not hold the chat open", 120000,
      R"(ckEnableExt=1\r\nEdtEnableExt=txt\r\nckEnd=1\r\nCkFinishFile=2\r\n)",
      Offer(2500, "a.txt") + "," + Offer(2500, "x.exe"),
