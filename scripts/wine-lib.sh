@@ -38,8 +38,12 @@ wine_begin() {
     WINE_XVFB_PID=
   done
   [ -n "$WINE_XVFB_PID" ] || { echo "wine_begin: no Xvfb display could be started" >&2; return 1; }
-  wineboot -i >/dev/null 2>&1 || { echo "wine_begin: wineboot failed on $DISPLAY" >&2; return 1; }
+  # wineboot's status says nothing: without 32-bit Wine it ends non-zero (no
+  # syswow64) after making a good 64-bit prefix. The prefix tells, once the
+  # server has written it out.
+  wineboot -i >/dev/null 2>&1 || true
   wineserver -w
+  [ -e "$WINEPREFIX/system.reg" ] || { echo "wine_begin: wineboot made no prefix on $DISPLAY" >&2; return 1; }
   # No window manager: Wine manages its windows itself (dialogs close at once).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
