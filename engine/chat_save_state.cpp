@@ -92,6 +92,15 @@ bool ChatSaveState::givenUpBefore(const OfferId& offer) const {
   return it != offers_.end() && it->second.givenUpBefore;
 }
 
+void ChatSaveState::announcedEarlier(const OfferId& offer) {
+  offers_[offer].announcedBefore = true;
+}
+
+bool ChatSaveState::announcedBefore(const OfferId& offer) const {
+  const auto it = offers_.find(offer);
+  return it != offers_.end() && it->second.announcedBefore;
+}
+
 void ChatSaveState::saveAllUnanswered(std::uint32_t clickTick) {
   saveAllClick_ = clickTick;
 }

@@ -91,6 +91,9 @@ class ChatSaveState {
   // and sent the name anew), but a give-up of it tells nothing new.
   void givenUpEarlier(const OfferId& offer);
   bool givenUpBefore(const OfferId& offer) const;
+  // Its start message went before the task started again.
+  void announcedEarlier(const OfferId& offer);
+  bool announcedBefore(const OfferId& offer) const;
   // The all-offers folder dialog was asked for and did not come in time:
   // for a while the chat's offers go one by one.
   void saveAllUnanswered(std::uint32_t clickTick);
@@ -119,6 +122,7 @@ class ChatSaveState {
     std::uint32_t firstClick = 0;
     std::uint64_t lastFailure = 0;
     bool givenUpBefore = false;
+    bool announcedBefore = false;
   };
   // The one unanswered click of the chat.
   struct Unanswered {

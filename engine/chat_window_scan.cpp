@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/announced_note.h"
 #include "core/ignore_list.h"
 #include "core/text.h"
 #include "engine/batch_folder_choice.h"
@@ -77,7 +78,9 @@ std::set<Hwnd> ChatWindowScan::chatsAwaitingDialogs() const {
 // a restart of the task a closed failed row may stand for a give-up of an
 // offer the chat lists at its first scan; but the sender may have called
 // that offer back meanwhile and sent the name again, so the offer is tried
-// again, unannounced, and a second give-up of it tells nothing new.
+// again, unannounced, and a second give-up of it tells nothing new. An
+// offer whose row the task start removed after its start message went (a
+// copy ended by force, a task stopped) is not announced again either.
 void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
                                    const AccVariant& ChIVar, const std::string& FileName,
                                    const std::string& ActName, int isXuchuan) {
@@ -90,6 +93,8 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   if (!chat.scannedBefore() && index == 0) {
     const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
     for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
+    const int announced = core::TakeCarriedAnnounced(rt_, doHwd.H, FileName);
+    for (int i = 0; i < announced; ++i) chat.announcedEarlier({FileName, i});
   }
   if (chat.stage({FileName, index}) == OfferStage::GivenUp) {
     scan_.HasFile = true;
@@ -99,7 +104,8 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
   if (scan_.WtFile.size() == before) return;
   scan_.WtFile.back().SameNameIndex = index;
-  if (chat.givenUpBefore({FileName, index})) scan_.WtFile.back().State = 1;  // announced before
+  if (chat.givenUpBefore({FileName, index}) || chat.announcedBefore({FileName, index}))
+    scan_.WtFile.back().State = 1;  // announced before
 }
 
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
@@ -113,6 +119,7 @@ void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   if (!walk(doHwd)) return;
   // What QQ no longer lists is forgotten: offered anew, it starts afresh.
   if (scan_.HasFile) chats_[doHwd.H].listed(listed_);
+  if (scan_.HasFile && !chats_[doHwd.H].scannedBefore()) core::ChatScannedAfterStart(rt_, doHwd.H);
   if (scan_.HasFile) chats_[doHwd.H].scanEnded();
   if (!scan_.HasFile) checkNoOffer(doHwd);
   if (!scan_.WtFile.empty()) saveStage(doHwd);
