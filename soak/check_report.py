@@ -8,6 +8,7 @@ steps pair up, the run itself raised no error.
 
 Prints one line per broken invariant; exit 1 when there is one.
 """
+import collections
 import json
 import re
 import sys
@@ -493,17 +494,10 @@ MEANT = re.compile(r"^  SendChatMsg\(\) #(\d+) for chat (\d+), (\d+) units$")
 DROPPED = re.compile(r"^  SendChatMsg\(\) #(\d+) dropped \(chat (\d+), (\d+) units\)")
 
 
-def check_replies(report, opts, settled):
-    """Each message the program meant to send arrives whole, in order and
-    once, in one piece or in parts that follow each other, or it is dropped
-    whole with its diagnostics line; no message goes out glued to another;
-    no message is given up otherwise. The program names every message it
-    means to send (and every one it drops) in log channel 1; a program that
-    does not is held only to the shape of what arrived."""
-    problems = []
-    sig = opts.get("signature", "")
-    log1 = report.get("log", {}).get("1", [])
-    meant, dropped = {}, {}  # chat handle -> [(number, units)]
+def meant_messages(log1):
+    """What one copy's log channel 1 says it meant to send and dropped:
+    chat handle -> [(number, units)] each."""
+    meant, dropped = {}, {}
     for line in log1:
         m = MEANT.match(line)
         if m:
@@ -511,9 +505,58 @@ def check_replies(report, opts, settled):
         m = DROPPED.match(line)
         if m:
             dropped.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
-        if line.startswith("  SendChatMsg() not sent:"):
-            problems.append("a message was given up: %r" % line)
-    told = bool(meant)
+    return meant, dropped
+
+
+def arrived_as_meant(got, segments, settled, closed):
+    """Whether the units of the arrived messages are each copy's meant ones in
+    turn: a killed copy's messages up to where it was killed (a prefix: one
+    it was typing is finished by the next copy, one still waiting is gone
+    with it), then the last copy's, all of them once the desktop settled. A
+    window that closed while a message was typed got the beginning of it."""
+    def match(g, i):
+        if i == len(segments) - 1:
+            seg = segments[i]
+            if closed:
+                return not got[g:] or (got[g:-1] == seg[:len(got) - g - 1] and len(got) - g <= len(seg)
+                                       and got[-1] <= seg[len(got) - g - 1])
+            if not settled:
+                return got[g:] == seg[:len(got) - g]
+            return got[g:] == seg
+        seg = segments[i]
+        return any(got[g:g + k] == seg[:k] and match(g + k, i + 1)
+                   for k in range(min(len(seg), len(got) - g), -1, -1))
+    return match(0, 0)
+
+
+def announced_names(message):
+    """The offers a start message announces (its names, one per line)."""
+    body = message.split("\r\n")
+    if len(body) < 3 or body[0] != START_LINES[0] or not body[2].startswith(START_NAMES):
+        return []
+    names = [body[2][len(START_NAMES):]] + body[3:]
+    return [n.strip() for n in names if n.strip()]
+
+
+def check_replies(report, opts, settled):
+    """Each message the program meant to send arrives whole, in order and
+    once, in one piece or in parts that follow each other, or it is dropped
+    whole with its diagnostics line; no message goes out glued to another;
+    no message is given up otherwise. The program names every message it
+    means to send (and every one it drops) in log channel 1 of each copy (a
+    killed copy's in the report's `kills`); a program that does not is held
+    only to the shape of what arrived. No offer is announced twice: a chat's
+    start messages name each name at most as often as the chat offered it."""
+    problems = []
+    sig = opts.get("signature", "")
+    logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
+    logs.append(report.get("log", {}).get("1", []))
+    copies = [meant_messages(log1) for log1 in logs]
+    for log1 in logs:
+        for line in log1:
+            if line.startswith("  SendChatMsg() not sent:"):
+                problems.append("a message was given up: %r" % line)
+    told = any(meant for meant, _ in copies)
     for cid, c in report.get("chats", {}).items():
         messages = assemble(c.get("sent", []))
         if not sig:
@@ -527,24 +570,25 @@ def check_replies(report, opts, settled):
             fault = whole_message_problem(m, sig)
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
+        offered = collections.Counter(o["name"].strip() for o in c.get("offers", []))
+        announced = collections.Counter(n for m in messages for n in announced_names(m))
+        for name, n in sorted(announced.items()):
+            if n > offered[name]:
+                problems.append("chat %s: %r announced %d times, offered %d" % (cid, name, n, offered[name]))
         if not told:
             continue
-        gone = dropped.get(c["handle"], [])
-        for d in gone:
-            if d not in meant.get(c["handle"], []):
-                problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
-        expected = [n for number, n in meant.get(c["handle"], []) if (number, n) not in gone]
+        segments, gone_all = [], []
+        for meant, dropped in copies:
+            gone = dropped.get(c["handle"], [])
+            for d in gone:
+                if d not in meant.get(c["handle"], []):
+                    problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
+            segments.append([n for number, n in meant.get(c["handle"], []) if (number, n) not in gone])
+            gone_all += [n for _, n in gone]
         got = [units(m) for m in messages]
-        if closed:
-            ok = not got or (got[:-1] == expected[:len(got) - 1] and len(got) <= len(expected)
-                             and got[-1] <= expected[len(got) - 1])
-        elif not settled:
-            ok = got == expected[:len(got)]
-        else:
-            ok = got == expected
-        if not ok:
+        if not arrived_as_meant(got, segments, settled, closed):
             problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
-                cid, got, expected, [n for _, n in gone]))
+                cid, got, " then ".join(str(seg) for seg in segments), gone_all))
     return problems
 
 
