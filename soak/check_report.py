@@ -529,16 +529,19 @@ def arrived_as_meant(got, segments, settled, closed):
     return match(0, 0)
 
 
-def announced_names(message):
-    """The offers a start message announces (its names, one per line)."""
+def announced_names(message, sig):
+    """The offers a start message announces (its names, one per line, before
+    the signature line)."""
     body = message.split("\r\n")
+    if body and body[-1] in (sig, ""):
+        body = body[:-1]
     if len(body) < 3 or body[0] != START_LINES[0] or not body[2].startswith(START_NAMES):
         return []
     names = [body[2][len(START_NAMES):]] + body[3:]
     return [n.strip() for n in names if n.strip()]
 
 
-def check_replies(report, opts, settled):
+def check_replies(report, opts, settled, receives=None):
     """Each message the program meant to send arrives whole, in order and
     once, in one piece or in parts that follow each other, or it is dropped
     whole with its diagnostics line; no message goes out glued to another;
@@ -546,7 +549,9 @@ def check_replies(report, opts, settled):
     means to send (and every one it drops) in log channel 1 of each copy (a
     killed copy's in the report's `kills`); a program that does not is held
     only to the shape of what arrived. No offer is announced twice: a chat's
-    start messages name each name at most as often as the chat offered it."""
+    start messages name each name at most as often as the chat offered it or
+    QQ offered it again as a resume (`receives`: chat id -> Counter of names,
+    each interrupted or resumed offer counted once more)."""
     problems = []
     sig = opts.get("signature", "")
     logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
@@ -571,7 +576,8 @@ def check_replies(report, opts, settled):
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
         offered = collections.Counter(o["name"].strip() for o in c.get("offers", []))
-        announced = collections.Counter(n for m in messages for n in announced_names(m))
+        offered.update((receives or {}).get(cid, collections.Counter()))
+        announced = collections.Counter(n for m in messages for n in announced_names(m, sig))
         for name, n in sorted(announced.items()):
             if n > offered[name]:
                 problems.append("chat %s: %r announced %d times, offered %d" % (cid, name, n, offered[name]))
@@ -738,7 +744,20 @@ def check(scenario, report):
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
     problems += check_kills(scenario, report, opts, settled)
-    problems += check_replies(report, opts, settled)
+    # A transfer interrupted and resumed is offered (and announced) again; an
+    # offer listed when the records were cleared may be announced once more
+    # (nothing remembers it once the task starts again).
+    receives = {}
+    clears = [st["at"] for st in steps if st["do"] == "ui.clear_records"]
+    for st in steps:
+        more = 0
+        if (st["do"] == "chat.offer" and st.get("result") == "interrupt") or st["do"] == "chat.resume":
+            more += 1
+        if st["do"] == "chat.offer":
+            more += sum(1 for at in clears if at > st["at"])
+        if more:
+            receives.setdefault(st["chat"], collections.Counter())[st["name"].strip()] += more
+    problems += check_replies(report, opts, settled, receives)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.
