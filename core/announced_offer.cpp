@@ -42,8 +42,14 @@ std::optional<AnnouncedOffer> ParseLine(std::string_view line) {
 std::string AnnouncedText(const std::vector<AnnouncedOffer>& offers) {
   std::string text;
   for (const AnnouncedOffer& o : offers) {
-    text += kStageNames[static_cast<int>(o.stage)];
-    text += "\t" + std::to_string(o.row) + "\t" + std::to_string(o.chat) + "\t" + o.name + "\n";
+    const std::string row = std::to_string(o.row);
+    const std::string chat = std::to_string(o.chat);
+    for (const std::string_view field : {kStageNames[static_cast<int>(o.stage)], std::string_view(row),
+                                         std::string_view(chat), std::string_view(o.name)}) {
+      text.append(field);
+      text.push_back('\t');
+    }
+    text.back() = '\n';
   }
   return text;
 }
