@@ -109,9 +109,13 @@ std::vector<AnnouncedOffer> CarriedAcross(const std::vector<AnnouncedOffer>& not
 }
 
 int TakeCarried(std::vector<AnnouncedOffer>& note, platform::Hwnd chat, const std::string& name) {
-  return static_cast<int>(std::erase_if(note, [&](const AnnouncedOffer& o) {
-    return o.stage == Stage::Carried && o.chat == chat && o.name == name;
-  }));
+  int taken = 0;
+  for (AnnouncedOffer& o : note) {
+    if (o.stage != Stage::Carried || o.chat != chat || o.name != name) continue;
+    o.stage = Stage::Begun;
+    ++taken;
+  }
+  return taken;
 }
 
 std::vector<AnnouncedOffer> ChatScanned(std::vector<AnnouncedOffer> note, platform::Hwnd chat) {

@@ -7,7 +7,8 @@
 //   Begun    its first keys went: it goes out whole, by this copy or by the
 //            next one that finishes what it left half-typed;
 //   Carried  a task start removed its row: the chat's first scan after that
-//            start takes an offer of this name as announced, once.
+//            start takes an offer of this name as announced, and the line
+//            is Begun again.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,8 @@ struct ChatOffer {
 std::vector<AnnouncedOffer> CarriedAcross(const std::vector<AnnouncedOffer>& note,
                                           const std::vector<ChatOffer>& recorded,
                                           const std::function<bool(platform::Hwnd)>& chatExists);
-// How many Carried lines of (chat, name) there were; they go.
+// How many Carried lines of (chat, name) there were; they are Begun again
+// (the offer stays announced should this copy or task end too).
 int TakeCarried(std::vector<AnnouncedOffer>& note, platform::Hwnd chat, const std::string& name);
 // The chat's first scan ended: its Carried lines go, taken or not.
 std::vector<AnnouncedOffer> ChatScanned(std::vector<AnnouncedOffer> note, platform::Hwnd chat);

@@ -39,6 +39,9 @@ TEST(AnnouncedOfferTest, AnOfferIsCarriedOnlyWhenItsMessageBeganAndItsRowWent) {
     note = CarriedAcross(note, {}, kAllChats);
     EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), c.carried) << "one per row removed";
     EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), 0) << "taken once";
+    // Taken, it stays announced across the next task start or kill.
+    note = CarriedAcross(note, c.recorded, [&](platform::Hwnd chat) { return chat == 100 && c.chatThere; });
+    EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), c.carried) << "carried again";
   }
 }
 
