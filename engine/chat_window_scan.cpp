@@ -96,8 +96,10 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   if (!chat.scannedBefore() && index == 0) {
     const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
     for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
+    // The carried offers had rows without an outcome: they come after the
+    // given-up ones, whose rows were closed.
     const int announced = core::TakeCarriedAnnounced(rt_, doHwd.H, FileName);
-    for (int i = 0; i < announced; ++i) chat.announced({FileName, i});
+    for (int i = 0; i < announced; ++i) chat.announced({FileName, earlier + i});
   }
   if (chat.stage({FileName, index}) == OfferStage::GivenUp) {
     scan_.HasFile = true;
