@@ -508,13 +508,21 @@ def meant_messages(log1):
     return meant, dropped
 
 
-def arrived_as_meant(got, segments, settled, closed):
+def arrived_as_meant(got, segments, settled, closed, unknown=None):
     """Whether the units of the arrived messages are each copy's meant ones in
     turn: a killed copy's messages up to where it was killed (a prefix: one
     it was typing is finished by the next copy, one still waiting is gone
     with it), then the last copy's, all of them once the desktop settled. A
-    window that closed while a message was typed got the beginning of it."""
+    window that closed while a message was typed got the beginning of it.
+    `unknown[i]`: how many messages copy i sent before its log window was
+    opened (their chats are not known): up to that many may come first in
+    its turn."""
+    unknown = unknown or [0] * len(segments)
+
     def match(g, i):
+        return any(match_known(g + k, i) for k in range(0, min(unknown[i], len(got) - g) + 1))
+
+    def match_known(g, i):
         if i == len(segments) - 1:
             seg = segments[i]
             if closed:
@@ -557,6 +565,12 @@ def check_replies(report, opts, settled, receives=None):
     logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
     logs.append(report.get("log", {}).get("1", []))
     copies = [meant_messages(log1) for log1 in logs]
+    # A copy started again after a kill may send messages before its log
+    # window is opened: their numbers are missing before its first one.
+    unknown = []
+    for meant, _ in copies:
+        numbers = [number for sent in meant.values() for number, _ in sent]
+        unknown.append(min(numbers) - 1 if numbers else 0)
     for log1 in logs:
         for line in log1:
             if line.startswith("  SendChatMsg() not sent:"):
@@ -584,15 +598,15 @@ def check_replies(report, opts, settled, receives=None):
         if not told:
             continue
         segments, gone_all = [], []
-        for meant, dropped in copies:
+        for (meant, dropped), early in zip(copies, unknown):
             gone = dropped.get(c["handle"], [])
             for d in gone:
-                if d not in meant.get(c["handle"], []):
+                if d not in meant.get(c["handle"], []) and d[0] > early:
                     problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
             segments.append([n for number, n in meant.get(c["handle"], []) if (number, n) not in gone])
             gone_all += [n for _, n in gone]
         got = [units(m) for m in messages]
-        if not arrived_as_meant(got, segments, settled, closed):
+        if not arrived_as_meant(got, segments, settled, closed, unknown):
             problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
                 cid, got, " then ".join(str(seg) for seg in segments), gone_all))
     return problems
