@@ -97,8 +97,11 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
     const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
     for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
     // The carried offers had rows without an outcome: they come after the
-    // given-up ones, whose rows were closed.
-    const int announced = core::TakeCarriedAnnounced(rt_, doHwd.H, FileName);
+    // given-up ones, whose rows were closed; so do those of a start message
+    // still waiting for the keyboard (a task stopped and started while the
+    // desktop was locked).
+    const int announced =
+        core::TakeCarriedAnnounced(rt_, doHwd.H, FileName) + rt_.waitingReplies.announcing(doHwd.H, FileName);
     for (int i = 0; i < announced; ++i) chat.announced({FileName, earlier + i});
   }
   if (chat.stage({FileName, index}) == OfferStage::GivenUp) {

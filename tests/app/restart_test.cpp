@@ -70,6 +70,41 @@ TEST(TaskRestart, ASessionEndCalledOffDuringATransferStartsTheTaskAgain) {
   EXPECT_TRUE(r["program"]["task_running"]);
 }
 
+// The desktop is locked while two offers of one name come, the first of
+// which never brings a dialog: their start message waits for the keyboard.
+// The task is stopped and started meanwhile (their rows, which got no
+// target, go): the new task's scan finds both offers again, but the waiting
+// message announces them already. Once the desktop is unlocked the chat
+// gets the messages of a run without the restart.
+TEST(TaskRestart, AStartMessageWaitingForTheKeyboardAnnouncesAcrossATaskStart) {
+  const auto run = [](const std::string& restart) {
+    return RunScenarioText(std::string(R"({"until": 90000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\nCkStart=1\r\nckEnd=1\r\nckFail=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 1000, "do": "desktop.lock"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000, "dialog": "none"},
+        {"at": 10000, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 2000},
+        )") + restart + R"({"at": 60000, "do": "desktop.unlock"}]})");
+  };
+  const json plain = run("");
+  ASSERT_EQ(plain["chats"]["alice"]["sent"].size(), 3u) << plain["chats"]["alice"]["sent"];
+  const json r = run(R"({"at": 10500, "do": "ui.click", "control": "BtnPlan"},
+      {"at": 11000, "do": "ui.click", "control": "BtnPlan"},)");
+  EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+  // The restart may change the order of the finished and failed messages.
+  const auto sorted = [](const json& sent) {
+    std::vector<std::string> texts = sent.get<std::vector<std::string>>();
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  EXPECT_EQ(sorted(r["chats"]["alice"]["sent"]), sorted(plain["chats"]["alice"]["sent"]));
+  EXPECT_EQ(r["chats"]["alice"]["received"].size(), 1u);
+}
+
 // Killed while QQ writes the file, started again a second later (the task
 // starts with the program): the new copy takes the mutex the dead one
 // abandoned, and its watcher decides the row the dead one left saving.
