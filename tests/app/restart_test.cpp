@@ -206,6 +206,50 @@ TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
   }
 }
 
+// As above in a chat whose input box cannot be read from outside (as in
+// real QQ): the next copy cannot tell how much of the message stands in
+// the box, so it sends the box as it stands. The half-typed message goes
+// out alone, never glued in front of the next one, and is not typed again.
+TEST(ProgramKill, AMessageHalfTypedIntoABoxThatCannotBeReadGoesOutAsItStoodAndAlone) {
+  const auto run = [](const std::string& kill) {
+    return RunScenarioText(std::string(R"({"until": 40000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\nCkStart=1\r\nckEnd=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700],
+         "box_readable": false},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1200, "transfer_ms": 3000}
+        )") + kill + "]}");
+  };
+  const json plain = run("");
+  const std::vector<std::string> sent = plain["chats"]["alice"]["sent"];
+  ASSERT_EQ(sent.size(), 2u) << plain["chats"]["alice"]["sent"];
+  const std::uint64_t arrived = plain["chats"]["alice"]["received"][0]["at"].get<std::uint64_t>();
+  int killedWhileTyping = 0;
+  for (const std::uint64_t from : {arrived - 6000, arrived}) {
+    for (std::uint64_t at = from; at < from + 3000; at += 250) {
+      const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "program.kill"},
+          {"at": )" + std::to_string(at + 1000) +
+                         R"(, "do": "launch"})");
+      SCOPED_TRACE("killed at " + std::to_string(at) + ", the file came at " + std::to_string(arrived));
+      ExpectOneReceivedRow(r);
+      const std::vector<std::string> got = r["chats"]["alice"]["sent"];
+      ASSERT_EQ(got.size(), sent.size()) << r["chats"]["alice"]["sent"];
+      int cut = 0;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(sent[i].starts_with(got[i])) << got[i];
+        if (got[i] != sent[i]) ++cut;
+      }
+      EXPECT_LE(cut, 1);
+      killedWhileTyping += cut;
+      EXPECT_EQ(r["chats"]["alice"]["input"], "");
+    }
+  }
+  EXPECT_GT(killedWhileTyping, 0) << "no kill fell inside the typing of a message";
+}
+
 // Killed with the main window's mutex, windows and threads: nothing of the
 // dead copy answers any more, and a second launch is a first copy again.
 TEST(ProgramKill, TheKilledCopysWindowsGoAndItsThreadsNeverRunAgain) {
