@@ -634,8 +634,17 @@ def check_replies(report, opts, settled, receives=None, unread=()):
     return problems
 
 
+# The extension box's built-in list. The box is no stored setting: a copy
+# started again after a kill filters with this list, whatever the user had
+# typed into the box of the copy before.
+BUILT_IN_EXTS = "rar,zip,jpg,png,jpeg,bmp,cdr,psd,tif,ai,txt,xls,xlsx,docx,doc,rtf,ppt".split(",")
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
+    if opts.get("allow_ext") and report.get("kills"):
+        # An offer is sure to be taken only where every copy's filter takes it.
+        opts = dict(opts, allow_ext=[e for e in opts["allow_ext"] if e.lower() in BUILT_IN_EXTS])
     bounds = report.get("bounds")
     base = opts.get("base", "D:\\Soak\\")
     notes = set(opts.get("notes", []))
