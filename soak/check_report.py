@@ -224,12 +224,15 @@ def check_kills(scenario, report, opts, settled):
     # The user's "清空记录" removes the rows of every offer made before it.
     cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
     withdrawn = {i for i, (_, o) in qq_offers(report).items() if o["outcome"] == "withdrawn"}
+    # An offer its list never showed whole may wait listed, its row recorded:
+    # nothing can click it.
+    hidden = never_shown(report)
     problems = []
     for index, st in enumerate(steps):
         cid = st.get("chat")
         if st["do"] != "chat.offer" or cid in odd or cid not in account or account[cid] in quit_accounts:
             continue
-        if index in withdrawn:
+        if index in withdrawn or index in hidden:
             continue
         if st["at"] <= cleared:
             continue
