@@ -89,7 +89,7 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
     resumesListed_.insert(FileName);
     const std::size_t before = scan_.WtFile.size();
     addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
-    if (scan_.WtFile.size() != before && chat.resumeAnnounced(FileName)) scan_.WtFile.back().State = 1;
+    if (scan_.WtFile.size() != before && chat.resumeAnnouncedBefore(FileName)) scan_.WtFile.back().State = 1;
     return;
   }
   const int index = listed_[FileName]++;
@@ -186,7 +186,7 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     // resume not clicked yet, is not announced again at the next scan.
     for (const core::TSaveFile& offer : scan_.WtFile) {
       if (offer.resumed())
-        chat.resumeAnnounced(offer.RevFile, true);
+        chat.resumeAnnounced(offer.RevFile);
       else
         chat.announced({offer.RevFile, offer.SameNameIndex});
     }
