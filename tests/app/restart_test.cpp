@@ -105,6 +105,44 @@ TEST(TaskRestart, AStartMessageWaitingForTheKeyboardAnnouncesAcrossATaskStart) {
   EXPECT_EQ(r["chats"]["alice"]["received"].size(), 1u);
 }
 
+// The user stops and starts the task while the worker is in the middle of
+// a chat's scan, at moments around each click of it: the stopped task's
+// worker finishes its scan and saves the offers it clicked. The new task's
+// start must not remove their rows meanwhile: every file gets its received
+// row.
+TEST(TaskRestart, AStopAndStartDuringAScanLosesNoRow) {
+  const auto run = [](const std::string& restart) {
+    return RunScenarioText(std::string(R"({"until": 60000,
+      "files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
+          "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckAutoStart=1\r\n"},
+      "qq": [{"account": "10001"}],
+      "steps": [
+        {"at": 0, "do": "launch"},
+        {"at": 2000, "do": "chat.open", "chat": "alice", "account": "10001", "title": "Alice", "rect": [100, 100, 900, 700]},
+        {"at": 2500, "do": "chat.offer", "chat": "alice", "name": "a.txt", "bytes": 1000, "transfer_ms": 2000},
+        {"at": 2510, "do": "chat.offer", "chat": "alice", "name": "b.txt", "bytes": 1001, "transfer_ms": 2000},
+        {"at": 2520, "do": "chat.offer", "chat": "alice", "name": "c.txt", "bytes": 1002, "transfer_ms": 2000}
+        )") + restart + "]}");
+  };
+  const json plain = run("");
+  const json& clicks = plain["chats"]["alice"]["clicks"];
+  ASSERT_EQ(clicks.size(), 3u) << clicks;
+  const std::uint64_t first = clicks[0]["posted_at"], last = clicks[2]["posted_at"];
+  for (std::uint64_t at = first - 300; at <= last + 300; at += 400) {
+    const json r = run(R"(, {"at": )" + std::to_string(at) + R"(, "do": "ui.click", "control": "BtnPlan"},
+        {"at": )" + std::to_string(at + 300) +
+                       R"(, "do": "ui.click", "control": "BtnPlan"})");
+    SCOPED_TRACE("stopped at " + std::to_string(at) + ", the clicks from " + std::to_string(first));
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"];
+    EXPECT_EQ(ReceivedFiles(r).size(), 3u);
+    ASSERT_EQ(r["records"].size(), 3u) << r["records"];
+    for (const json& row : r["records"]) {
+      EXPECT_EQ(row["State"], 1) << row;
+      EXPECT_EQ(row["Succed"], 1) << row;
+    }
+  }
+}
+
 // Killed while QQ writes the file, started again a second later (the task
 // starts with the program): the new copy takes the mutex the dead one
 // abandoned, and its watcher decides the row the dead one left saving.
