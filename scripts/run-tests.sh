@@ -82,7 +82,15 @@ wine32_missing() {
 
 # --- running and reporting -------------------------------------------------
 
-declare -A result seconds
+# Phases that only compile and run native programs go to the background at
+# their turn, at the lowest priority, when later phases follow: the Wine
+# stages spend most of their time waiting on windows, and these phases take
+# the processor time the stages leave. A phase waits for the background
+# phases it depends on (wine-*-x86 for windows-x86). TEST_PHASES_SERIAL=1
+# runs every phase in the foreground, one after the other.
+background_phases=(asan windows-x86)
+
+declare -A result seconds pid_of
 run_phase() {
   local name=$1 start status
   start=$(date +%s)
@@ -126,9 +134,60 @@ line() {
   printf '%-24s %-28s %5d s\n' "$1" "${result[$1]}" "${seconds[$1]}"
 }
 
+# run_in_background PHASE: run_phase at the lowest priority; its line and
+# result come back through files in the log folder.
+run_in_background() {
+  local name=$1
+  rm -f "$logs/$name.status"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    run_phase "$name" >"$logs/$name.line"
+    printf '%s\n%s\n' "${result[$name]}" "${seconds[$name]}" >"$logs/$name.status"
+  ) &
+  pid_of[$name]=$!
+}
+collect() {  # collect PHASE: waits for the background phase, prints its line
+  local name=$1
+  [ -n "${pid_of[$name]:-}" ] || return 0
+  wait "${pid_of[$name]}"
+  unset "pid_of[$name]"
+  if [ -f "$logs/$name.status" ]; then
+    { read -r "result[$name]"; read -r "seconds[$name]"; } <"$logs/$name.status"
+  else
+    result[$name]="FAILED (no result)" seconds[$name]=0
+  fi
+  rm -f "$logs/$name.status" "$logs/$name.line"
+  line "$name"
+}
+# foreground_after I: a phase after the I-th one runs in the foreground.
+foreground_after() {
+  local q
+  for q in "${phases[@]:$(($1 + 1))}"; do
+    [[ " ${background_phases[*]} " == *" $q "* ]] || return 0
+  done
+  return 1
+}
+collect_finished() {
+  local name
+  for name in "${!pid_of[@]}"; do
+    [ -f "$logs/$name.status" ] && collect "$name"
+  done
+  return 0
+}
+
 begin=$(date +%s)
 echo "phase                    result                        time   (logs in build/test-logs/)"
-for p in "${phases[@]}"; do run_phase "$p"; done
+for i in "${!phases[@]}"; do
+  p=${phases[$i]}
+  collect_finished
+  [[ $p == wine-*-x86 ]] && collect windows-x86
+  if [ -z "${TEST_PHASES_SERIAL:-}" ] && foreground_after "$i" && [[ " ${background_phases[*]} " == *" $p "* ]]; then
+    run_in_background "$p"
+  else
+    run_phase "$p"
+  fi
+done
+for p in "${!pid_of[@]}"; do collect "$p"; done
 
 failed=()
 for p in "${phases[@]}"; do
