@@ -38,45 +38,18 @@ wine_begin() {
     WINE_XVFB_PID=
   done
   [ -n "$WINE_XVFB_PID" ] || { echo "wine_begin: no Xvfb display could be started" >&2; return 1; }
-  wine_fresh_prefix || return 1
+  # wineboot's status says nothing: without 32-bit Wine it ends non-zero (no
+  # syswow64) after making a good 64-bit prefix. The prefix tells, once the
+  # server has written it out.
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  [ -e "$WINEPREFIX/system.reg" ] || { echo "wine_begin: wineboot made no prefix on $DISPLAY" >&2; return 1; }
+  # No window manager: Wine manages its windows itself (dialogs close at once).
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
   WINE_APPDATA=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
   WINE_APPDATA_WIN='C:\users\'"$(whoami)"'\AppData\Roaming'
   mkdir -p "$WINE_APPDATA"
-}
-
-# A new prefix is the same each time for the same Wine, locale, user and
-# settings: it is made once into build/wine-prefix/ (the first stage that
-# needs it pays wineboot's time) and every stage starts from a copy of it,
-# untouched by any other stage. A change to this file, to Wine or to the
-# settings makes a new one.
-wine_fresh_prefix() {
-  local store key template made
-  store=$(pwd)/build/wine-prefix
-  key=$({
-    wine --version
-    echo "$LANG $WINEDEBUG $WINEDLLOVERRIDES $(id -un)"
-    cat "${BASH_SOURCE[0]}"
-  } 2>&1 | sha256sum | cut -c1-16)
-  template=$store/$key
-  mkdir -p "$store"
-  (
-    flock 9
-    [ -e "$template/system.reg" ] && exit 0
-    rm -rf "$store"/*
-    made=$store/.new-$$
-    export WINEPREFIX=$made
-    # wineboot's status says nothing: without 32-bit Wine it ends non-zero (no
-    # syswow64) after making a good 64-bit prefix. The prefix tells, once the
-    # server has written it out.
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-    [ -e "$made/system.reg" ] || { echo "wine_begin: wineboot made no prefix on $DISPLAY" >&2; exit 1; }
-    # No window manager: Wine manages its windows itself (dialogs close at once).
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wineserver -w
-    mv "$made" "$template"
-  ) 9>"$store.lock" || return 1
-  cp -a --reflink=auto "$template" "$WINEPREFIX"
 }
 
 # Debian's `wine` script takes the 32-bit loader whenever wine32 is
