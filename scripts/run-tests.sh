@@ -24,10 +24,11 @@ stages=()
 for stage in tests/wine/*/run.sh; do
   [ -e "$stage" ] && stages+=("$(basename "$(dirname "$stage")")")
 done
-all_phases=(deps native asan windows)
+# windows-x86 comes before the Wine stages so that it builds while they run.
+all_phases=(deps native asan windows windows-x86)
 for s in "${stages[@]}"; do all_phases+=("wine-$s"); done
 [ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded wine-roundtrip-unreadable)
-all_phases+=(windows-x86 wine-install-x86 wine-roundtrip-x86)
+all_phases+=(wine-install-x86 wine-roundtrip-x86)
 if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
 # --- the phases ------------------------------------------------------------
