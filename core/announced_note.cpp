@@ -50,7 +50,7 @@ void AnnouncementTyped(Runtime& rt, bool begun) {
   if (after != note) WriteNote(rt, after);
 }
 
-void CarryAnnounced(Runtime& rt, const std::vector<std::int32_t>& recorded) {
+void CarryAnnounced(Runtime& rt, const std::vector<ChatOffer>& recorded) {
   std::vector<AnnouncedOffer> note = ReadNote(rt);
   if (!note.empty()) WriteNote(rt, CarriedAcross(note, recorded, ChatExists(rt)));
 }

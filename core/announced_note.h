@@ -22,7 +22,7 @@ constexpr const char* kAnnouncedNoteName = "Announced.dat";
 // announces nothing, or was begun before).
 void NoteAnnouncing(Runtime& rt, const std::vector<AnnouncedOffer>& offers);
 void AnnouncementTyped(Runtime& rt, bool begun);
-void CarryAnnounced(Runtime& rt, const std::vector<std::int32_t>& recorded);
+void CarryAnnounced(Runtime& rt, const std::vector<ChatOffer>& recorded);
 int TakeCarriedAnnounced(Runtime& rt, platform::Hwnd chat, const std::string& name);
 void ChatScannedAfterStart(Runtime& rt, platform::Hwnd chat);
 

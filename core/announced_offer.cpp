@@ -21,20 +21,18 @@ std::optional<Int> ReadNumber(std::string_view text) {
 }
 
 std::optional<AnnouncedOffer> ParseLine(std::string_view line) {
-  std::string_view fields[4];
-  for (int i = 0; i < 3; ++i) {
+  std::string_view fields[3];
+  for (int i = 0; i < 2; ++i) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
     fields[i] = line.substr(0, tab);
     line.remove_prefix(tab + 1);
   }
-  fields[3] = line;
+  fields[2] = line;
   const auto* stage = std::find(std::begin(kStageNames), std::end(kStageNames), fields[0]);
-  const auto row = ReadNumber<std::int32_t>(fields[1]);
-  const auto chat = ReadNumber<platform::Hwnd>(fields[2]);
-  if (stage == std::end(kStageNames) || !row || !chat || fields[3].empty()) return std::nullopt;
-  return AnnouncedOffer{static_cast<Stage>(stage - std::begin(kStageNames)), *row, *chat,
-                        std::string(fields[3])};
+  const auto chat = ReadNumber<platform::Hwnd>(fields[1]);
+  if (stage == std::end(kStageNames) || !chat || fields[2].empty()) return std::nullopt;
+  return AnnouncedOffer{static_cast<Stage>(stage - std::begin(kStageNames)), *chat, std::string(fields[2])};
 }
 
 }  // namespace
@@ -42,8 +40,13 @@ std::optional<AnnouncedOffer> ParseLine(std::string_view line) {
 std::string AnnouncedText(const std::vector<AnnouncedOffer>& offers) {
   std::string text;
   for (const AnnouncedOffer& o : offers) {
-    text += kStageNames[static_cast<int>(o.stage)];
-    text += "\t" + std::to_string(o.row) + "\t" + std::to_string(o.chat) + "\t" + o.name + "\n";
+    const std::string chat = std::to_string(o.chat);
+    for (const std::string_view field :
+         {kStageNames[static_cast<int>(o.stage)], std::string_view(chat), std::string_view(o.name)}) {
+      text.append(field);
+      text.push_back('\t');
+    }
+    text.back() = '\n';
   }
   return text;
 }
@@ -83,15 +86,22 @@ std::vector<AnnouncedOffer> TypingEnded(std::vector<AnnouncedOffer> note, bool b
 }
 
 std::vector<AnnouncedOffer> CarriedAcross(const std::vector<AnnouncedOffer>& note,
-                                          const std::vector<std::int32_t>& recorded,
+                                          const std::vector<ChatOffer>& recorded,
                                           const std::function<bool(platform::Hwnd)>& chatExists) {
+  std::vector<ChatOffer> rows = recorded;
   std::vector<AnnouncedOffer> carried;
   for (AnnouncedOffer o : note) {
-    const bool rowGoes =
-        o.stage == Stage::Begun && std::find(recorded.begin(), recorded.end(), o.row) != recorded.end();
-    if ((rowGoes || o.stage == Stage::Carried) && chatExists(o.chat)) {
+    bool carry = o.stage == Stage::Carried;
+    if (o.stage == Stage::Begun) {
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const ChatOffer& r) { return r.chat == o.chat && r.name == o.name; });
+      if (row != rows.end()) {
+        rows.erase(row);
+        carry = true;
+      }
+    }
+    if (carry && chatExists(o.chat)) {
       o.stage = Stage::Carried;
-      o.row = 0;
       carried.push_back(std::move(o));
     }
   }
@@ -99,9 +109,13 @@ std::vector<AnnouncedOffer> CarriedAcross(const std::vector<AnnouncedOffer>& not
 }
 
 int TakeCarried(std::vector<AnnouncedOffer>& note, platform::Hwnd chat, const std::string& name) {
-  return static_cast<int>(std::erase_if(note, [&](const AnnouncedOffer& o) {
-    return o.stage == Stage::Carried && o.chat == chat && o.name == name;
-  }));
+  int taken = 0;
+  for (AnnouncedOffer& o : note) {
+    if (o.stage != Stage::Carried || o.chat != chat || o.name != name) continue;
+    o.stage = Stage::Begun;
+    ++taken;
+  }
+  return taken;
 }
 
 std::vector<AnnouncedOffer> ChatScanned(std::vector<AnnouncedOffer> note, platform::Hwnd chat) {

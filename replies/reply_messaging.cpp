@@ -19,12 +19,11 @@ void QueueChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwn
   ReleaseModifiers(rt);
 }
 
-// The offers the start message lists, with their rows.
+// The offers the start message lists.
 std::vector<core::AnnouncedOffer> Announced(const std::vector<core::TSaveFile>& DoArr) {
   std::vector<core::AnnouncedOffer> offers;
   for (const core::TSaveFile& offer : DoArr)
-    if (offer.State == 0 && offer.ID != 0)
-      offers.push_back({core::AnnouncedOffer::Stage::Typing, offer.ID, offer.txHwd, offer.RevFile});
+    if (offer.State == 0) offers.push_back({core::AnnouncedOffer::Stage::Typing, offer.txHwd, offer.RevFile});
   return offers;
 }
 

@@ -145,8 +145,9 @@ void TaskControl::settleNotedTargets() {
 // The rows about to go may be of offers an earlier task or copy announced:
 // the note keeps that they were, for the chats' first scans.
 void TaskControl::carryAnnouncements() {
-  std::vector<std::int32_t> recorded;
-  for (const store::RevRow& row : main_.records().RecordedRows()) recorded.push_back(row.ID);
+  std::vector<core::ChatOffer> recorded;
+  for (const store::RevRow& row : main_.records().RecordedRows())
+    recorded.push_back({static_cast<Hwnd>(row.Handle.value_or(0)), row.Name});
   core::CarryAnnounced(rt_, recorded);
 }
 

@@ -508,13 +508,21 @@ def meant_messages(log1):
     return meant, dropped
 
 
-def arrived_as_meant(got, segments, settled, closed):
+def arrived_as_meant(got, segments, settled, closed, unknown=None):
     """Whether the units of the arrived messages are each copy's meant ones in
     turn: a killed copy's messages up to where it was killed (a prefix: one
     it was typing is finished by the next copy, one still waiting is gone
     with it), then the last copy's, all of them once the desktop settled. A
-    window that closed while a message was typed got the beginning of it."""
+    window that closed while a message was typed got the beginning of it.
+    `unknown[i]`: how many messages copy i sent before its log window was
+    opened (their chats are not known): up to that many may come first in
+    its turn."""
+    unknown = unknown or [0] * len(segments)
+
     def match(g, i):
+        return any(match_known(g + k, i) for k in range(0, min(unknown[i], len(got) - g) + 1))
+
+    def match_known(g, i):
         if i == len(segments) - 1:
             seg = segments[i]
             if closed:
@@ -529,16 +537,19 @@ def arrived_as_meant(got, segments, settled, closed):
     return match(0, 0)
 
 
-def announced_names(message):
-    """The offers a start message announces (its names, one per line)."""
+def announced_names(message, sig):
+    """The offers a start message announces (its names, one per line, before
+    the signature line)."""
     body = message.split("\r\n")
+    if body and body[-1] in (sig, ""):
+        body = body[:-1]
     if len(body) < 3 or body[0] != START_LINES[0] or not body[2].startswith(START_NAMES):
         return []
     names = [body[2][len(START_NAMES):]] + body[3:]
     return [n.strip() for n in names if n.strip()]
 
 
-def check_replies(report, opts, settled):
+def check_replies(report, opts, settled, receives=None):
     """Each message the program meant to send arrives whole, in order and
     once, in one piece or in parts that follow each other, or it is dropped
     whole with its diagnostics line; no message goes out glued to another;
@@ -546,12 +557,20 @@ def check_replies(report, opts, settled):
     means to send (and every one it drops) in log channel 1 of each copy (a
     killed copy's in the report's `kills`); a program that does not is held
     only to the shape of what arrived. No offer is announced twice: a chat's
-    start messages name each name at most as often as the chat offered it."""
+    start messages name each name at most as often as the chat offered it or
+    QQ offered it again as a resume (`receives`: chat id -> Counter of names,
+    each interrupted or resumed offer counted once more)."""
     problems = []
     sig = opts.get("signature", "")
     logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
     logs.append(report.get("log", {}).get("1", []))
     copies = [meant_messages(log1) for log1 in logs]
+    # A copy started again after a kill may send messages before its log
+    # window is opened: their numbers are missing before its first one.
+    unknown = []
+    for meant, _ in copies:
+        numbers = [number for sent in meant.values() for number, _ in sent]
+        unknown.append(min(numbers) - 1 if numbers else 0)
     for log1 in logs:
         for line in log1:
             if line.startswith("  SendChatMsg() not sent:"):
@@ -571,22 +590,23 @@ def check_replies(report, opts, settled):
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
         offered = collections.Counter(o["name"].strip() for o in c.get("offers", []))
-        announced = collections.Counter(n for m in messages for n in announced_names(m))
+        offered.update((receives or {}).get(cid, collections.Counter()))
+        announced = collections.Counter(n for m in messages for n in announced_names(m, sig))
         for name, n in sorted(announced.items()):
             if n > offered[name]:
                 problems.append("chat %s: %r announced %d times, offered %d" % (cid, name, n, offered[name]))
         if not told:
             continue
         segments, gone_all = [], []
-        for meant, dropped in copies:
+        for (meant, dropped), early in zip(copies, unknown):
             gone = dropped.get(c["handle"], [])
             for d in gone:
-                if d not in meant.get(c["handle"], []):
+                if d not in meant.get(c["handle"], []) and d[0] > early:
                     problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
             segments.append([n for number, n in meant.get(c["handle"], []) if (number, n) not in gone])
             gone_all += [n for _, n in gone]
         got = [units(m) for m in messages]
-        if not arrived_as_meant(got, segments, settled, closed):
+        if not arrived_as_meant(got, segments, settled, closed, unknown):
             problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
                 cid, got, " then ".join(str(seg) for seg in segments), gone_all))
     return problems
@@ -738,7 +758,20 @@ def check(scenario, report):
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
     problems += check_kills(scenario, report, opts, settled)
-    problems += check_replies(report, opts, settled)
+    # A transfer interrupted and resumed is offered (and announced) again; an
+    # offer listed when the records were cleared may be announced once more
+    # (nothing remembers it once the task starts again).
+    receives = {}
+    clears = [st["at"] for st in steps if st["do"] == "ui.clear_records"]
+    for st in steps:
+        more = 0
+        if (st["do"] == "chat.offer" and st.get("result") == "interrupt") or st["do"] == "chat.resume":
+            more += 1
+        if st["do"] == "chat.offer":
+            more += sum(1 for at in clears if at > st["at"])
+        if more:
+            receives.setdefault(st["chat"], collections.Counter())[st["name"].strip()] += more
+    problems += check_replies(report, opts, settled, receives)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

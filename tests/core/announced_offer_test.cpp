@@ -11,58 +11,62 @@ const auto kAllChats = [](platform::Hwnd) { return true; };
 
 // One offer's note from its start message to the first scan of a later
 // copy: only a message whose first keys went carries its offers across a
-// task start, and only while their rows were still without an outcome.
+// task start, and only while rows of theirs were still without an outcome
+// (matched by chat and name: an offer's row is replaced at every scan).
 TEST(AnnouncedOfferTest, AnOfferIsCarriedOnlyWhenItsMessageBeganAndItsRowWent) {
   struct Case {
     const char* what;
     bool begun;
-    std::vector<std::int32_t> recorded;  // rows the task start removes
+    std::vector<ChatOffer> recorded;  // rows the task start removes
     bool chatThere;
     int carried;
   };
   const Case cases[] = {
-      {"begun, its row removed", true, {7}, true, 1},
-      {"never begun (the copy ended before the first key)", false, {7}, true, 0},
-      {"its row got a target and stays", true, {8}, true, 0},
-      {"its chat closed meanwhile", true, {7}, false, 0},
+      {"begun, its row removed", true, {{100, "a b.txt"}}, true, 1},
+      {"never begun (the copy ended before the first key)", false, {{100, "a b.txt"}}, true, 0},
+      {"its row got a target and stays", true, {{100, "other.txt"}, {200, "a b.txt"}}, true, 0},
+      {"its chat closed meanwhile", true, {{100, "a b.txt"}}, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<AnnouncedOffer> note =
-        AnnouncingOf({}, {{Stage::Typing, 7, 100, "a b.txt"}, {Stage::Typing, 0, 200, "x"}}, kAllChats);
+    std::vector<AnnouncedOffer> note = AnnouncingOf(
+        {}, {{Stage::Typing, 100, "a b.txt"}, {Stage::Typing, 100, "a b.txt"}, {Stage::Typing, 200, "x"}},
+        kAllChats);
     note = TypingEnded(note, c.begun);
     note = CarriedAcross(ParseAnnounced(AnnouncedText(note)), c.recorded,
                          [&](platform::Hwnd chat) { return chat == 100 && c.chatThere; });
     // A second task start before the chat was scanned keeps what it carries.
     note = CarriedAcross(note, {}, kAllChats);
-    EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), c.carried);
+    EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), c.carried) << "one per row removed";
     EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), 0) << "taken once";
+    // Taken, it stays announced across the next task start or kill.
+    note = CarriedAcross(note, c.recorded, [&](platform::Hwnd chat) { return chat == 100 && c.chatThere; });
+    EXPECT_EQ(TakeCarried(note, 100, "a b.txt"), c.carried) << "carried again";
   }
 }
 
 TEST(AnnouncedOfferTest, ANewMessageDropsTheTypingLinesOfOneNeverBegunAndOfChatsGone) {
-  std::vector<AnnouncedOffer> note = {{Stage::Typing, 1, 100, "old"},
-                                      {Stage::Begun, 2, 100, "kept"},
-                                      {Stage::Begun, 3, 300, "chat gone"},
-                                      {Stage::Carried, 0, 100, "carried"}};
-  note =
-      AnnouncingOf(note, {{Stage::Typing, 4, 100, "new"}}, [](platform::Hwnd chat) { return chat == 100; });
+  std::vector<AnnouncedOffer> note = {{Stage::Typing, 100, "old"},
+                                      {Stage::Begun, 100, "kept"},
+                                      {Stage::Begun, 300, "chat gone"},
+                                      {Stage::Carried, 100, "carried"}};
+  note = AnnouncingOf(note, {{Stage::Typing, 100, "new"}}, [](platform::Hwnd chat) { return chat == 100; });
   const std::vector<AnnouncedOffer> expected = {
-      {Stage::Begun, 2, 100, "kept"}, {Stage::Carried, 0, 100, "carried"}, {Stage::Typing, 4, 100, "new"}};
+      {Stage::Begun, 100, "kept"}, {Stage::Carried, 100, "carried"}, {Stage::Typing, 100, "new"}};
   EXPECT_EQ(note, expected);
   EXPECT_EQ(ChatScanned(note, 100).size(), 2u) << "the chat's first scan ends what it carried";
 }
 
 TEST(AnnouncedOfferTest, ANoteCutShortOrDamagedLosesOnlyItsBrokenLines) {
   const std::string text =
-      "begun\t5\t100\t文件 1.txt\n"
-      "nonsense\t5\t100\tx\n"
-      "carried\tx\t100\ty\n"
-      "carried\t0\t100\t\n"
-      "carried\t0\t100\tz.txt\n"
-      "begun\t6\t100\tcut";
-  const std::vector<AnnouncedOffer> expected = {{Stage::Begun, 5, 100, "文件 1.txt"},
-                                                {Stage::Carried, 0, 100, "z.txt"}};
+      "begun\t100\t文件 1.txt\n"
+      "nonsense\t100\tx\n"
+      "carried\tx\ty\n"
+      "carried\t100\t\n"
+      "carried\t100\tz.txt\n"
+      "begun\t100\tcut";
+  const std::vector<AnnouncedOffer> expected = {{Stage::Begun, 100, "文件 1.txt"},
+                                                {Stage::Carried, 100, "z.txt"}};
   EXPECT_EQ(ParseAnnounced(text), expected);
 }
 
