@@ -80,10 +80,13 @@ phase_windows_x86() {
     cmake --build --preset windows-x86 -j "$jobs"
 }
 
+# WINE_STAGE_LIMIT bounds a stage that hangs; it leaves room for a stage
+# that runs beside another on a busy machine (the install stage then takes
+# half as long again as alone).
 phase_wine() {  # phase_wine STAGE [VAR=VALUE...]
   local stage=$1
   shift
-  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "tests/wine/$stage/run.sh" "${WINE_BUILD:-build/windows}"
+  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-600}" bash "tests/wine/$stage/run.sh" "${WINE_BUILD:-build/windows}"
 }
 
 # Why 32-bit Windows programs cannot run under Wine here; nothing when they can.
