@@ -169,7 +169,7 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
   // Should this copy end while it types, the next one finds the part typed
   // and knows which offers the message announces.
   core::NoteAnnouncing(rt, message.begun ? std::vector<core::AnnouncedOffer>{} : message.announces);
-  if (before) NoteTyping(rt, {hwnd, *before, message.text});
+  NoteTyping(rt, {hwnd, before, message.text});
   try {
     TypeUnits(rt, hwnd, units);
   } catch (const BrokenAtLineBreak& e) {

@@ -194,11 +194,16 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_EQ(RunScenarioText(scenario(R"("interleave_seed": 3,)"), 7), seeded);
   // Whatever the order, the program does the same.
   EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
-  // (only when each file arrived may differ by the delays of the seed)
+  // (only when each file arrived and when each click went may differ by the
+  // delays of the seed)
   auto withoutArrivalTimes = [](json chats) {
     for (auto& [id, chat] : chats.items()) {
       for (auto& file : chat["received"]) file.erase("at");
       for (auto& offer : chat["offers"]) offer.erase("ended_at");
+      for (auto& click : chat["clicks"]) {
+        click.erase("posted_at");
+        click.erase("taken_at");
+      }
     }
     return chats;
   };
