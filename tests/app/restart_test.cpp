@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-const char* kSettings =
+const char* kQuitAnsweredYes =
     R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
         "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckFail=1\r\n"},
     "qq": [{"account": "10001"}],
@@ -22,7 +22,7 @@ const char* kSettings =
 // A chat whose file QQ writes for ten seconds after the dialog took it,
 // then `between`: what happens while it is being written.
 json RunWithLongTransfer(const std::string& between) {
-  return RunScenarioText(std::string(R"({"until": 40000,)") + kSettings + R"(
+  return RunScenarioText(std::string(R"({"until": 40000,)") + kQuitAnsweredYes + R"(
     "steps": [
       {"at": 0, "do": "launch"},
       {"at": 1000, "do": "ui.click", "control": "BtnPlan"},
