@@ -59,7 +59,7 @@ OfferStage ChatSaveState::stage(const OfferId& offer) const {
 }
 
 OfferStage ChatSaveState::record(const OfferId& offer, SaveEvent event, std::uint32_t clickTick,
-                                 std::uint32_t now) {
+                                 std::uint32_t now, platform::Point at) {
   Tries& t = offers_[offer];
   bool pastBound = false;
   if (CountsAgainst(event)) {
@@ -73,10 +73,13 @@ OfferStage ChatSaveState::record(const OfferId& offer, SaveEvent event, std::uin
     // after it ended may bring a late dialog of its own and starts it again.
     const bool holdGoesOn = dialog_ && dialog_->offer == offer &&
                             ticksSince(dialog_->since, clickTick) < retry_bound::kLateDialogMs;
-    if (!holdGoesOn) dialog_ = Unanswered{offer, clickTick, clickTick};
+    if (!holdGoesOn) dialog_ = Unanswered{offer, clickTick, clickTick, at};
     dialog_->last = clickTick;
-  } else if (event != E::Missed && event != E::OutOfView && event != E::ChatBusy) {
+  } else if (event == E::ChatBusy) {
+    pausedSince_ = clickTick;
+  } else if (event != E::Missed && event != E::OutOfView && event != E::StillAwaited) {
     dialog_.reset();  // a dialog of the chat came
+    pausedSince_.reset();
   }
   const OfferStage after = t.stage;
   if (after == S::Saved) offers_.erase(offer);
@@ -111,6 +114,7 @@ bool ChatSaveState::saveAllAwaited(std::uint32_t now) const {
 
 void ChatSaveState::dialogCame() {
   dialog_.reset();
+  pausedSince_.reset();
   for (auto& [id, t] : offers_)
     if (t.stage == S::Awaiting) t.stage = NextStage(t.stage, E::DialogCame, false);
 }
@@ -124,6 +128,15 @@ std::optional<OfferId> ChatSaveState::awaited(std::uint32_t now) const {
 std::optional<OfferId> ChatSaveState::inFlight(std::uint32_t now) const {
   if (!dialog_ || ticksSince(dialog_->last, now) >= retry_bound::kChatBusyMs) return std::nullopt;
   return dialog_->offer;
+}
+
+bool ChatSaveState::clicksPaused(std::uint32_t now) const {
+  return pausedSince_ && ticksSince(*pausedSince_, now) < retry_bound::kLateDialogMs;
+}
+
+std::optional<platform::Point> ChatSaveState::unansweredAt() const {
+  if (!dialog_) return std::nullopt;
+  return dialog_->at;
 }
 
 std::uint64_t ChatSaveState::rank(const OfferId& offer) const {

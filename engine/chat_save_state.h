@@ -19,6 +19,8 @@
 #include <set>
 #include <string>
 
+#include "platform/types.h"
+
 namespace fetchora::engine {
 
 namespace retry_bound {
@@ -28,9 +30,12 @@ constexpr int kAttempts = 3;
 // come quickly one after the other do not use up its attempts at once.
 constexpr std::uint32_t kSpanMs = 10000;
 // After a click whose dialog did not come, that dialog may still be on its
-// way: for this long the offer keeps being clicked first, so that a late
-// dialog comes while its own offer waits for it and never lands on another.
-// A click without a dialog after the hold ended starts it again.
+// way: for this long the chat waits for it, its offer first and not clicked
+// again, so that a late dialog comes while its own offer waits for it and
+// never lands on another. A second click would still be on its way when
+// the dialog came: a busy QQ takes it once the list has moved, on whatever
+// then lies there (another offer's "另存为", a transfer's "取消"). A click
+// without a dialog after the hold ended starts it again.
 constexpr std::uint32_t kLateDialogMs = 10000;
 // A busy QQ may bring a dialog much later still. Until this long after an
 // unanswered click, the chat may be holding that dialog back and taking no
@@ -70,6 +75,7 @@ enum class SaveEvent {
   OutOfView,       // below the visible part of QQ's list: not clicked
   ChatBusy,        // no dialog while an earlier click of the chat is unanswered
   DialogCame,      // some dialog of the chat came: no click of it is unanswered any more
+  StillAwaited,    // its click is unanswered: its dialog was waited for, unclicked, in vain
   Unlisted,        // QQ no longer lists the offer
 };
 
@@ -84,7 +90,9 @@ class ChatSaveState {
   OfferStage stage(const OfferId& offer) const;
   // Records how an attempt whose click was at `clickTick` ended; returns the
   // offer's stage afterwards (GivenUp once the bound is passed now).
-  OfferStage record(const OfferId& offer, SaveEvent event, std::uint32_t clickTick, std::uint32_t now);
+  // `at`: where the click went.
+  OfferStage record(const OfferId& offer, SaveEvent event, std::uint32_t clickTick, std::uint32_t now,
+                    platform::Point at = {});
   // A dialog of the chat came: no click of it is unanswered any more.
   void dialogCame();
   // A closed failed row from before the task started again may stand for
@@ -111,6 +119,12 @@ class ChatSaveState {
   // The offer of the last unanswered click while the chat may still hold
   // its dialog back, whatever its hold.
   std::optional<OfferId> inFlight(std::uint32_t now) const;
+  // A click without a dialog while another click was unanswered may itself
+  // still be on its way (a busy QQ takes clicks late): for a hold's length
+  // after it the chat gets no new click, and a dialog that comes ends that.
+  bool clicksPaused(std::uint32_t now) const;
+  // Where the chat's unanswered click went.
+  std::optional<platform::Point> unansweredAt() const;
   // 0 for an offer that never failed; otherwise higher for a later failure.
   std::uint64_t rank(const OfferId& offer) const;
 
@@ -133,12 +147,14 @@ class ChatSaveState {
     OfferId offer;
     std::uint32_t since = 0;  // its hold runs from here
     std::uint32_t last = 0;   // the latest of its unanswered clicks
+    platform::Point at;       // where the first of them went
   };
 
   std::map<OfferId, Tries> offers_;
   std::set<std::string> resumesAnnounced_;
   std::optional<Unanswered> dialog_;
   std::optional<std::uint32_t> saveAllClick_;
+  std::optional<std::uint32_t> pausedSince_;
   bool scanned_ = false;
   std::uint64_t serial_ = 0;
 };

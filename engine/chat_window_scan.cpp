@@ -31,6 +31,11 @@ constexpr int kClicksOnMovingList = 3;
 constexpr std::uint32_t kDialogGoneLimit = 2000;
 constexpr std::int32_t kDialogGoneLook = 50;
 
+std::size_t ResumesIn(const std::vector<ListedOffer>& listed) {
+  return static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(),
+                                                [](const ListedOffer& o) { return o.action == "继续接收"; }));
+}
+
 void LogOffer(core::Runtime& rt, const core::TSaveFile& offer, const std::string& what) {
   AddLog(rt, "  SaveFile:" + offer.RevFile + "||" + what, 1);
 }
@@ -290,11 +295,13 @@ bool ChatWindowScan::dialogsGone(Hwnd chat) {
   return true;
 }
 
-void ChatWindowScan::awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
-                                      Point clicked) {
+void ChatWindowScan::awaitResumeTaken(const core::TWinInfo& doHwd, std::size_t resumesBefore) {
   const std::uint32_t start = now();
-  while (tracker.find(ListOffers(rt_, GCF_, doHwd), i) == clicked) {
-    if (now() - start >= kResumeTakenLimit) return;
+  while (ResumesIn(ListOffers(rt_, GCF_, doHwd)) >= resumesBefore) {
+    if (now() - start >= kResumeTakenLimit) {
+      AddLog(rt_, "  SaveFile:继续接收||点击未见生效", 1);
+      return;
+    }
     core::Delay(rt_, kDialogGoneLook);
   }
 }
@@ -305,10 +312,10 @@ bool ChatWindowScan::onSaveAllButton(const core::TWinInfo& doHwd, Point at) {
 }
 
 void ChatWindowScan::judge(const core::TSaveFile& offer, SaveEvent event, const DialogSeen& seen,
-                           std::uint32_t clickTick) {
+                           std::uint32_t clickTick, Point clicked) {
   ChatSaveState& chat = chats_[offer.txHwd];
   const OfferStage was = chat.stage(IdOf(offer));
-  const OfferStage after = chat.record(IdOf(offer), event, clickTick, now());
+  const OfferStage after = chat.record(IdOf(offer), event, clickTick, now(), clicked);
   if (after != OfferStage::GivenUp || was == OfferStage::GivenUp) return;
   if (chat.givenUpBefore(IdOf(offer)))
     saving_.GiveUpAgain(offer, seen.why);
@@ -360,29 +367,31 @@ void ChatWindowScan::clickResume(const core::TWinInfo& doHwd, const Attempt& a,
                                  std::optional<OfferTracker>& tracker) {
   core::TSaveFile& offer = scan_.WtFile[a.index];
   const Point clicked = offer.ActPoint;
+  const std::size_t resumesBefore = tracker ? ResumesIn(ListOffers(rt_, GCF_, doHwd)) : 0;
   PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
-  // QQ takes a posted click in its own time (a busy one seconds later).
-  // Until it has, the chat still lists the resume, and a second click there
+  // QQ takes a posted click in its own time (a busy one seconds later),
+  // where its list then stands: an ended transfer above may have moved
+  // another resume under it. Until a resume of the chat started, the click
+  // may still be on its way, and a second click where a resume now lies
   // (the next look, or the next scan) would hit the "取消" of the transfer
-  // it started.
+  // the first one starts. Where the resume itself moved tells nothing.
   core::Delay(rt_, kAfterResumeClick);
   if (tracker) {
-    awaitResumeTaken(doHwd, *tracker, a.index, clicked);
+    awaitResumeTaken(doHwd, resumesBefore);
     tracker->handled(a.index);
   }
 }
 
 // The check a dialog that came for this click has to pass before it is filled.
 ClickFacts ChatWindowScan::factsOf(const core::TWinInfo& doHwd, const Attempt& a,
-                                   const std::optional<OfferTracker>& tracker, bool openBefore) {
+                                   const std::optional<OfferTracker>& tracker,
+                                   std::optional<Point> clickWent) {
   const Point clicked = scan_.WtFile[a.index].ActPoint;
   const bool again = a.click > 1;
   const bool saveAllMayCome = chats_[doHwd.H].saveAllAwaited(now());
   ClickFacts facts;
   facts.awaitingChats = chatsAwaitingDialogs();
-  facts.meant = [this, &doHwd, &tracker, a, clicked, openBefore, again, saveAllMayCome](bool folderDialog) {
-    // A dialog open before the click came for an earlier click.
-    if (openBefore) return false;
+  facts.meant = [this, &doHwd, &tracker, a, clicked, clickWent, again, saveAllMayCome](bool folderDialog) {
     if (!folderDialog) return true;  // it shows the offer's name, which is compared instead
     // QQ's all-offers folder dialog, asked for and not come in time, may
     // come now: filled, it would save every offer QQ lists into one folder.
@@ -396,7 +405,8 @@ ClickFacts ChatWindowScan::factsOf(const core::TWinInfo& doHwd, const Attempt& a
     // The click landed on QQ's "全部另存为" (the list moved, or the offer sits
     // under the button): that folder dialog would save every waiting offer.
     if (onSaveAllButton(doHwd, clicked)) return false;
-    return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), a.index) == a.at;
+    // The offer still lies where the click went.
+    return !tracker || tracker->find(ListOffers(rt_, GCF_, doHwd), a.index) == clickWent;
   };
   return facts;
 }
@@ -464,20 +474,38 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
       clickResume(doHwd, a, tracker);
       return true;
     }
-    // A dialog open before the click came for an earlier click (but for the
-    // late offer put first); an offer above that leaves the list between the
-    // walk and the click puts the next one under the click.
-    const bool openBefore = !(a.lateDialogFirst && a.click == 1) && saving_.dialogOpenFor(doHwd.H);
+    // The late offer put first has its dialog open already, and the offer
+    // whose click is unanswered is waited for while its hold runs: neither
+    // is clicked. A click now would do nothing while the dialog stands or
+    // comes, but a busy QQ takes it late, once the dialog is filled and the
+    // list has moved, on whatever then lies there.
+    const bool awaitedOnly = a.click == 1 && !a.lateDialogFirst && chat.awaited(now()) == IdOf(offer);
+    const bool unclicked = awaitedOnly || (a.lateDialogFirst && a.click == 1);
+    // QQ takes no click while a dialog of the chat stands (an earlier
+    // click's, come late, or one a pop-up opened and intake fills), and a
+    // click of the chat without a dialog may still be on its way: a click
+    // now would do nothing, or, taken late by a busy QQ once the list moved,
+    // land on whatever then lies there. The chat's offers wait for a later
+    // scan.
+    if (!unclicked && (chat.clicksPaused(now()) || saving_.dialogOpenFor(doHwd.H))) {
+      LogOffer(rt_, offer, "聊天窗口有对话框或未应答的点击");
+      if (tracker) tracker->handled(a.index);
+      return false;
+    }
     const std::optional<OfferId> inFlight = chat.inFlight(now());
     const bool otherClickInFlight = inFlight && *inFlight != IdOf(offer);
     const Point clicked = offer.ActPoint;
-    const ClickFacts facts = factsOf(doHwd, a, tracker, openBefore);
+    const std::optional<Point> clickWent = unclicked ? chat.unansweredAt() : a.at;
+    const ClickFacts facts = factsOf(doHwd, a, tracker, clickWent);
     const std::uint32_t clickTick = now();
-    // The late offer put first has its dialog open already: a click now
-    // would do nothing while the dialog stands, but a busy QQ takes it late,
-    // once the dialog is filled, on the "取消" of the transfer it started.
-    if (!(a.lateDialogFirst && a.click == 1)) PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
+    if (awaitedOnly) LogOffer(rt_, offer, "等待未到的对话框");
+    if (!unclicked) PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
     const DialogSeen seen = saving_.SaveFilePro(offer, facts);
+    if (awaitedOnly && seen.found == 0) {
+      if (tracker) tracker->handled(a.index);
+      judge(offer, SaveEvent::StillAwaited, seen, clickTick);
+      return false;
+    }
     // Not saved, and the offer is no longer where it was clicked: an offer
     // above it left the list between the look and the click, so the click
     // reached another place. That is no fault of this offer's.
@@ -489,7 +517,7 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
       cancelRisk = nowAt && ClickMayCancelATransfer(listed, *nowAt);
     }
     const bool missed = seen.found == 0 && a.at && nowAt != a.at;
-    const bool ownClick = !openBefore && a.click == 1;
+    const bool ownClick = a.click == 1;
     const SaveEvent event = decide(offer, seen, missed, otherClickInFlight, ownClick);
     const bool moved = nowAt && *nowAt != clicked;
     if (moved && !cancelRisk && !CountsAgainst(event) && event != SaveEvent::Saved &&
@@ -500,7 +528,7 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
     }
     if (tracker) tracker->handled(a.index);
     if (seen.found != 0) chat.dialogCame();
-    judge(offer, event, seen, clickTick);
+    judge(offer, event, seen, clickTick, clicked);
     return seen.found != 0;
   }
 }

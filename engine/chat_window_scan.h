@@ -86,8 +86,9 @@ class ChatWindowScan {
   void saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst);
   bool saveOne(const core::TWinInfo& doHwd, Attempt a, std::optional<OfferTracker>& tracker);
   void clickResume(const core::TWinInfo& doHwd, const Attempt& a, std::optional<OfferTracker>& tracker);
+  // `clickWent`: where the click whose dialog is awaited went.
   ClickFacts factsOf(const core::TWinInfo& doHwd, const Attempt& a,
-                     const std::optional<OfferTracker>& tracker, bool openBefore);
+                     const std::optional<OfferTracker>& tracker, std::optional<platform::Point> clickWent);
   SaveEvent decide(const core::TSaveFile& offer, const DialogSeen& seen, bool moved, bool otherClickInFlight,
                    bool ownClick);
   // Indexes of WtFile in the order their actions are clicked.
@@ -96,15 +97,15 @@ class ChatWindowScan {
                      const platform::AccVariant& ChIVar, const std::string& FileName,
                      const std::string& ActName, int isXuchuan);
   // Counts the attempt; one past its bound gives the offer up.
-  void judge(const core::TSaveFile& offer, SaveEvent event, const DialogSeen& seen, std::uint32_t clickTick);
+  void judge(const core::TSaveFile& offer, SaveEvent event, const DialogSeen& seen, std::uint32_t clickTick,
+             platform::Point clicked = {});
   // True when `at` (relative to the window) lies on QQ's "全部另存为" button.
   bool onSaveAllButton(const core::TWinInfo& doHwd, platform::Point at);
   // False when a dialog of the chat is still open after a while.
   bool dialogsGone(platform::Hwnd chat);
-  // Waits (a while at most) until the chat no longer lists offer `i`'s
-  // resume where it was clicked: QQ took the click.
-  void awaitResumeTaken(const core::TWinInfo& doHwd, const OfferTracker& tracker, std::size_t i,
-                        platform::Point clicked);
+  // Waits (a while at most) until the chat lists fewer resumes than the
+  // `resumesBefore` it listed before a resume click: QQ took the click.
+  void awaitResumeTaken(const core::TWinInfo& doHwd, std::size_t resumesBefore);
   // Chat windows that are gone leave their state (the completion watcher
   // ends their rows that never got a target).
   void forgetClosedChats();

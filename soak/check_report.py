@@ -643,6 +643,18 @@ def check_replies(report, opts, settled, receives=None, unread=()):
 BUILT_IN_EXTS = "rar,zip,jpg,png,jpeg,bmp,cdr,psd,tif,ai,txt,xls,xlsx,docx,doc,rtf,ppt".split(",")
 
 
+def check_clicks(report):
+    """The program never means to stop a transfer: no click of its lands on a
+    "取消" (a busy QQ takes a click late, where its list then stands)."""
+    problems = []
+    for cid, chat in sorted(report.get("chats", {}).items()):
+        for click in chat.get("clicks", []):
+            if click.get("did", "").startswith("取消"):
+                problems.append("a click in chat %s (posted at %d, taken at %d) landed on %s" % (
+                    cid, click.get("posted_at", 0), click.get("taken_at", 0), click["did"]))
+    return problems
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
     if opts.get("allow_ext") and report.get("kills"):
@@ -792,6 +804,7 @@ def check(scenario, report):
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
     problems += check_kills(scenario, report, opts, settled)
+    problems += check_clicks(report)
     # A transfer interrupted and resumed is offered (and announced) again; an
     # offer listed when the records were cleared may be announced once more
     # (nothing remembers it once the task starts again).

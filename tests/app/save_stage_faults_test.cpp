@@ -114,6 +114,30 @@ std::string LongList() {
   return steps + Offer(90000, "tenth.txt");
 }
 
+void ExpectNoTransferCancelled(const json& r) {
+  for (const auto& click : r["chats"]["alice"]["clicks"])
+    EXPECT_EQ(click["did"].get<std::string>().rfind("取消", 0), std::string::npos) << click;
+}
+
+// An offer with a late dialog between a transfer that ends after
+// `aboveMs` and a long one.
+std::string BetweenTransfers(std::uint32_t aboveMs, std::uint32_t dialogMs) {
+  return Offer(2500, "above.docx", "\"transfer_ms\": " + std::to_string(aboveMs)) + "," +
+         Offer(2510, "between.txt",
+               R"("transfer_ms": 100, "dialog": "late", "dialog_ms": )" + std::to_string(dialogMs)) +
+         "," + Offer(2520, "below.txt", R"("transfer_ms": 61000)");
+}
+
+void ExpectBetweenTransfersReceived(const json& r) {
+  for (const char* name : {"above.docx", "between.txt", "below.txt"}) {
+    EXPECT_TRUE(Received(r, name)) << name;
+    EXPECT_EQ(ToldFailed(r, name), 0) << name;
+  }
+  ExpectNoTransferCancelled(r);
+}
+
+const std::string kLag2500 = R"(, "rect": [100, 100, 900, 700], "click_lag": 2500)";
+
 const FaultCase kCases[] = {
     {"an offer below the visible list waits until the list moves up", 520000, "", LongList(),
      [](const json& r) {
@@ -221,6 +245,29 @@ const FaultCase kCases[] = {
        EXPECT_TRUE(Received(r, "next.txt"));
      },
      R"(, "rect": [100, 100, 900, 700], "click_lag": 1000)"},
+    // The offer between waits for its late dialog while the transfer above
+    // ends: a second click on it, taken 2.5 s late once the dialog came and
+    // the list moved up, would open the dialog below, and the click below
+    // would then land on its "取消".
+    {"a busy QQ's late dialog is awaited without a second click", 150000, "", BetweenTransfers(4000, 5000),
+     ExpectBetweenTransfersReceived, kLag2500},
+    {"a busy QQ's late dialog is awaited without a second click, the list moving later", 150000, "",
+     BetweenTransfers(8000, 8000), ExpectBetweenTransfersReceived, kLag2500},
+    // Two interrupted transfers wait to be resumed while the transfers
+    // around them end: the click on the first resume, taken 1.2 s late,
+    // resumes the second, which moved up under it; a second click there
+    // would land on that transfer's "取消".
+    {"a busy QQ's resume click is waited for until a resume was taken", 150000, "",
+     Offer(2500, "a.jpg", R"("transfer_ms": 800)") + "," + Offer(2510, "b.pdf", R"("transfer_ms": 10400)") +
+         "," + Offer(2520, "c.docx", R"("transfer_ms": 2000, "result": "interrupt")") + "," +
+         Offer(2530, "d.mp4", R"("transfer_ms": 800, "result": "interrupt")") + "," +
+         Offer(2540, "e.mp4", R"("transfer_ms": 10400)"),
+     [](const json& r) {
+       for (const char* name : {"a.jpg", "b.pdf", "c.docx", "d.mp4", "e.mp4"})
+         EXPECT_TRUE(Received(r, name)) << name;
+       ExpectNoTransferCancelled(r);
+     },
+     R"(, "rect": [100, 100, 900, 700], "click_lag": 1200)"},
     {"a failed transfer beside a listed offer of its name that is never saved ends", 150000, "",
      Offer(2500, "x.txt", R"("result": "fail", "transfer_ms": 3000)") + "," +
          Offer(12000, "x.txt", R"("dialog": "none")"),

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, OfferStageTable,
                              StageMove{S::Waiting, E::ChatBusy, false, S::Waiting},
                              StageMove{S::Failing, E::OutOfView, false, S::Failing},
                              StageMove{S::Awaiting, E::ChatBusy, false, S::Awaiting},
+                             StageMove{S::Awaiting, E::StillAwaited, false, S::Awaiting},
                              // Saved from wherever it stood.
                              StageMove{S::Waiting, E::Saved, false, S::Saved},
                              StageMove{S::Awaiting, E::Saved, false, S::Saved},
@@ -91,7 +92,7 @@ TEST(ChatSaveState, AnOfferIsGivenUpAfterThreeAttemptsSpreadOverTheSpan) {
 
 TEST(ChatSaveState, AttemptsThatAreNoFaultOfTheOffersNeverGiveItUp) {
   ChatSaveState chat;
-  for (E e : {E::Missed, E::OutOfView, E::ChatBusy, E::NotOurs}) {
+  for (E e : {E::Missed, E::OutOfView, E::ChatBusy, E::NotOurs, E::StillAwaited}) {
     for (std::uint32_t at = 0; at < 5 * retry_bound::kSpanMs; at += 1000) chat.record(kA, e, at, at);
   }
   EXPECT_EQ(chat.stage(kA), S::Waiting);
@@ -115,8 +116,11 @@ TEST(ChatSaveState, TheUnansweredClickIsAwaitedThenHoldsTheChatThenIsForgotten) 
   chat.record(kB, E::NotTaken, 0, 3000);  // its dialog came
   EXPECT_FALSE(chat.awaited(3000));
   EXPECT_FALSE(chat.inFlight(3000));
-  chat.record(kA, E::NoDialog, 1000, 4000);
+  chat.record(kA, E::NoDialog, 1000, 4000, {830, 162});
   EXPECT_EQ(chat.awaited(4000), kA);
+  chat.record(kA, E::StillAwaited, 6000, 9000);  // waited for, unclicked: the click is still unanswered
+  EXPECT_EQ(chat.awaited(9000), kA);
+  EXPECT_EQ(chat.unansweredAt(), (platform::Point{830, 162}));
   EXPECT_FALSE(chat.awaited(1000 + retry_bound::kLateDialogMs));
   EXPECT_EQ(chat.inFlight(1000 + retry_bound::kLateDialogMs), kA);
   EXPECT_FALSE(chat.inFlight(1000 + retry_bound::kChatBusyMs));

@@ -103,7 +103,12 @@ TEST_F(SaveStageTest, OffersAreClickedAndSavedAsTheRulesSay) {
     scan(chat, saving);
     EXPECT_EQ(handed, c.oneByOne);
     EXPECT_EQ(chat.clicks().size(), c.clicks);
-    EXPECT_EQ(panes.channel(1), (std::vector<std::string>{"SaveFile Start", "SaveFile END"}));
+    // The fixed tree never shows a resume taken.
+    std::vector<std::string> logged{"SaveFile Start"};
+    for (const Offered& o : c.offers)
+      if (o.action == "继续接收") logged.push_back("  SaveFile:继续接收||点击未见生效");
+    logged.push_back("SaveFile END");
+    EXPECT_EQ(panes.channel(1), logged);
   }
 }
 
@@ -308,8 +313,8 @@ TEST_F(SaveStageTest, AFolderDialogIsNotTrustedWhileTheAllOffersDialogMayStillCo
 }
 
 // A dialog that came too late for "b" is still open at the next scan of the
-// chat: "b" goes first then and its waiting dialog is taken, while for any
-// other offer a dialog open before its click is an earlier click's.
+// chat: "b" goes first then, unclicked, and its waiting dialog is taken;
+// the others follow once it is gone.
 TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
   sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}});
   NiceMock<MockSaving> saving;
@@ -321,7 +326,10 @@ TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
       .WillByDefault(Invoke([&](core::TSaveFile& offer, const ClickFacts& facts) {
         handed.push_back(offer.RevFile);
         answers.push_back(facts.meant && facts.meant(true));
-        return Seen(offer.RevFile == "b" && !dialogWaiting ? 0 : 7);
+        if (offer.RevFile != "b") return Seen(7);
+        const bool came = dialogWaiting;
+        dialogWaiting = false;  // filled, it goes
+        return Seen(came ? 7 : 0);
       }));
   std::vector<std::string> first;
   scan(chat, saving, 2, [&] {
@@ -332,7 +340,22 @@ TEST_F(SaveStageTest, LateDialogIsTakenForItsOfferAtTheNextScan) {
   });
   EXPECT_EQ(first, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(handed, (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(chat.clicks().size(), 4u);  // a and b, then a and c: b is not clicked again
+}
+
+// QQ takes no click while a dialog of the chat stands (one a pop-up opened,
+// or an earlier click's): a click then does nothing, or, taken late by a
+// busy QQ once the dialog closed, lands on the "取消" of the transfer that
+// dialog started. The chat's offers wait for a later scan.
+TEST_F(SaveStageTest, NothingIsClickedWhileADialogOfTheChatStands) {
+  sim::QqChat& chat = openChatWith({{"a"}, {"b"}});
+  NiceMock<MockSaving> saving;
+  ON_CALL(saving, dialogOpenFor(_)).WillByDefault(Return(true));
+  EXPECT_CALL(saving, SaveFilePro(_, _)).Times(0);
+  scan(chat, saving);
+  EXPECT_TRUE(chat.clicks().empty());
+  EXPECT_TRUE(panes.logged(1, "  SaveFile:a||聊天窗口有对话框或未应答的点击"));
 }
 
 TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {

@@ -79,6 +79,8 @@ class CheckReport(unittest.TestCase):
             "no reason of the closed list": lambda r: r["log"]["1"].append(
                 "  SaveFile:a.txt||接收失败:没有理由"),
             "does not give the program's bounds": lambda r: r.pop("bounds"),
+            "landed on 取消 1": lambda r: r["chats"]["c1"].update(clicks=[
+                {"posted_at": 10, "taken_at": 2510, "at": [830, 114], "did": "取消 1"}]),
         }
         for expected, change in cases.items():
             with self.subTest(expected):
