@@ -73,10 +73,13 @@ OfferStage ChatSaveState::record(const OfferId& offer, SaveEvent event, std::uin
     // after it ended may bring a late dialog of its own and starts it again.
     const bool holdGoesOn = dialog_ && dialog_->offer == offer &&
                             ticksSince(dialog_->since, clickTick) < retry_bound::kLateDialogMs;
-    if (!holdGoesOn) dialog_ = Unanswered{offer, clickTick, clickTick, at};
-    dialog_->last = clickTick;
+    // The chat has been quiet since its first unanswered click: a later one
+    // does not make it any likelier that QQ still holds a dialog back.
+    const std::uint32_t quietSince = dialog_ ? dialog_->quietSince : clickTick;
+    if (!holdGoesOn) dialog_ = Unanswered{offer, clickTick, quietSince, at};
   } else if (event == E::ChatBusy) {
     pausedSince_ = clickTick;
+    if (!t.excusedSince) t.excusedSince = clickTick;
   } else if (event != E::Missed && event != E::OutOfView && event != E::StillAwaited) {
     dialog_.reset();  // a dialog of the chat came
     pausedSince_.reset();
@@ -126,8 +129,14 @@ std::optional<OfferId> ChatSaveState::awaited(std::uint32_t now) const {
 }
 
 std::optional<OfferId> ChatSaveState::inFlight(std::uint32_t now) const {
-  if (!dialog_ || ticksSince(dialog_->last, now) >= retry_bound::kChatBusyMs) return std::nullopt;
+  if (!dialog_ || ticksSince(dialog_->quietSince, now) >= retry_bound::kChatBusyMs) return std::nullopt;
   return dialog_->offer;
+}
+
+bool ChatSaveState::excusable(const OfferId& offer, std::uint32_t now) const {
+  const auto it = offers_.find(offer);
+  if (it == offers_.end() || !it->second.excusedSince) return true;
+  return ticksSince(*it->second.excusedSince, now) < retry_bound::kChatBusyMs;
 }
 
 bool ChatSaveState::clicksPaused(std::uint32_t now) const {

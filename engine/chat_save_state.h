@@ -117,12 +117,20 @@ class ChatSaveState {
   // The offer whose dialog may still come and is clicked first at `now`.
   std::optional<OfferId> awaited(std::uint32_t now) const;
   // The offer of the last unanswered click while the chat may still hold
-  // its dialog back, whatever its hold.
+  // a dialog back, whatever its hold: until kChatBusyMs after the chat's
+  // first click without a dialog since its last dialog came. Later clicks
+  // without a dialog do not lengthen that, or offers that never bring one
+  // would excuse each other for ever.
   std::optional<OfferId> inFlight(std::uint32_t now) const;
   // A click without a dialog while another click was unanswered may itself
   // still be on its way (a busy QQ takes clicks late): for a hold's length
   // after it the chat gets no new click, and a dialog that comes ends that.
   bool clicksPaused(std::uint32_t now) const;
+  // True while another offer's unanswered click may excuse this offer's
+  // attempts: for kChatBusyMs from the first attempt it excused, at most.
+  // An offer whose dialogs never come cannot so hide for ever behind
+  // others that never bring one either.
+  bool excusable(const OfferId& offer, std::uint32_t now) const;
   // Where the chat's unanswered click went.
   std::optional<platform::Point> unansweredAt() const;
   // 0 for an offer that never failed; otherwise higher for a later failure.
@@ -141,13 +149,14 @@ class ChatSaveState {
     std::uint64_t lastFailure = 0;
     bool givenUpBefore = false;
     bool announcedBefore = false;
+    std::optional<std::uint32_t> excusedSince;
   };
   // The one unanswered click of the chat.
   struct Unanswered {
     OfferId offer;
-    std::uint32_t since = 0;  // its hold runs from here
-    std::uint32_t last = 0;   // the latest of its unanswered clicks
-    platform::Point at;       // where the first of them went
+    std::uint32_t since = 0;       // its hold runs from here
+    std::uint32_t quietSince = 0;  // the chat's first click without a dialog since its last dialog
+    platform::Point at;            // where the first of them went
   };
 
   std::map<OfferId, Tries> offers_;

@@ -488,12 +488,13 @@ bool ChatWindowScan::saveOne(const core::TWinInfo& doHwd, Attempt a, std::option
     // land on whatever then lies there. The chat's offers wait for a later
     // scan.
     if (!unclicked && (chat.clicksPaused(now()) || saving_.dialogOpenFor(doHwd.H))) {
-      LogOffer(rt_, offer, "聊天窗口有对话框或未应答的点击");
+      LogOffer(rt_, offer, chat.clicksPaused(now()) ? "聊天窗口有未应答的点击" : "聊天窗口有对话框");
       if (tracker) tracker->handled(a.index);
       return false;
     }
     const std::optional<OfferId> inFlight = chat.inFlight(now());
-    const bool otherClickInFlight = inFlight && *inFlight != IdOf(offer);
+    const bool otherClickInFlight =
+        inFlight && *inFlight != IdOf(offer) && chat.excusable(IdOf(offer), now());
     const Point clicked = offer.ActPoint;
     const std::optional<Point> clickWent = unclicked ? chat.unansweredAt() : a.at;
     const ClickFacts facts = factsOf(doHwd, a, tracker, clickWent);

@@ -144,6 +144,47 @@ TEST(ChatSaveState, AClickWithoutADialogAfterTheHoldStartsItAgain) {
   EXPECT_FALSE(after.awaited(2 * hold + 60000));
 }
 
+// Offers whose dialogs never come must not excuse each other for ever: the
+// chat counts as holding a dialog back only for a while after its first
+// click without one, however many follow.
+TEST(ChatSaveState, TheChatBusyExcuseRunsFromTheFirstClickWithoutADialog) {
+  constexpr std::uint32_t busy = retry_bound::kChatBusyMs;
+  ChatSaveState chat;
+  chat.record(kA, E::NoDialog, 0, 3000);
+  chat.record(kB, E::ChatBusy, 20000, 23000);
+  chat.record(kA, E::NoDialog, 40000, 43000);
+  EXPECT_EQ(chat.inFlight(busy - 1), kA);
+  EXPECT_FALSE(chat.inFlight(busy));
+  chat.dialogCame();
+  chat.record(kB, E::NoDialog, busy + 1000, busy + 4000);
+  EXPECT_EQ(chat.inFlight(busy + 4000), kB);  // a dialog came: the chat's quiet starts anew
+}
+
+TEST(ChatSaveState, AnOfferIsExcusedForAWhileAtMost) {
+  constexpr std::uint32_t busy = retry_bound::kChatBusyMs;
+  ChatSaveState chat;
+  EXPECT_TRUE(chat.excusable(kB, 0));
+  chat.record(kB, E::ChatBusy, 5000, 8000);
+  chat.dialogCame();  // another offer's dialog: the excuse does not start again
+  chat.record(kB, E::ChatBusy, 30000, 33000);
+  EXPECT_TRUE(chat.excusable(kB, 5000 + busy - 1));
+  EXPECT_FALSE(chat.excusable(kB, 5000 + busy));
+  EXPECT_TRUE(chat.excusable(kA, 5000 + busy));
+}
+
+// A click without a dialog beside an unanswered one may itself still be on
+// its way: the chat gets no new click for a hold's length, or until a dialog.
+TEST(ChatSaveState, AClickWithoutADialogBesideAnUnansweredOnePausesTheChat) {
+  ChatSaveState chat;
+  chat.record(kA, E::NoDialog, 0, 3000);
+  EXPECT_FALSE(chat.clicksPaused(3000));
+  chat.record(kB, E::ChatBusy, 12000, 15000);
+  EXPECT_TRUE(chat.clicksPaused(15000));
+  EXPECT_FALSE(chat.clicksPaused(12000 + retry_bound::kLateDialogMs));
+  chat.dialogCame();
+  EXPECT_FALSE(chat.clicksPaused(16000));
+}
+
 TEST(ChatSaveState, AGivenUpOfferIsKnownUntilItsChatNoLongerListsIt) {
   ChatSaveState chat;
   const OfferId second{"a.zip", 1};

@@ -355,7 +355,7 @@ TEST_F(SaveStageTest, NothingIsClickedWhileADialogOfTheChatStands) {
   EXPECT_CALL(saving, SaveFilePro(_, _)).Times(0);
   scan(chat, saving);
   EXPECT_TRUE(chat.clicks().empty());
-  EXPECT_TRUE(panes.logged(1, "  SaveFile:a||聊天窗口有对话框或未应答的点击"));
+  EXPECT_TRUE(panes.logged(1, "  SaveFile:a||聊天窗口有对话框"));
 }
 
 TEST_F(SaveStageTest, StartMessageGoesFirstWhenSwitchedOn) {
