@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The program's memory under Wine (zh_CN, Xvfb, a fresh prefix): the working
+# set of Fetchora.exe (with daZurazo.dll, a task started by itself) beside a
+# trivial Win32 window (memory-baseline.exe), sampled from inside Windows by
+# memory-probe.exe every 200 ms: the program alone, then idle with ten QQ
+# chats open (fakeqq.exe as QQ.exe), then while it receives files from two of
+# them. Prints a table; fails when the program's own share (its working set
+# less the trivial window's) passes 25 MB idle or while receiving.
+#
+#   tests/wine/memory/run.sh [BUILD_DIR]
+#   LOADED=1 tests/wine/memory/run.sh [BUILD_DIR]   the same on a busy machine
+#     (the round trip's load.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=$(cd "${1:-$root/build/windows}" && pwd)
+here=$root/tests/wine/memory
+cd "$root"
+. scripts/wine-lib.sh
+
+for f in app/Fetchora.exe app/daZurazo.dll tests/wine/roundtrip/fakeqq.exe tests/wine/memory/memory-baseline.exe \
+  tests/wine/memory/memory-probe.exe; do
+  [ -f "$build/$f" ] || { echo "missing $build/$f (build the windows preset)" >&2; exit 1; }
+done
+limit_mb=25
+# How long the program may take to look at the ten chats, and to receive.
+look_limit=30 receive_limit=90
+[ -n "${LOADED:-}" ] && look_limit=60 receive_limit=240
+started=$(date +%s)
+wine_begin "memory${LOADED:+-loaded}"
+if [ -n "${LOADED:-}" ]; then
+  . "$root/tests/wine/roundtrip/load.sh"
+  trap 'load_end; wine_end' EXIT
+  load_begin "$root"
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+winpath() { echo "Z:${1//\//\\}"; }
+elapsed() { echo $(($(date +%s) - started)); }
+probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out" "$WINE_WORK/tools"
+cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
+cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
+cp "$here/memory.script" "$WINE_WORK/qq/memory.script"
+cp "$build/tests/wine/memory/memory-baseline.exe" "$build/tests/wine/memory/memory-probe.exe" "$WINE_WORK/tools/"
+out=$WINE_WORK/out
+log=$out/fakeqq.log
+samples=$out/samples.txt
+phase_file=$out/phase.txt
+set_phase() {  # whole, so the probe never reads half a word
+  echo "$1" >"$phase_file.new"
+  mv "$phase_file.new" "$phase_file"
+  echo "phase $1 after $(elapsed) s"
+}
+
+# A task at start; the listen timer every 3 s (entry 0), so the program
+# passes over the ten chats several times while they are idle; all three
+# messages; chats closed after receiving; files under <日期>\<昵称>\<QQ>.
+data=$WINE_APPDATA/Morvane
+mkdir -p "$data"
+printf '%s\r\n' '[SETTING]' ckAutoStart=1 EdtCkFileTime=0 CkStart=1 ckEnd=1 ckFail=1 CkFinishFile=2 \
+  'GlobalPath=C:\接收文件\' 'GlobalStyle=<日期>\<昵称>\<QQ>' 'GlobalFile=<文件名>' 'GlobalUser=某某设计工作室' |
+  iconv -f UTF-8 -t GBK >"$data/Setting.ini"
+export APPDATA=$WINE_APPDATA_WIN
+
+# --- both programs, and the probe ------------------------------------------
+set_phase start
+wine_run "$WINE_WORK/probe.log" "$WINE_WORK/tools/memory-probe.exe" watch "$(winpath "$phase_file")" \
+  "$(winpath "$samples")" memory-baseline.exe Fetchora.exe
+wine_run "$WINE_WORK/baseline.log" "$WINE_WORK/tools/memory-baseline.exe"
+wine_run "$WINE_WORK/fetchora.log" "$WINE_WORK/app/Fetchora.exe"
+wait_for_file "$data/mvData.dll" 40 || fail "the program did not open its database"
+for _ in $(seq 1 120); do
+  probe --rect TFetchora >/dev/null && probe --rect MemoryBaseline >/dev/null && break
+  sleep 0.25
+done
+probe --rect TFetchora >/dev/null || fail "the program showed no main window"
+probe --rect MemoryBaseline >/dev/null || fail "the trivial window did not show"
+echo "both programs up after $(elapsed) s"
+sleep 3
+set_phase alone
+sleep 5
+
+# --- ten chats, idle ---------------------------------------------------------
+set_phase chats
+wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/memory.script")" \
+  --out "$(winpath "$out")" --receive-folder 'C:\QQFiles'
+chats=10
+looked() { grep -c ' tree asked$' "$log" 2>/dev/null || true; }
+deadline=$(($(date +%s) + look_limit))
+while [ "$(looked)" -lt "$chats" ] && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.25; done
+[ "$(looked)" -ge "$chats" ] || fail "the program looked at $(looked) of the $chats chats"
+echo "the program looked at every chat after $(elapsed) s"
+# Two more listen passes over the ten chats, then the idle figures.
+sleep 6
+set_phase idle
+sleep 12
+
+# --- receiving from two of them ----------------------------------------------
+set_phase receiving
+touch "$out/receive.ack"
+closed() { grep -q "^[0-9]* $1 closed$" "$log" 2>/dev/null; }
+deadline=$(($(date +%s) + receive_limit))
+while ! { closed alice && closed bob; } && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.25; done
+closed alice && closed bob || fail "the program did not finish receiving from both chats"
+sleep 2
+set_phase stop
+probe_pid=${WINE_PIDS[0]}
+for _ in $(seq 1 20); do
+  kill -0 "$probe_pid" 2>/dev/null || break
+  sleep 0.25
+done
+echo "receiving over after $(elapsed) s; the client's journal (milliseconds since it started):"
+cat "$log"
+shot end
+
+# Every offered file arrived (the receiving really happened).
+received=$(cd "$WINEPREFIX/drive_c" && find 接收文件 -type f 2>/dev/null | wc -l)
+[ "$received" = 8 ] || fail "$received of 8 files received"
+
+# --- the figures -------------------------------------------------------------
+# The largest working set a phase sampled, in bytes, and the program's
+# lifetime peak as its last sample tells it.
+largest() {  # largest PHASE IMAGE
+  awk -v p="$1" -v i="$2" '$2 == p && $3 == i && $4 != 0 && $5 > m { m = $5 } END { print m + 0 }' "$samples"
+}
+count() { awk -v p="$1" -v i="$2" '$2 == p && $3 == i && $4 != 0' "$samples" | wc -l; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+peak=$(awk '$3 == "Fetchora.exe" && $4 != 0 { p = $6 } END { print p + 0 }' "$samples")
+echo
+echo "working set (MB = 2^20 bytes)        trivial window   program   own share"
+for phase in alone idle receiving; do
+  base=$(largest "$phase" memory-baseline.exe)
+  prog=$(largest "$phase" Fetchora.exe)
+  case $phase in
+    alone) what="program alone, no chats" ;;
+    idle) what="ten chats, idle" ;;
+    receiving) what="receiving (largest sample)" ;;
+  esac
+  printf '%-36s %14s %9s %11s\n' "$what" "$(mb "$base")" "$(mb "$prog")" "$(mb $((prog - base)))"
+  if [ "$(count "$phase" Fetchora.exe)" = 0 ] || [ "$(count "$phase" memory-baseline.exe)" = 0 ]; then
+    fail "no samples of both programs in phase $phase (see $samples)"
+  elif [ "$phase" != alone ] && ((prog - base > limit_mb * 1048576)); then
+    fail "the program's own share $phase is $(mb $((prog - base))) MB, over $limit_mb MB"
+  fi
+done
+printf '%-36s %14s %9s\n' "program's peak working set (lifetime)" "" "$(mb "$peak")"
+
+if ((failures)); then
+  [ -n "${KEEP_PREFIX:-}" ] && echo "samples in $samples"
+  echo "memory: $failures failure(s) after $(elapsed) s" >&2
+  exit 1
+fi
+echo "memory passed in $(elapsed) s; screenshot in $WINE_SHOTS"
