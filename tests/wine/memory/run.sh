@@ -90,7 +90,7 @@ set_phase chats
 wine_run "$WINE_WORK/fakeqq.log" "$WINE_WORK/qq/QQ.exe" "$(winpath "$WINE_WORK/qq/memory.script")" \
   --out "$(winpath "$out")" --receive-folder 'C:\QQFiles'
 chats=10
-looked() { grep -c ' tree asked$' "$log" 2>/dev/null || true; }
+looked() { cat "$log" 2>/dev/null | grep -c ' tree asked$' || true; }
 deadline=$(($(date +%s) + look_limit))
 while [ "$(looked)" -lt "$chats" ] && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.25; done
 [ "$(looked)" -ge "$chats" ] || fail "the program looked at $(looked) of the $chats chats"
@@ -123,36 +123,40 @@ received=$(cd "$WINEPREFIX/drive_c" && find 接收文件 -type f 2>/dev/null | w
 [ "$received" = 8 ] || fail "$received of 8 files received"
 
 # --- the figures -------------------------------------------------------------
-# The largest working set a phase sampled, in bytes, and the program's
-# lifetime peak as its last sample tells it.
-largest() {  # largest PHASE IMAGE
-  awk -v p="$1" -v i="$2" '$2 == p && $3 == i && $4 != 0 && $5 > m { m = $5 } END { print m + 0 }' "$samples"
+[ -s "$samples" ] || { fail "the probe wrote no samples (see $WINE_WORK/probe.log)"; touch "$samples"; }
+# The largest of a phase's samples of a program: its working set (field 5)
+# or its private bytes (field 7). The lifetime peak is the last sample's.
+largest() {  # largest PHASE IMAGE FIELD
+  awk -v p="$1" -v i="$2" -v f="$3" '$2 == p && $3 == i && $4 != 0 && $f > m { m = $f } END { print m + 0 }' "$samples"
 }
 count() { awk -v p="$1" -v i="$2" '$2 == p && $3 == i && $4 != 0' "$samples" | wc -l; }
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 peak=$(awk '$3 == "Fetchora.exe" && $4 != 0 { p = $6 } END { print p + 0 }' "$samples")
 echo
-echo "working set (MB = 2^20 bytes)        trivial window   program   own share"
+echo "MB (2^20 bytes), a phase's largest sample   working set: window program share   private: window program share"
 for phase in alone idle receiving; do
-  base=$(largest "$phase" memory-baseline.exe)
-  prog=$(largest "$phase" Fetchora.exe)
   case $phase in
     alone) what="program alone, no chats" ;;
     idle) what="ten chats, idle" ;;
-    receiving) what="receiving (largest sample)" ;;
+    receiving) what="receiving from two of them" ;;
   esac
-  printf '%-36s %14s %9s %11s\n' "$what" "$(mb "$base")" "$(mb "$prog")" "$(mb $((prog - base)))"
+  base=$(largest "$phase" memory-baseline.exe 5)
+  prog=$(largest "$phase" Fetchora.exe 5)
+  base_private=$(largest "$phase" memory-baseline.exe 7)
+  prog_private=$(largest "$phase" Fetchora.exe 7)
+  printf '%-43s %20s %7s %5s %16s %7s %5s\n' "$what" "$(mb "$base")" "$(mb "$prog")" "$(mb $((prog - base)))" \
+    "$(mb "$base_private")" "$(mb "$prog_private")" "$(mb $((prog_private - base_private)))"
   if [ "$(count "$phase" Fetchora.exe)" = 0 ] || [ "$(count "$phase" memory-baseline.exe)" = 0 ]; then
     fail "no samples of both programs in phase $phase (see $samples)"
   elif [ "$phase" != alone ] && ((prog - base > limit_mb * 1048576)); then
     fail "the program's own share $phase is $(mb $((prog - base))) MB, over $limit_mb MB"
   fi
 done
-printf '%-36s %14s %9s\n' "program's peak working set (lifetime)" "" "$(mb "$peak")"
+echo "the program's peak working set since its start: $(mb "$peak") MB"
+cp "$samples" "$WINE_SHOTS/samples.txt"
 
 if ((failures)); then
-  [ -n "${KEEP_PREFIX:-}" ] && echo "samples in $samples"
   echo "memory: $failures failure(s) after $(elapsed) s" >&2
   exit 1
 fi
-echo "memory passed in $(elapsed) s; screenshot in $WINE_SHOTS"
+echo "memory passed in $(elapsed) s; the samples and a screenshot in $WINE_SHOTS"
