@@ -5,8 +5,9 @@
 //
 // Every 200 ms it reads the first word of PHASE_FILE (the stage's current
 // phase) and appends one line per IMAGE to OUT_FILE:
-//   MS PHASE IMAGE PID WORKING_SET PEAK_WORKING_SET PRIVATE_BYTES
-// sizes in bytes, MS since the probe started; PID 0 and sizes 0 while no
+//   MS PHASE IMAGE PID WORKING_SET PEAK_WORKING_SET PAGEFILE_USAGE
+// sizes in bytes (PagefileUsage: the private bytes; Wine leaves
+// PrivateUsage 0 for another process), MS since the probe started; PID 0 and sizes 0 while no
 // process of that image runs or it cannot be read. It ends when the phase
 // is "stop", or after an hour.
 #include <windows.h>
@@ -31,7 +32,7 @@ using fetchora::win32::UniqueHandle;
 
 struct Sample {
   DWORD pid = 0;
-  PROCESS_MEMORY_COUNTERS_EX counters{};
+  PROCESS_MEMORY_COUNTERS counters{};
 };
 
 // The first running process whose image name is `image` (any case).
@@ -53,15 +54,13 @@ Sample sample(const std::wstring& image) {
   UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid));
   if (!process) return s;
   s.counters.cb = sizeof(s.counters);
-  if (!GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&s.counters),
-                            sizeof(s.counters)))
-    return Sample{};
+  if (!GetProcessMemoryInfo(process.get(), &s.counters, sizeof(s.counters))) return Sample{};
   s.pid = pid;
   return s;
 }
 
 std::string phaseOf(const std::wstring& file) {
-  std::ifstream in(std::filesystem::path(file));
+  std::ifstream in{std::filesystem::path(file)};
   std::string word;
   in >> word;
   return word.empty() ? "-" : word;
@@ -81,7 +80,7 @@ int watch(const std::wstring& phaseFile, const std::wstring& outFile,
       const Sample s = sample(image);
       out << GetTickCount() - start << ' ' << phase << ' ' << toUtf8(image) << ' ' << s.pid << ' '
           << s.counters.WorkingSetSize << ' ' << s.counters.PeakWorkingSetSize << ' '
-          << s.counters.PrivateUsage << '\n';
+          << s.counters.PagefileUsage << '\n';
     }
     out.flush();
     Sleep(200);

@@ -119,7 +119,7 @@ cat "$log"
 shot end
 
 # Every offered file arrived (the receiving really happened).
-received=$(cd "$WINEPREFIX/drive_c" && find 接收文件 -type f 2>/dev/null | wc -l)
+received=$(cd "$WINEPREFIX/drive_c" && find 接收文件 -type f 2>/dev/null | wc -l || true)
 [ "$received" = 8 ] || fail "$received of 8 files received"
 
 # --- the figures -------------------------------------------------------------
