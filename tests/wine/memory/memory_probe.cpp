@@ -6,10 +6,10 @@
 // Every 200 ms it reads the first word of PHASE_FILE (the stage's current
 // phase) and appends one line per IMAGE to OUT_FILE:
 //   MS PHASE IMAGE PID WORKING_SET PEAK_WORKING_SET PAGEFILE_USAGE
-// sizes in bytes (PagefileUsage: the private bytes; Wine leaves
-// PrivateUsage 0 for another process), MS since the probe started; PID 0 and sizes 0 while no
-// process of that image runs or it cannot be read. It ends when the phase
-// is "stop", or after an hour.
+// MS since the probe started, sizes in bytes; PagefileUsage stands for the
+// private bytes (Wine leaves PrivateUsage 0 for another process). PID 0 and
+// sizes 0 while no process of that image runs or it cannot be read. It ends
+// when the phase is "stop", or after an hour.
 #include <windows.h>
 // After windows.h:
 #include <psapi.h>
