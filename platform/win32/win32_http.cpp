@@ -14,16 +14,51 @@
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_error.h"
+#include "platform/win32/win32_library.h"
 
 namespace fetchora::win32 {
 
 namespace {
 
+// WinHTTP, loaded with the first request rather than with the program:
+// most runs never ask the network, and under it the system's TLS and
+// credential libraries would stay in memory for nothing.
+struct WinHttpEntries {
+  decltype(WinHttpCloseHandle)* closeHandle;
+  decltype(WinHttpConnect)* connect;
+  decltype(WinHttpCrackUrl)* crackUrl;
+  decltype(WinHttpOpen)* open;
+  decltype(WinHttpOpenRequest)* openRequest;
+  decltype(WinHttpQueryHeaders)* queryHeaders;
+  decltype(WinHttpReadData)* readData;
+  decltype(WinHttpReceiveResponse)* receiveResponse;
+  decltype(WinHttpSendRequest)* sendRequest;
+  decltype(WinHttpSetOption)* setOption;
+  decltype(WinHttpSetTimeouts)* setTimeouts;
+};
+
+const WinHttpEntries& winHttp() {
+  static const Win32Library library(L"winhttp.dll");
+  static const WinHttpEntries entries{
+      library.entry<decltype(WinHttpCloseHandle)>("WinHttpCloseHandle"),
+      library.entry<decltype(WinHttpConnect)>("WinHttpConnect"),
+      library.entry<decltype(WinHttpCrackUrl)>("WinHttpCrackUrl"),
+      library.entry<decltype(WinHttpOpen)>("WinHttpOpen"),
+      library.entry<decltype(WinHttpOpenRequest)>("WinHttpOpenRequest"),
+      library.entry<decltype(WinHttpQueryHeaders)>("WinHttpQueryHeaders"),
+      library.entry<decltype(WinHttpReadData)>("WinHttpReadData"),
+      library.entry<decltype(WinHttpReceiveResponse)>("WinHttpReceiveResponse"),
+      library.entry<decltype(WinHttpSendRequest)>("WinHttpSendRequest"),
+      library.entry<decltype(WinHttpSetOption)>("WinHttpSetOption"),
+      library.entry<decltype(WinHttpSetTimeouts)>("WinHttpSetTimeouts")};
+  return entries;
+}
+
 struct InternetTraits {
   using Value = HINTERNET;
   static Value none() { return nullptr; }
   static bool valid(Value v) { return v != nullptr; }
-  static void close(Value v) { WinHttpCloseHandle(v); }
+  static void close(Value v) { winHttp().closeHandle(v); }
 };
 using UniqueInternet = UniqueResource<InternetTraits>;
 
@@ -49,7 +84,7 @@ UrlParts splitUrl(const std::string& url) {
   parts.dwUrlPathLength = static_cast<DWORD>(-1);
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
   parts.dwSchemeLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) fail("bad address", url);
+  if (!winHttp().crackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) fail("bad address", url);
   UrlParts out;
   out.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
@@ -63,8 +98,8 @@ UrlParts splitUrl(const std::string& url) {
 int statusOf(HINTERNET request, const std::string& url) {
   DWORD status = 0;
   DWORD size = sizeof(status);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+  if (!winHttp().queryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     fail("no status from", url);
   }
   return static_cast<int>(status);
@@ -75,13 +110,13 @@ void collectCookies(HINTERNET request, std::string& cookies) {
   for (DWORD index = 0;;) {
     DWORD size = 0;
     const DWORD asked = index;
-    WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX,
-                        WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
+    winHttp().queryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX,
+                           WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
     std::wstring value(size / sizeof(wchar_t), L'\0');
     index = asked;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
-                             &size, &index))
+    if (!winHttp().queryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
+                                &size, &index))
       return;
     value.resize(size / sizeof(wchar_t));
     std::string pair = toUtf8(value.substr(0, value.find(L';')));
@@ -101,8 +136,8 @@ void collectCookies(HINTERNET request, std::string& cookies) {
 std::optional<std::uint64_t> contentLength(HINTERNET request) {
   wchar_t text[32] = {};
   DWORD size = sizeof(text);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
-                           WINHTTP_NO_HEADER_INDEX))
+  if (!winHttp().queryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text,
+                              &size, WINHTTP_NO_HEADER_INDEX))
     return std::nullopt;
   wchar_t* end = nullptr;
   const unsigned long long value = std::wcstoull(text, &end, 10);
@@ -119,7 +154,7 @@ void readBody(HINTERNET request, const std::string& url, DWORD started, std::uin
   for (;;) {
     if (GetTickCount() - started > timeoutMs) throw platform::HttpError("no answer in time from " + url);
     DWORD got = 0;
-    if (!WinHttpReadData(request, chunk, sizeof(chunk), &got)) fail("cannot read", url);
+    if (!winHttp().readData(request, chunk, sizeof(chunk), &got)) fail("cannot read", url);
     if (got == 0) return;
     received += got;
     if (received > maxBytes) tooLarge(url, maxBytes);
@@ -135,20 +170,20 @@ struct Answer {
 Answer ask(HINTERNET session, const std::string& url, DWORD limit) {
   const UrlParts parts = splitUrl(url);
   Answer a;
-  a.connection.reset(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
+  a.connection.reset(winHttp().connect(session, parts.host.c_str(), parts.port, 0));
   if (!a.connection) fail("cannot connect to", url);
-  a.request.reset(WinHttpOpenRequest(a.connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
-                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                     parts.secure ? WINHTTP_FLAG_SECURE : 0));
+  a.request.reset(winHttp().openRequest(a.connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
+                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                        parts.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!a.request) fail("cannot open a request for", url);
   DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof(noRedirects));
+  winHttp().setOption(a.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof(noRedirects));
   // The wait for the response head has its own limit (90 s by default).
-  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof(limit));
-  if (!WinHttpSendRequest(a.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                          0))
+  winHttp().setOption(a.request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof(limit));
+  if (!winHttp().sendRequest(a.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                             0))
     fail("cannot send to", url);
-  if (!WinHttpReceiveResponse(a.request.get(), nullptr)) fail("no answer from", url);
+  if (!winHttp().receiveResponse(a.request.get(), nullptr)) fail("no answer from", url);
   return a;
 }
 
@@ -163,12 +198,12 @@ bool isRedirect(int status) {
 // The Location header; empty when there is none.
 std::wstring locationOf(HINTERNET request) {
   DWORD size = 0;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                      &size, WINHTTP_NO_HEADER_INDEX);
+  winHttp().queryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                         WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
   std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX))
+  if (!winHttp().queryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
+                              &size, WINHTTP_NO_HEADER_INDEX))
     return {};
   value.resize(size / sizeof(wchar_t));
   return value;
@@ -210,15 +245,15 @@ platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t time
 platform::HttpResponse Win32Http::getLimited(const std::string& url, std::uint32_t timeoutMs,
                                              std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
   const DWORD started = GetTickCount();
-  UniqueInternet session(WinHttpOpen(L"Fetchora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
+  UniqueInternet session(winHttp().open(L"Fetchora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) fail("cannot open a session for", url);
   const int limit = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
-  WinHttpSetTimeouts(session.get(), limit, limit, limit, limit);
+  winHttp().setTimeouts(session.get(), limit, limit, limit, limit);
   // Redirects are followed here, not by WinHTTP, which would drop the
   // cookies that the redirecting answers set.
   DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
+  winHttp().setOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
   platform::HttpResponse response;
   std::string address = url;
   for (int hop = 0;; ++hop) {
