@@ -9,7 +9,9 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/announced_offer.h"
 #include "platform/types.h"
 
 namespace fetchora::core {
@@ -31,6 +33,9 @@ struct WaitingReply {
   bool begun = false;
   // The diagnostics log was told that it waits.
   bool toldWaiting = false;
+  // The offers a start message announces (noted once its first keys go:
+  // core/announced_note.h).
+  std::vector<AnnouncedOffer> announces;
 };
 
 struct WaitingReplies {
@@ -43,6 +48,9 @@ struct WaitingReplies {
   // Where the message being typed is noted (replies/typing_note.h); empty:
   // nowhere.
   std::string notePath;
+  // Where the offers whose start message went are noted
+  // (core/announced_note.h); empty: nowhere.
+  std::string announcedPath;
 
   bool waitFor(platform::Hwnd chat) const {
     for (const WaitingReply& m : messages)

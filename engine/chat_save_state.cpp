@@ -92,6 +92,15 @@ bool ChatSaveState::givenUpBefore(const OfferId& offer) const {
   return it != offers_.end() && it->second.givenUpBefore;
 }
 
+void ChatSaveState::announced(const OfferId& offer) {
+  offers_[offer].announcedBefore = true;
+}
+
+bool ChatSaveState::announcedBefore(const OfferId& offer) const {
+  const auto it = offers_.find(offer);
+  return it != offers_.end() && it->second.announcedBefore;
+}
+
 void ChatSaveState::saveAllUnanswered(std::uint32_t clickTick) {
   saveAllClick_ = clickTick;
 }
@@ -122,7 +131,19 @@ std::uint64_t ChatSaveState::rank(const OfferId& offer) const {
   return it == offers_.end() ? 0 : it->second.lastFailure;
 }
 
-void ChatSaveState::listed(const std::map<std::string, int>& listed) {
+void ChatSaveState::resumeAnnounced(const std::string& name, bool announced) {
+  if (announced)
+    resumesAnnounced_.insert(name);
+  else
+    resumesAnnounced_.erase(name);
+}
+
+bool ChatSaveState::resumeAnnounced(const std::string& name) const {
+  return resumesAnnounced_.contains(name);
+}
+
+void ChatSaveState::listed(const std::map<std::string, int>& listed, const std::set<std::string>& resumes) {
+  std::erase_if(resumesAnnounced_, [&](const std::string& name) { return !resumes.contains(name); });
   const auto gone = [&](const OfferId& id) {
     const auto count = listed.find(id.name);
     return count == listed.end() || id.sameNameIndex >= count->second;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace fetchora::engine {
@@ -91,6 +92,12 @@ class ChatSaveState {
   // and sent the name anew), but a give-up of it tells nothing new.
   void givenUpEarlier(const OfferId& offer);
   bool givenUpBefore(const OfferId& offer) const;
+  // Its start message went: in this task, or before the task started again.
+  void announced(const OfferId& offer);
+  bool announcedBefore(const OfferId& offer) const;
+  // The same for a resumed transfer, by its name, while the chat lists it.
+  void resumeAnnounced(const std::string& name, bool announced);
+  bool resumeAnnounced(const std::string& name) const;
   // The all-offers folder dialog was asked for and did not come in time:
   // for a while the chat's offers go one by one.
   void saveAllUnanswered(std::uint32_t clickTick);
@@ -109,7 +116,7 @@ class ChatSaveState {
 
   // A walk saw the chat's file panel and `listed[name]` new offers of each
   // name: what is no longer listed is forgotten.
-  void listed(const std::map<std::string, int>& listed);
+  void listed(const std::map<std::string, int>& listed, const std::set<std::string>& resumes = {});
   bool empty() const { return offers_.empty() && !dialog_; }
 
  private:
@@ -119,6 +126,7 @@ class ChatSaveState {
     std::uint32_t firstClick = 0;
     std::uint64_t lastFailure = 0;
     bool givenUpBefore = false;
+    bool announcedBefore = false;
   };
   // The one unanswered click of the chat.
   struct Unanswered {
@@ -128,6 +136,7 @@ class ChatSaveState {
   };
 
   std::map<OfferId, Tries> offers_;
+  std::set<std::string> resumesAnnounced_;
   std::optional<Unanswered> dialog_;
   std::optional<std::uint32_t> saveAllClick_;
   bool scanned_ = false;

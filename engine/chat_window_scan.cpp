@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/announced_note.h"
 #include "core/ignore_list.h"
 #include "core/text.h"
 #include "engine/batch_folder_choice.h"
@@ -77,19 +78,28 @@ std::set<Hwnd> ChatWindowScan::chatsAwaitingDialogs() const {
 // a restart of the task a closed failed row may stand for a give-up of an
 // offer the chat lists at its first scan; but the sender may have called
 // that offer back meanwhile and sent the name again, so the offer is tried
-// again, unannounced, and a second give-up of it tells nothing new.
+// again, unannounced, and a second give-up of it tells nothing new. An
+// offer whose row the task start removed after its start message went (a
+// copy ended by force, a task stopped) is not announced again either.
 void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::shared_ptr<IAccObject>& ChIAcc,
                                    const AccVariant& ChIVar, const std::string& FileName,
                                    const std::string& ActName, int isXuchuan) {
+  ChatSaveState& chat = chats_[doHwd.H];
   if (isXuchuan != 0) {
+    resumesListed_.insert(FileName);
+    const std::size_t before = scan_.WtFile.size();
     addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
+    if (scan_.WtFile.size() != before && chat.resumeAnnounced(FileName)) scan_.WtFile.back().State = 1;
     return;
   }
-  ChatSaveState& chat = chats_[doHwd.H];
   const int index = listed_[FileName]++;
   if (!chat.scannedBefore() && index == 0) {
     const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
     for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
+    // The carried offers had rows without an outcome: they come after the
+    // given-up ones, whose rows were closed.
+    const int announced = core::TakeCarriedAnnounced(rt_, doHwd.H, FileName);
+    for (int i = 0; i < announced; ++i) chat.announced({FileName, earlier + i});
   }
   if (chat.stage({FileName, index}) == OfferStage::GivenUp) {
     scan_.HasFile = true;
@@ -99,7 +109,8 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
   addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
   if (scan_.WtFile.size() == before) return;
   scan_.WtFile.back().SameNameIndex = index;
-  if (chat.givenUpBefore({FileName, index})) scan_.WtFile.back().State = 1;  // announced before
+  if (chat.givenUpBefore({FileName, index}) || chat.announcedBefore({FileName, index}))
+    scan_.WtFile.back().State = 1;  // announced before
 }
 
 void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
@@ -109,10 +120,12 @@ void ChatWindowScan::WaitRevFile(const core::TWinInfo& doHwd) {
   AddLog(rt_, "WaitRevFile:Start  " + doHwd.N, 0);
   scan_.WtFile.clear();
   listed_.clear();
+  resumesListed_.clear();
   forgetClosedChats();
   if (!walk(doHwd)) return;
   // What QQ no longer lists is forgotten: offered anew, it starts afresh.
-  if (scan_.HasFile) chats_[doHwd.H].listed(listed_);
+  if (scan_.HasFile) chats_[doHwd.H].listed(listed_, resumesListed_);
+  if (scan_.HasFile && !chats_[doHwd.H].scannedBefore()) core::ChatScannedAfterStart(rt_, doHwd.H);
   if (scan_.HasFile) chats_[doHwd.H].scanEnded();
   if (!scan_.HasFile) checkNoOffer(doHwd);
   if (!scan_.WtFile.empty()) saveStage(doHwd);
@@ -165,6 +178,15 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     AddLog(rt_, "SaveFile Start", 1);
     if (GCF_.Reply.iStart) saving_.StartReply(scan_.WtFile);
     ChatSaveState& chat = chats_[doHwd.H];
+    // Told apart by their place among the offers of their name: a second
+    // offer of a name whose row the first one's registration replaced, or a
+    // resume not clicked yet, is not announced again at the next scan.
+    for (const core::TSaveFile& offer : scan_.WtFile) {
+      if (offer.resumed())
+        chat.resumeAnnounced(offer.RevFile, true);
+      else
+        chat.announced({offer.RevFile, offer.SameNameIndex});
+    }
     const bool lateFirst = putLateOfferFirst(doHwd.H);
     // A busy QQ that did not bring the all-offers dialog in time gets its
     // offers one by one for a while: asking again would only open and close

@@ -117,6 +117,8 @@ class ChatWindowScan {
   OfferRegistrar addRevArray_;
   // New offers of each name the walk of this scan met.
   std::map<std::string, int> listed_;
+  // Names of the resumed transfers ("继续接收") it met.
+  std::set<std::string> resumesListed_;
   ChatWalk walk_;
   IOfferSaving& saving_;
   std::map<platform::Hwnd, ChatSaveState> chats_;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/announced_note.h"
 #include "core/text.h"
 #include "platform/codes.h"
 #include "replies/typing_note.h"
@@ -144,6 +145,15 @@ void SendBox(core::Runtime& rt, Hwnd hwnd, bool boxReadable) {
   }
 }
 
+// Part of the message went: it is finished, never dropped, and the offers
+// it announces count as announced.
+void Begun(core::Runtime& rt, core::WaitingReply& message) {
+  message.begun = true;
+  if (message.announces.empty()) return;
+  core::AnnouncementTyped(rt, true);
+  message.announces.clear();
+}
+
 }  // namespace
 
 void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
@@ -158,7 +168,9 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
   const std::u16string units = core::Utf8ToUtf16(message.text);
   // What stood in the box before stays in front of the typed text.
   const std::optional<std::string> before = input.inputBoxText(hwnd);
-  // Should this copy end while it types, the next one finds the part typed.
+  // Should this copy end while it types, the next one finds the part typed
+  // and knows which offers the message announces.
+  core::NoteAnnouncing(rt, message.begun ? std::vector<core::AnnouncedOffer>{} : message.announces);
   if (before) NoteTyping(rt, {hwnd, *before, message.text});
   try {
     TypeUnits(rt, hwnd, units);
@@ -167,13 +179,13 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
     const std::size_t rest = e.at == 0 ? 0 : e.at + 2;
     message.text = core::Utf16ToUtf8(std::u16string_view(units).substr(std::min(rest, units.size())));
     message.inBox = message.inBox || e.at > 0;
-    message.begun = message.begun || e.at > 0;
+    if (e.at > 0) Begun(rt, message);
     throw;
   }
   const std::string typed = message.text;
   message.text.clear();
   message.inBox = true;
-  message.begun = true;
+  Begun(rt, message);
   core::Delay(rt, 400);
   const bool sent = before && ConfirmBoxText(rt, hwnd, *before, typed) == BoxAfterTyping::SentAtLastLineBreak;
   if (!sent) SendBox(rt, hwnd, before.has_value());

@@ -12,6 +12,23 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+void QueueChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text,
+                  std::vector<core::AnnouncedOffer> announces) {
+  ReleaseModifiers(rt);
+  if (!rt.os.windows().isWindow(hwnd) || text.empty()) return;
+  QueueReply(rt, hwnd, text + kCrLf + config.User, std::move(announces));
+  core::Delay(rt, 100);
+  ReleaseModifiers(rt);
+}
+
+// The offers the start message lists.
+std::vector<core::AnnouncedOffer> Announced(const std::vector<core::TSaveFile>& DoArr) {
+  std::vector<core::AnnouncedOffer> offers;
+  for (const core::TSaveFile& offer : DoArr)
+    if (offer.State == 0) offers.push_back({core::AnnouncedOffer::Stage::Typing, offer.txHwd, offer.RevFile});
+  return offers;
+}
+
 }  // namespace
 
 void StartReply(core::Runtime& rt, const std::vector<core::TSaveFile>& DoArr) {
@@ -33,7 +50,7 @@ void StartReply(core::Runtime& rt, const core::TGlobalConfig& config,
   // The texts are built in one pass: a name that holds a token is typed as
   // it stands.
   const std::string text = core::StartMessageText(config.Reply, DoArr);
-  if (!text.empty()) SendChatMsg(rt, config, DoArr.front().txHwd, text);
+  if (!text.empty()) QueueChatMsg(rt, config, DoArr.front().txHwd, text, Announced(DoArr));
   core::AddLog(rt, "  StartReply() END", 1);
 }
 
@@ -46,11 +63,7 @@ void FinishReply(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd doHw
 }
 
 void SendChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text) {
-  ReleaseModifiers(rt);
-  if (!rt.os.windows().isWindow(hwnd) || text.empty()) return;
-  QueueReply(rt, hwnd, text + kCrLf + config.User);
-  core::Delay(rt, 100);
-  ReleaseModifiers(rt);
+  QueueChatMsg(rt, config, hwnd, text, {});
 }
 
 }  // namespace fetchora::replies

@@ -101,12 +101,19 @@ void SendWaitingOf(core::Runtime& rt, Hwnd chat) {
 
 }  // namespace
 
-void QueueReply(core::Runtime& rt, Hwnd chat, const std::string& typed) {
+void QueueReply(core::Runtime& rt, Hwnd chat, const std::string& typed,
+                std::vector<core::AnnouncedOffer> announces) {
   core::WaitingReplies& waiting = rt.waitingReplies;
   const std::uint64_t number = waiting.nextNumber++;
   core::AddLog(
       rt, "  SendChatMsg() #" + std::to_string(number) + " for " + ChatName(chat) + ", " + Units(typed), 1);
-  waiting.messages.push_back(WaitingReply{number, chat, typed, rt.os.clock().tickCount()});
+  WaitingReply message;
+  message.number = number;
+  message.chat = chat;
+  message.text = typed;
+  message.since = rt.os.clock().tickCount();
+  message.announces = std::move(announces);
+  waiting.messages.push_back(std::move(message));
   SendWaitingOf(rt, chat);
 }
 

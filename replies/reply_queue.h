@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "platform/types.h"
@@ -27,8 +28,10 @@ constexpr std::uint32_t kReplyWaitLimitMs = 120'000;
 constexpr std::uint32_t kProbeAgainMs = 5'000;
 
 // Hands a message (with its signature line) to the chat's queue and types
-// what waits for that chat as far as the keys allow.
-void QueueReply(core::Runtime& rt, platform::Hwnd chat, const std::string& typed);
+// what waits for that chat as far as the keys allow. `announces`: the offers
+// a start message lists (noted once its first keys went).
+void QueueReply(core::Runtime& rt, platform::Hwnd chat, const std::string& typed,
+                std::vector<core::AnnouncedOffer> announces = {});
 
 // Types what waits for every chat, in order, as far as the keys allow; drops
 // what waited too long and what waits for a window that closed.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/announced_note.h"
 #include "core/text.h"
 #include "platform/file_system.h"
 
@@ -65,17 +66,20 @@ void ForgetTyping(core::Runtime& rt) {
 void TakeOverLeftTyping(core::Runtime& rt) {
   core::WaitingReplies& waiting = rt.waitingReplies;
   waiting.notePath = rt.GCF.AppData + kTypingNoteName;
+  waiting.announcedPath = rt.GCF.AppData + core::kAnnouncedNoteName;
   platform::IFileSystem& files = rt.os.files();
-  if (!files.fileExists(waiting.notePath)) return;
   std::optional<TypingNote> note;
   try {
-    note = ParseNote(files.readFile(waiting.notePath));
+    if (files.fileExists(waiting.notePath)) note = ParseNote(files.readFile(waiting.notePath));
   } catch (const platform::FileError&) {
-    return;  // the note stays for the next start
+    return;  // the notes stay for the next start
   }
   const std::optional<std::string> box =
       note && rt.os.windows().isWindow(note->chat) ? rt.os.input().inputBoxText(note->chat) : std::nullopt;
   const std::optional<std::string> rest = box ? RestOfNote(*note, *box) : std::nullopt;
+  // A start message the earlier copy began goes out whole: its offers were
+  // announced; one it never began announced nothing.
+  core::AnnouncementTyped(rt, rest.has_value());
   if (!rest) {
     ForgetTyping(rt);
     return;
@@ -87,7 +91,11 @@ void TakeOverLeftTyping(core::Runtime& rt) {
                    std::to_string(note->chat) + ", " + std::to_string(core::Utf8ToUtf16(*rest).size()) +
                    " units to go",
                1);
-  core::WaitingReply left{number, note->chat, *rest, rt.os.clock().tickCount()};
+  core::WaitingReply left;
+  left.number = number;
+  left.chat = note->chat;
+  left.text = *rest;
+  left.since = rt.os.clock().tickCount();
   // All of it typed already: only its Alt+S is missing.
   left.inBox = rest->empty();
   left.begun = true;

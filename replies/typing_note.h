@@ -45,7 +45,9 @@ void ForgetTyping(core::Runtime& rt);
 // At the program's start, before any task: notes are kept from now on in
 // the data folder (GCF.AppData); a message that an earlier copy left
 // half-typed goes first into its chat's queue, with what is still to be
-// typed, never dropped. Any other note is forgotten.
+// typed, never dropped. Any other note is forgotten. The offers a start
+// message announces are noted from here on too (core/announced_note.h);
+// those of a start message left half-typed count as announced.
 void TakeOverLeftTyping(core::Runtime& rt);
 
 }  // namespace fetchora::replies

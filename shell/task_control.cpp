@@ -1,6 +1,7 @@
 #include "shell/task_control.h"
 
 #include "core/acc_item_search.h"
+#include "core/announced_note.h"
 #include "core/naming_rules.h"
 #include "core/text.h"
 
@@ -96,6 +97,7 @@ bool TaskControl::start() {
   AddLog(rt_, "开始任务", 3);
   try {
     settleNotedTargets();
+    carryAnnouncements();
     main_.records().DeleteUnfinished();
   } catch (const std::exception& e) {
     rt_.os.dialogs().messageBox(main_.handle(), e.what(), shell::kAppTitle, mb::kOk | mb::kIconError);
@@ -138,6 +140,15 @@ void TaskControl::settleNotedTargets() {
     taken.push_back({row.ID, true, {}, {}});
   }
   records.MarkSavingBatch(taken);
+}
+
+// The rows about to go may be of offers an earlier task or copy announced:
+// the note keeps that they were, for the chats' first scans.
+void TaskControl::carryAnnouncements() {
+  std::vector<core::ChatOffer> recorded;
+  for (const store::RevRow& row : main_.records().RecordedRows())
+    recorded.push_back({static_cast<Hwnd>(row.Handle.value_or(0)), row.Name});
+  core::CarryAnnounced(rt_, recorded);
 }
 
 void TaskControl::stop() {

@@ -61,6 +61,7 @@ class TaskControl {
   // saving when QQ took the offer, left for the next scan when the chat
   // still offers it to be saved.
   void settleNotedTargets();
+  void carryAnnouncements();
   void stop();
   void commonSteps(bool old);
   shell::Control& c(const char* name) { return main_.form().control(name); }

@@ -8,6 +8,7 @@ steps pair up, the run itself raised no error.
 
 Prints one line per broken invariant; exit 1 when there is one.
 """
+import collections
 import json
 import re
 import sys
@@ -493,17 +494,10 @@ MEANT = re.compile(r"^  SendChatMsg\(\) #(\d+) for chat (\d+), (\d+) units$")
 DROPPED = re.compile(r"^  SendChatMsg\(\) #(\d+) dropped \(chat (\d+), (\d+) units\)")
 
 
-def check_replies(report, opts, settled):
-    """Each message the program meant to send arrives whole, in order and
-    once, in one piece or in parts that follow each other, or it is dropped
-    whole with its diagnostics line; no message goes out glued to another;
-    no message is given up otherwise. The program names every message it
-    means to send (and every one it drops) in log channel 1; a program that
-    does not is held only to the shape of what arrived."""
-    problems = []
-    sig = opts.get("signature", "")
-    log1 = report.get("log", {}).get("1", [])
-    meant, dropped = {}, {}  # chat handle -> [(number, units)]
+def meant_messages(log1):
+    """What one copy's log channel 1 says it meant to send and dropped:
+    chat handle -> [(number, units)] each."""
+    meant, dropped = {}, {}
     for line in log1:
         m = MEANT.match(line)
         if m:
@@ -511,9 +505,77 @@ def check_replies(report, opts, settled):
         m = DROPPED.match(line)
         if m:
             dropped.setdefault(int(m.group(2)), []).append((int(m.group(1)), int(m.group(3))))
-        if line.startswith("  SendChatMsg() not sent:"):
-            problems.append("a message was given up: %r" % line)
-    told = bool(meant)
+    return meant, dropped
+
+
+def arrived_as_meant(got, segments, settled, closed, unknown=None):
+    """Whether the units of the arrived messages are each copy's meant ones in
+    turn: a killed copy's messages up to where it was killed (a prefix: one
+    it was typing is finished by the next copy, one still waiting is gone
+    with it), then the last copy's, all of them once the desktop settled. A
+    window that closed while a message was typed got the beginning of it.
+    `unknown[i]`: how many messages copy i sent before its log window was
+    opened (their chats are not known): up to that many may come first in
+    its turn."""
+    unknown = unknown or [0] * len(segments)
+
+    def match(g, i):
+        return any(match_known(g + k, i) for k in range(0, min(unknown[i], len(got) - g) + 1))
+
+    def match_known(g, i):
+        if i == len(segments) - 1:
+            seg = segments[i]
+            if closed:
+                return not got[g:] or (got[g:-1] == seg[:len(got) - g - 1] and len(got) - g <= len(seg)
+                                       and got[-1] <= seg[len(got) - g - 1])
+            if not settled:
+                return got[g:] == seg[:len(got) - g]
+            return got[g:] == seg
+        seg = segments[i]
+        return any(got[g:g + k] == seg[:k] and match(g + k, i + 1)
+                   for k in range(min(len(seg), len(got) - g), -1, -1))
+    return match(0, 0)
+
+
+def announced_names(message, sig):
+    """The offers a start message announces (its names, one per line, before
+    the signature line)."""
+    body = message.split("\r\n")
+    if body and body[-1] in (sig, ""):
+        body = body[:-1]
+    if len(body) < 3 or body[0] != START_LINES[0] or not body[2].startswith(START_NAMES):
+        return []
+    names = [body[2][len(START_NAMES):]] + body[3:]
+    return [n.strip() for n in names if n.strip()]
+
+
+def check_replies(report, opts, settled, receives=None):
+    """Each message the program meant to send arrives whole, in order and
+    once, in one piece or in parts that follow each other, or it is dropped
+    whole with its diagnostics line; no message goes out glued to another;
+    no message is given up otherwise. The program names every message it
+    means to send (and every one it drops) in log channel 1 of each copy (a
+    killed copy's in the report's `kills`); a program that does not is held
+    only to the shape of what arrived. No offer is announced twice: a chat's
+    start messages name each name at most as often as the chat offered it or
+    QQ offered it again as a resume (`receives`: chat id -> Counter of names,
+    each interrupted or resumed offer counted once more)."""
+    problems = []
+    sig = opts.get("signature", "")
+    logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
+    logs.append(report.get("log", {}).get("1", []))
+    copies = [meant_messages(log1) for log1 in logs]
+    # A copy started again after a kill may send messages before its log
+    # window is opened: their numbers are missing before its first one.
+    unknown = []
+    for meant, _ in copies:
+        numbers = [number for sent in meant.values() for number, _ in sent]
+        unknown.append(min(numbers) - 1 if numbers else 0)
+    for log1 in logs:
+        for line in log1:
+            if line.startswith("  SendChatMsg() not sent:"):
+                problems.append("a message was given up: %r" % line)
+    told = any(meant for meant, _ in copies)
     for cid, c in report.get("chats", {}).items():
         messages = assemble(c.get("sent", []))
         if not sig:
@@ -527,24 +589,26 @@ def check_replies(report, opts, settled):
             fault = whole_message_problem(m, sig)
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
+        offered = collections.Counter(o["name"].strip() for o in c.get("offers", []))
+        offered.update((receives or {}).get(cid, collections.Counter()))
+        announced = collections.Counter(n for m in messages for n in announced_names(m, sig))
+        for name, n in sorted(announced.items()):
+            if n > offered[name]:
+                problems.append("chat %s: %r announced %d times, offered %d" % (cid, name, n, offered[name]))
         if not told:
             continue
-        gone = dropped.get(c["handle"], [])
-        for d in gone:
-            if d not in meant.get(c["handle"], []):
-                problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
-        expected = [n for number, n in meant.get(c["handle"], []) if (number, n) not in gone]
+        segments, gone_all = [], []
+        for (meant, dropped), early in zip(copies, unknown):
+            gone = dropped.get(c["handle"], [])
+            for d in gone:
+                if d not in meant.get(c["handle"], []) and d[0] > early:
+                    problems.append("chat %s: message #%d of %d units dropped that was never meant" % ((cid,) + d))
+            segments.append([n for number, n in meant.get(c["handle"], []) if (number, n) not in gone])
+            gone_all += [n for _, n in gone]
         got = [units(m) for m in messages]
-        if closed:
-            ok = not got or (got[:-1] == expected[:len(got) - 1] and len(got) <= len(expected)
-                             and got[-1] <= expected[len(got) - 1])
-        elif not settled:
-            ok = got == expected[:len(got)]
-        else:
-            ok = got == expected
-        if not ok:
+        if not arrived_as_meant(got, segments, settled, closed, unknown):
             problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
-                cid, got, expected, [n for _, n in gone]))
+                cid, got, " then ".join(str(seg) for seg in segments), gone_all))
     return problems
 
 
@@ -694,7 +758,20 @@ def check(scenario, report):
         problems += check_outcomes(scenario, report, opts, bounds, settled)
     problems += check_messages(report, opts, settled)
     problems += check_kills(scenario, report, opts, settled)
-    problems += check_replies(report, opts, settled)
+    # A transfer interrupted and resumed is offered (and announced) again; an
+    # offer listed when the records were cleared may be announced once more
+    # (nothing remembers it once the task starts again).
+    receives = {}
+    clears = [st["at"] for st in steps if st["do"] == "ui.clear_records"]
+    for st in steps:
+        more = 0
+        if (st["do"] == "chat.offer" and st.get("result") == "interrupt") or st["do"] == "chat.resume":
+            more += 1
+        if st["do"] == "chat.offer":
+            more += sum(1 for at in clears if at > st["at"])
+        if more:
+            receives.setdefault(st["chat"], collections.Counter())[st["name"].strip()] += more
+    problems += check_replies(report, opts, settled, receives)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

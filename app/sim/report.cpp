@@ -108,6 +108,21 @@ void TakeSnapshot(ProgramSlot& slot) {
   slot.snapshot = std::move(s);
 }
 
+namespace {
+
+// A copy's diagnostics log: channel number to its lines.
+json LogOf(const ProgramSnapshot& snapshot) {
+  json log = json::object();
+  for (int ch = 0; ch < 4; ++ch) {
+    json lines = json::array();
+    for (const auto& l : snapshot.log[ch]) lines.push_back(l);
+    log[std::to_string(ch)] = lines;
+  }
+  return log;
+}
+
+}  // namespace
+
 json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json chats) {
   json r = json::object();
   r["ended_at"] = desk.kernel().now();
@@ -148,14 +163,7 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
   r["db_integrity"] = integrity.empty() ? json(nullptr) : json(integrity);
   r["chats"] = std::move(chats);
 
-  json log = json::object();
-  for (int ch = 0; ch < 4; ++ch) {
-    json lines = json::array();
-    if (first && first->snapshot)
-      for (const auto& l : first->snapshot->log[ch]) lines.push_back(l);
-    log[std::to_string(ch)] = lines;
-  }
-  r["log"] = log;
+  r["log"] = first && first->snapshot ? LogOf(*first->snapshot) : LogOf(ProgramSnapshot{});
 
   json boxes = json::array();
   for (const auto& b : desk.simDialogs().records())
@@ -204,9 +212,13 @@ json BuildReport(RunnerDesktop& desk, RunState& state, const Scenario& sc, json 
         {{"at", c.at}, {"verb", c.verb}, {"file", c.file}, {"params", c.params}, {"show", c.show}});
   r["shell_calls"] = shell;
   json kills = json::array();
-  for (const auto& k : state.kills)
-    kills.push_back(
-        {{"at", k.at}, {"unsynced_writes", k.unsyncedWrites}, {"lost", k.lost}, {"inputs", k.inputs}});
+  for (const auto& k : state.kills) {
+    json killed = {
+        {"at", k.at}, {"unsynced_writes", k.unsyncedWrites}, {"lost", k.lost}, {"inputs", k.inputs}};
+    for (const auto& slot : state.programs)
+      if (slot->pid == k.pid && slot->snapshot) killed["log"] = LogOf(*slot->snapshot);
+    kills.push_back(std::move(killed));
+  }
   r["kills"] = kills;
   json errors = json::array();
   for (const auto& e : state.errors) errors.push_back(e);

@@ -125,8 +125,8 @@ TEST(ProgramKill, AKillAroundTheDialogsConfirmLeavesOneReceivedRow) {
 // Killed at moments around the typing of each message, started again a
 // second later: a message the dead copy left half-typed in the chat's input
 // box goes out whole and alone, never glued to the new copy's next message
-// nor left in the box. (The new copy announces again the offers whose rows
-// the task start removed: a start message may come twice, each whole.)
+// nor left in the box; and the offer it announced is not announced again
+// by the new copy, although the task start removed its row.
 TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
   const auto run = [](const std::string& kill) {
     return RunScenarioText(std::string(R"({"until": 40000,
@@ -161,8 +161,7 @@ TEST(ProgramKill, AMessageHalfTypedByAKilledCopyGoesOutWholeAndAlone) {
       SCOPED_TRACE("killed at " + std::to_string(at) + ", the file came at " + std::to_string(arrived));
       ExpectOneReceivedRow(r);
       const json& got = r["chats"]["alice"]["sent"];
-      for (const auto& m : got) EXPECT_TRUE(m == sent[0] || m == sent[1]) << m;
-      EXPECT_EQ(std::count(got.begin(), got.end(), sent[1]), 1) << got;
+      EXPECT_EQ(got, sent);
       EXPECT_EQ(r["chats"]["alice"]["input"], "");
       const json& inputs = r["kills"][0]["inputs"];
       if (inputs.contains("alice") && message.starts_with(inputs["alice"].get<std::string>()))

@@ -54,6 +54,18 @@ int ToldFailed(const json& r, const std::string& name) {
   return CountLinesWith(r["chats"]["alice"]["sent"], "接收文件失败:\r\n" + name);
 }
 
+// How often the chat's start messages name `name`.
+int Announced(const json& r, const std::string& name) {
+  int n = 0;
+  for (const auto& m : r["chats"]["alice"]["sent"]) {
+    const std::string text = m;
+    if (text.find("接收文件开始:") == std::string::npos) continue;
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size()))
+      ++n;
+  }
+  return n;
+}
+
 std::vector<json> RowsNamed(const json& r, const std::string& name) {
   std::vector<json> rows;
   for (const auto& row : r["records"])
@@ -117,6 +129,20 @@ const FaultCase kCases[] = {
        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
          EXPECT_TRUE(Received(r, name)) << name;
        ExpectEveryFileRecorded(r);
+     }},
+    {"two offers of one name listed for a while are announced once each", 60000, R"(CkStart=1\r\n)",
+     Offer(2500, "same.txt", R"("dialog": "none")") + "," + Offer(2600, "same.txt"),
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "same.txt"));
+       EXPECT_EQ(Announced(r, "same.txt"), 2) << r["chats"]["alice"]["sent"];
+     }},
+    {"a resume held back between two transfers is announced once", 120000, R"(CkStart=1\r\n)",
+     Offer(2500, "above.bin", R"("transfer_ms": 90000)") + "," +
+         Offer(2600, "r.txt", R"("transfer_ms": 1000, "result": "interrupt")") + "," +
+         Offer(2700, "below.bin", R"("transfer_ms": 90000)"),
+     [](const json& r) {
+       EXPECT_TRUE(Received(r, "r.txt"));
+       EXPECT_LE(Announced(r, "r.txt"), 2) << r["chats"]["alice"]["sent"];
      }},
     {"a given-up offer is not announced again after the task restarts", 150000, "",
      Offer(2500, "broken.zip", R"("dialog": "none")") + R"(,

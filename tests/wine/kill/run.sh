@@ -201,19 +201,19 @@ told() {  # told CHAT: "start NAME", "ok NAME", "fail NAME" or "bad ..." per mes
     esac
   done
 }
-# Each offer is announced in a start message, and each file named once in a
-# finished message. A copy started after a kill announces again the offers
-# whose rows its task start removed (those not being saved yet): a name
-# may stand in more than one start message.
+# Each offer is announced once in a start message, and each file named once
+# in a finished message: a copy started after a kill does not announce again
+# the offers whose start message went, although its task start removed
+# their rows.
 check_told() {  # check_told CHAT NAME...
   local chat=$1 got want n
   shift
   got=$(told "$chat")
   want=$(printf '%s\n' "$@" | sort)
   [ "$(sed -n 's/^ok //p' <<<"$got" | sort)" = "$want" ] &&
-    [ "$(sed -n 's/^start //p' <<<"$got" | sort -u)" = "$want" ] &&
+    [ "$(sed -n 's/^start //p' <<<"$got" | sort)" = "$want" ] &&
     ! grep -qvE '^(start|ok) ' <<<"$got" ||
-    fail "chat $chat told:"$'\n'"$got"$'\n'"expected each of these announced and once received:"$'\n'"$want"
+    fail "chat $chat told:"$'\n'"$got"$'\n'"expected each of these announced once and received once:"$'\n'"$want"
 }
 check_told alice 报价单.txt 设计稿
 check_told bob "${bob_files[@]}"
