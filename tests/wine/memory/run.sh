@@ -43,7 +43,11 @@ elapsed() { echo $(($(date +%s) - started)); }
 probe() { wine "$WINE_WORK/qq/QQ.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 mkdir -p "$WINE_WORK/app" "$WINE_WORK/qq" "$WINE_WORK/out" "$WINE_WORK/tools"
-cp "$build/app/Fetchora.exe" "$build/app/daZurazo.dll" "$WINE_WORK/app/"
+# Stripped as the release ships them (scripts/release.sh): Wine reads the
+# debug sections of an image into memory with the rest.
+cross=x86_64-w64-mingw32
+[ "$(windows_build_arch "$build")" = x86 ] && cross=i686-w64-mingw32
+for f in Fetchora.exe daZurazo.dll; do $cross-strip --strip-all -o "$WINE_WORK/app/$f" "$build/app/$f"; done
 cp "$build/tests/wine/roundtrip/fakeqq.exe" "$WINE_WORK/qq/QQ.exe"
 cp "$here/memory.script" "$WINE_WORK/qq/memory.script"
 cp "$build/tests/wine/memory/memory-baseline.exe" "$build/tests/wine/memory/memory-probe.exe" "$WINE_WORK/tools/"
