@@ -137,8 +137,7 @@ release_arch() {
   bash scripts/build-sqlcipher-mingw.sh --arch "$arch" >/dev/null
   # With debug information: it goes to symbols/, which reads the crash dumps.
   cmake --preset "$preset" -B "$arch_build" -DFETCHORA_VERSION="$version" -DFETCHORA_WEB_SERVER="$site" \
-    -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG -g -ffunction-sections -fdata-sections" \
+    -DFETCHORA_TRUSTED_PUBLISHER="$thumbprint" -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" \
     -DFETCHORA_CRASH_TEST=OFF >"$out/.configure.log" ||
     { cat "$out/.configure.log" >&2; die "configuring for $arch failed"; }
   rm -f "$out/.configure.log"
