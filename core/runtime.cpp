@@ -32,6 +32,9 @@ bool ServeQueue(IThreads& threads) {
   return true;
 }
 
+// How often the UI thread asks for the work lock again.
+constexpr std::int32_t kUiLockPollMs = 20;
+
 }  // namespace
 
 void Delay(Runtime& rt, std::int32_t ms) {
@@ -53,6 +56,21 @@ void Delay(Runtime& rt, std::int32_t ms) {
     if (!ServeQueue(threads)) break;
     remaining = static_cast<std::int32_t>(deadline - rt.os.clock().tickCount());
   }
+}
+
+UiWorkLock::UiWorkLock(Runtime& rt) : rt_(rt) {
+  platform::IClock& clock = rt_.os.clock();
+  while (!rt_.workLock->tryLock()) {
+    const std::uint32_t before = clock.tickCount();
+    Delay(rt_, kUiLockPollMs);
+    // A quit met in the queue ends the serving early: the time passes all the same.
+    const std::uint32_t served = clock.tickCount() - before;
+    if (served < kUiLockPollMs) clock.sleep(kUiLockPollMs - served);
+  }
+}
+
+UiWorkLock::~UiWorkLock() {
+  rt_.workLock->unlock();
 }
 
 void BringWindowFront(Runtime& rt, Hwnd h) {

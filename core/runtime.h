@@ -40,4 +40,18 @@ void Delay(Runtime& rt, std::int32_t ms);
 // Restores a window if minimised and makes it the active foreground window.
 void BringWindowFront(Runtime& rt, platform::Hwnd h);
 
+// The work lock, held by the UI thread for the life of this object. While a
+// worker holds it (a scan can take many seconds) the UI thread keeps serving
+// its queue: a worker never waits for a UI thread that waits for it.
+class UiWorkLock {
+ public:
+  explicit UiWorkLock(Runtime& rt);
+  ~UiWorkLock();
+  UiWorkLock(const UiWorkLock&) = delete;
+  UiWorkLock& operator=(const UiWorkLock&) = delete;
+
+ private:
+  Runtime& rt_;
+};
+
 }  // namespace fetchora::core

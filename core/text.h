@@ -6,6 +6,9 @@
 
 namespace fetchora::core {
 
+// The line break of Windows texts (QQ's input box, the settings file).
+inline constexpr const char* kCrLf = "\r\n";
+
 // Equal when only ASCII letter case differs.
 bool SameText(std::string_view a, std::string_view b);
 // ASCII lower case; other bytes unchanged.

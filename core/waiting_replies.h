@@ -52,6 +52,17 @@ struct WaitingReplies {
   // (core/announced_note.h); empty: nowhere.
   std::string announcedPath;
 
+  // How many offers of `name` in `chat` the messages not begun yet
+  // announce: they go out once keys work, whatever task is running then.
+  int announcing(platform::Hwnd chat, const std::string& name) const {
+    int count = 0;
+    for (const WaitingReply& m : messages)
+      if (!m.begun)
+        for (const AnnouncedOffer& offer : m.announces)
+          if (offer.chat == chat && offer.name == name) ++count;
+    return count;
+  }
+
   bool waitFor(platform::Hwnd chat) const {
     for (const WaitingReply& m : messages)
       if (m.chat == chat) return true;

@@ -131,14 +131,11 @@ std::uint64_t ChatSaveState::rank(const OfferId& offer) const {
   return it == offers_.end() ? 0 : it->second.lastFailure;
 }
 
-void ChatSaveState::resumeAnnounced(const std::string& name, bool announced) {
-  if (announced)
-    resumesAnnounced_.insert(name);
-  else
-    resumesAnnounced_.erase(name);
+void ChatSaveState::resumeAnnounced(const std::string& name) {
+  resumesAnnounced_.insert(name);
 }
 
-bool ChatSaveState::resumeAnnounced(const std::string& name) const {
+bool ChatSaveState::resumeAnnouncedBefore(const std::string& name) const {
   return resumesAnnounced_.contains(name);
 }
 

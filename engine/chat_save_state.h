@@ -96,8 +96,8 @@ class ChatSaveState {
   void announced(const OfferId& offer);
   bool announcedBefore(const OfferId& offer) const;
   // The same for a resumed transfer, by its name, while the chat lists it.
-  void resumeAnnounced(const std::string& name, bool announced);
-  bool resumeAnnounced(const std::string& name) const;
+  void resumeAnnounced(const std::string& name);
+  bool resumeAnnouncedBefore(const std::string& name) const;
   // The all-offers folder dialog was asked for and did not come in time:
   // for a while the chat's offers go one by one.
   void saveAllUnanswered(std::uint32_t clickTick);

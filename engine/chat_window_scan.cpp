@@ -89,7 +89,7 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
     resumesListed_.insert(FileName);
     const std::size_t before = scan_.WtFile.size();
     addRevArray_(doHwd, ChIAcc, ChIVar, FileName, ActName, isXuchuan);
-    if (scan_.WtFile.size() != before && chat.resumeAnnounced(FileName)) scan_.WtFile.back().State = 1;
+    if (scan_.WtFile.size() != before && chat.resumeAnnouncedBefore(FileName)) scan_.WtFile.back().State = 1;
     return;
   }
   const int index = listed_[FileName]++;
@@ -97,8 +97,11 @@ void ChatWindowScan::registerOffer(const core::TWinInfo& doHwd, const std::share
     const int earlier = saving_.givenUpEarlier(doHwd.H, FileName);
     for (int i = 0; i < earlier; ++i) chat.givenUpEarlier({FileName, i});
     // The carried offers had rows without an outcome: they come after the
-    // given-up ones, whose rows were closed.
-    const int announced = core::TakeCarriedAnnounced(rt_, doHwd.H, FileName);
+    // given-up ones, whose rows were closed; so do those of a start message
+    // still waiting for the keyboard (a task stopped and started while the
+    // desktop was locked).
+    const int announced =
+        core::TakeCarriedAnnounced(rt_, doHwd.H, FileName) + rt_.waitingReplies.announcing(doHwd.H, FileName);
     for (int i = 0; i < announced; ++i) chat.announced({FileName, earlier + i});
   }
   if (chat.stage({FileName, index}) == OfferStage::GivenUp) {
@@ -183,7 +186,7 @@ void ChatWindowScan::saveStage(const core::TWinInfo& doHwd) {
     // resume not clicked yet, is not announced again at the next scan.
     for (const core::TSaveFile& offer : scan_.WtFile) {
       if (offer.resumed())
-        chat.resumeAnnounced(offer.RevFile, true);
+        chat.resumeAnnounced(offer.RevFile);
       else
         chat.announced({offer.RevFile, offer.SameNameIndex});
     }

@@ -15,8 +15,6 @@ namespace {
 
 using platform::mb::kIconWarning;
 
-constexpr int kLogChannel = 2;
-
 // The main window's UI thread shows the box when the host can.
 int Box(UpdateRun& run, const char* text, std::uint32_t flags) {
   if (const std::optional<int> answer = run.host.showBox(text, flags)) return *answer;
@@ -41,12 +39,12 @@ std::string RecordPath(core::Runtime& rt) {
 void RecordInstalled(UpdateRun& run) {
   UpdateRecord record(run.rt.os.files(), RecordPath(run.rt));
   record.setInstalledFor(run.offeredVersion);
-  if (!record.save()) core::AddLog(run.rt, "Update: cannot record the installed version", kLogChannel);
+  if (!record.save()) core::AddLog(run.rt, "Update: cannot record the installed version", kUpdateLogChannel);
 }
 
 void Refuse(UpdateRun& run, const std::string& why) {
   run.failed = true;
-  core::AddLog(run.rt, "Update: " + why, kLogChannel);
+  core::AddLog(run.rt, "Update: " + why, kUpdateLogChannel);
   Box(run, kFileFailedText, kIconWarning);
 }
 
@@ -130,7 +128,7 @@ void RemoveRecordedBackups(core::Runtime& rt) {
 // No trusted publisher: every download would be refused, so none is made.
 void TellNoPublisher(UpdateRun& run, const std::string& newVer) {
   core::AddLog(run.rt, "Update: no trusted publisher is set; version " + newVer + " is not downloaded",
-               kLogChannel);
+               kUpdateLogChannel);
   Box(run, kNoPublisherText, kIconWarning);
 }
 
@@ -153,7 +151,7 @@ void Updater::CheckUpdate(const std::string& NewVer) {
   if (run_ && run_->failed) return;
   if (UpdateRecord(rt_.os.files(), RecordPath(rt_)).installedFor() == offered) {
     if (!toldInstalled_)
-      core::AddLog(rt_, "Update: version " + offered + " was installed already", kLogChannel);
+      core::AddLog(rt_, "Update: version " + offered + " was installed already", kUpdateLogChannel);
     toldInstalled_ = true;
     return;
   }

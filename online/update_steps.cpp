@@ -17,8 +17,6 @@ namespace {
 
 using platform::IFileSystem;
 
-constexpr int kLogChannel = 2;
-
 void DeleteIfExists(IFileSystem& files, const std::string& path) {
   if (files.fileExists(path)) files.deleteFile(path);
 }
@@ -31,7 +29,7 @@ void OpenInShell(UpdateRun& run, const std::string& target) {
 void Restart(UpdateRun& run, const std::string& newProgram) {
   run.restarting = true;
   DeleteIfExists(run.rt.os.files(), run.manifestCopy);
-  core::AddLog(run.rt, "Update: restarting " + newProgram, kLogChannel);
+  core::AddLog(run.rt, "Update: restarting " + newProgram, kUpdateLogChannel);
   OpenInShell(run, run.settings.AfterUpdatePage);
   run.host.releaseInstance();
   OpenInShell(run, newProgram);
@@ -115,7 +113,7 @@ void RecordBackup(UpdateRun& run, const std::string& backup) {
   if (run.rt.GCF.AppData.empty()) return;
   UpdateRecord record(run.rt.os.files(), run.rt.GCF.AppData + kUpdateRecordName);
   record.addBackup(backup);
-  if (!record.save()) core::AddLog(run.rt, "Update: cannot record the backup " + backup, kLogChannel);
+  if (!record.save()) core::AddLog(run.rt, "Update: cannot record the backup " + backup, kUpdateLogChannel);
 }
 
 // Puts the old file of a swapped entry back.
@@ -125,7 +123,7 @@ void PutBack(UpdateRun& run, const StagedFile& file) {
       file.hadTarget ? MoveFileReplacing(files, file.backup, file.target) : files.deleteFile(file.target);
   if (!ok)
     core::AddLog(run.rt, "Update: " + file.target + " could not be put back; the old file is " + file.backup,
-                 kLogChannel);
+                 kUpdateLogChannel);
 }
 
 }  // namespace
@@ -146,13 +144,14 @@ bool DownloadToFile(core::Runtime& rt, const std::string& address, const std::st
                              [&writer](std::string_view piece) { writer->write(piece); });
     writer->close();
     if (response.status < 200 || response.status > 299) {
-      core::AddLog(rt, "Update: " + address + " answered " + core::IntToStr(response.status), kLogChannel);
+      core::AddLog(rt, "Update: " + address + " answered " + core::IntToStr(response.status),
+                   kUpdateLogChannel);
       DeleteIfExists(files, path);
       return false;
     }
     return true;
   } catch (const std::exception& e) {
-    core::AddLog(rt, "Update: download of " + address + " failed: " + e.what(), kLogChannel);
+    core::AddLog(rt, "Update: download of " + address + " failed: " + e.what(), kUpdateLogChannel);
     try {
       DeleteIfExists(files, path);
     } catch (const std::exception&) {
@@ -208,7 +207,7 @@ bool SwapInFile(UpdateRun& run, StagedFile& file) {
   // The old file goes back where it was.
   if (file.hadTarget && !MoveFileReplacing(files, file.backup, file.target))
     core::AddLog(run.rt, "Update: " + file.target + " could not be restored; the old file is " + file.backup,
-                 kLogChannel);
+                 kUpdateLogChannel);
   return false;
 }
 
@@ -220,7 +219,7 @@ bool SwapInFiles(UpdateRun& run, std::vector<StagedFile>& files) {
   for (; done < files.size(); ++done) {
     if (SwapInFile(run, files[done])) continue;
     core::AddLog(run.rt, "Update: " + files[done].target + " could not be swapped in; the update is undone",
-                 kLogChannel);
+                 kUpdateLogChannel);
     while (done > 0) PutBack(run, files[--done]);
     RemoveDownloads(run, files);
     return false;

@@ -25,6 +25,8 @@ class IFileSystem;
 namespace fetchora::online {
 
 inline constexpr const char* kUpdateCaption = "Fetchora";
+// The log channel the update task writes on.
+inline constexpr int kUpdateLogChannel = 2;
 
 // One run of the update task and what its steps share.
 struct UpdateRun {

@@ -107,6 +107,10 @@ constexpr int kIdNo = 7;
 namespace acc {
 constexpr std::int32_t kObjIdClient = -4;
 constexpr std::int32_t kChildIdSelf = 0;
+constexpr std::int32_t kRoleClient = 10;
+constexpr std::int32_t kRoleGrouping = 20;
+constexpr std::int32_t kRoleList = 33;
+constexpr std::int32_t kRoleText = 42;
 constexpr std::int32_t kRoleListItem = 34;
 constexpr std::int32_t kRolePageTab = 37;
 constexpr std::int32_t kRoleStaticText = 41;

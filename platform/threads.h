@@ -29,6 +29,8 @@ class ILock {
  public:
   virtual ~ILock() = default;
   virtual void lock() = 0;
+  // Takes the lock when no other thread holds it; false otherwise.
+  virtual bool tryLock() = 0;
   virtual void unlock() = 0;
 };
 

@@ -14,8 +14,6 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 // The keys stopped working at the line break that starts at unit
 // `lineBreak` of the text being typed.
 class BrokenAtLineBreak : public MessageNotSendable {
@@ -89,7 +87,7 @@ void TypeUnits(core::Runtime& rt, Hwnd hwnd, const std::u16string& units) {
 // lines before it (with whatever stood in the box before).
 bool HoldsRestAfterLineBreak(const std::string& box, const std::string& typed) {
   if (box.empty() || box.size() >= typed.size() || !typed.ends_with(box)) return false;
-  return std::string_view(typed).substr(0, typed.size() - box.size()).ends_with(kCrLf);
+  return std::string_view(typed).substr(0, typed.size() - box.size()).ends_with(core::kCrLf);
 }
 
 // What the input box showed once the text was typed.
@@ -107,7 +105,7 @@ BoxAfterTyping ConfirmBoxText(core::Runtime& rt, Hwnd hwnd, const std::string& b
   for (;;) {
     const std::optional<std::string> box = rt.os.input().inputBoxText(hwnd);
     if (!box || *box == before + typed) return BoxAfterTyping::Holds;
-    if (box->empty() && typed.ends_with(kCrLf)) return BoxAfterTyping::SentAtLastLineBreak;
+    if (box->empty() && typed.ends_with(core::kCrLf)) return BoxAfterTyping::SentAtLastLineBreak;
     if (HoldsRestAfterLineBreak(*box, typed)) {
       core::AddLog(rt, "  SendChatMsg() split: a line break went out as send; the rest goes on its own", 1);
       return BoxAfterTyping::Holds;
@@ -171,7 +169,7 @@ void TypeReply(core::Runtime& rt, core::WaitingReply& message) {
   // Should this copy end while it types, the next one finds the part typed
   // and knows which offers the message announces.
   core::NoteAnnouncing(rt, message.begun ? std::vector<core::AnnouncedOffer>{} : message.announces);
-  if (before) NoteTyping(rt, {hwnd, *before, message.text});
+  NoteTyping(rt, {hwnd, before, message.text});
   try {
     TypeUnits(rt, hwnd, units);
   } catch (const BrokenAtLineBreak& e) {

@@ -10,13 +10,11 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 void QueueChatMsg(core::Runtime& rt, const core::TGlobalConfig& config, Hwnd hwnd, const std::string& text,
                   std::vector<core::AnnouncedOffer> announces) {
   ReleaseModifiers(rt);
   if (!rt.os.windows().isWindow(hwnd) || text.empty()) return;
-  QueueReply(rt, hwnd, text + kCrLf + config.User, std::move(announces));
+  QueueReply(rt, hwnd, text + core::kCrLf + config.User, std::move(announces));
   core::Delay(rt, 100);
   ReleaseModifiers(rt);
 }

@@ -10,6 +10,9 @@ namespace fetchora::replies {
 
 namespace {
 
+// In place of the length of `before`: the box could not be read.
+constexpr const char* kUnreadBox = "unread";
+
 // A number, then a line break; advances `at` past it.
 std::optional<std::int64_t> ReadNumberLine(const std::string& bytes, std::size_t& at) {
   const std::size_t end = bytes.find('\n', at);
@@ -23,27 +26,35 @@ std::optional<std::int64_t> ReadNumberLine(const std::string& bytes, std::size_t
 
 }  // namespace
 
-// "CHAT\nLENGTH OF BEFORE\n" then `before` and `text` as they stand.
+// "CHAT\nLENGTH OF BEFORE\n" then `before` and `text` as they stand; for a
+// box that could not be read, "CHAT\nunread\n" then `text`.
 std::string NoteText(const TypingNote& note) {
-  return std::to_string(note.chat) + "\n" + std::to_string(note.before.size()) + "\n" + note.before +
-         note.text;
+  const std::string head = std::to_string(note.chat) + "\n";
+  if (!note.before) return head + kUnreadBox + "\n" + note.text;
+  return head + std::to_string(note.before->size()) + "\n" + *note.before + note.text;
 }
 
 std::optional<TypingNote> ParseNote(const std::string& bytes) {
   std::size_t at = 0;
   const auto chat = ReadNumberLine(bytes, at);
-  const auto length = chat ? ReadNumberLine(bytes, at) : std::nullopt;
-  if (!length || static_cast<std::size_t>(*length) > bytes.size() - at) return std::nullopt;
+  if (!chat) return std::nullopt;
   TypingNote note;
   note.chat = static_cast<platform::Hwnd>(*chat);
+  const std::string unread = std::string(kUnreadBox) + "\n";
+  if (bytes.compare(at, unread.size(), unread) == 0) {
+    note.text = bytes.substr(at + unread.size());
+    return note;
+  }
+  const auto length = ReadNumberLine(bytes, at);
+  if (!length || static_cast<std::size_t>(*length) > bytes.size() - at) return std::nullopt;
   note.before = bytes.substr(at, static_cast<std::size_t>(*length));
-  note.text = bytes.substr(at + note.before.size());
+  note.text = bytes.substr(at + note.before->size());
   return note;
 }
 
 std::optional<std::string> RestOfNote(const TypingNote& note, const std::string& box) {
-  if (note.text.empty() || !box.starts_with(note.before)) return std::nullopt;
-  const std::string typed = box.substr(note.before.size());
+  if (note.text.empty() || !note.before || !box.starts_with(*note.before)) return std::nullopt;
+  const std::string typed = box.substr(note.before->size());
   if (typed.empty() || !note.text.starts_with(typed)) return std::nullopt;
   return note.text.substr(typed.size());
 }
@@ -74,11 +85,18 @@ void TakeOverLeftTyping(core::Runtime& rt) {
   } catch (const platform::FileError&) {
     return;  // the notes stay for the next start
   }
-  const std::optional<std::string> box =
-      note && rt.os.windows().isWindow(note->chat) ? rt.os.input().inputBoxText(note->chat) : std::nullopt;
-  const std::optional<std::string> rest = box ? RestOfNote(*note, *box) : std::nullopt;
-  // A start message the earlier copy began goes out whole: its offers were
-  // announced; one it never began announced nothing.
+  const bool chatThere = note && rt.os.windows().isWindow(note->chat);
+  const std::optional<std::string> box = chatThere ? rt.os.input().inputBoxText(note->chat) : std::nullopt;
+  // A box that cannot be read may hold any beginning of the message: all
+  // of it goes as it stands (nothing, when no key went: QQ sends no empty
+  // message).
+  const bool unread = chatThere && (!box || !note->before);
+  const std::optional<std::string> rest = unread ? std::string()
+                                          : box  ? RestOfNote(*note, *box)
+                                                 : std::nullopt;
+  // A start message the earlier copy began goes out (whole, or as far as it
+  // came in a box that cannot be read): its offers were announced; one it
+  // never began announced nothing.
   core::AnnouncementTyped(rt, rest.has_value());
   if (!rest) {
     ForgetTyping(rt);
@@ -86,11 +104,14 @@ void TakeOverLeftTyping(core::Runtime& rt) {
   }
   // The note stays until the message went: this copy may be ended too.
   const std::uint64_t number = waiting.nextNumber++;
-  core::AddLog(rt,
-               "  SendChatMsg() #" + std::to_string(number) + " finishes a message left half-typed in chat " +
-                   std::to_string(note->chat) + ", " + std::to_string(core::Utf8ToUtf16(*rest).size()) +
-                   " units to go",
-               1);
+  const std::string chat = std::to_string(note->chat);
+  core::AddLog(
+      rt,
+      unread ? "  SendChatMsg() #" + std::to_string(number) + " sends a message left half-typed in chat " +
+                   chat + " as it stands: its box cannot be read"
+             : "  SendChatMsg() #" + std::to_string(number) + " finishes a message left half-typed in chat " +
+                   chat + ", " + std::to_string(core::Utf8ToUtf16(*rest).size()) + " units to go",
+      1);
   core::WaitingReply left;
   left.number = number;
   left.chat = note->chat;

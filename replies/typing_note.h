@@ -5,7 +5,9 @@
 // out whole and alone rather than in front of the next message typed into
 // that box. Only a box that holds exactly what stood there before plus a
 // beginning of the noted message is taken over: text a person typed is
-// never touched.
+// never touched. A box that cannot be read from outside (as QQ draws its
+// own) tells nothing of how far the message came: the next copy sends it
+// as it stands, so that what was typed goes out alone.
 #pragma once
 
 #include <optional>
@@ -21,8 +23,9 @@ constexpr const char* kTypingNoteName = "Typing.dat";
 
 struct TypingNote {
   platform::Hwnd chat = 0;
-  // What the input box held before the first key (a person's text, as a rule nothing).
-  std::string before;
+  // What the input box held before the first key (a person's text, as a
+  // rule nothing); nothing when the box could not be read.
+  std::optional<std::string> before;
   // What is typed after it.
   std::string text;
 };
@@ -33,7 +36,7 @@ std::optional<TypingNote> ParseNote(const std::string& bytes);
 
 // Where the box is read: `before` plus a non-empty beginning of `text`, or
 // all of it. What is still to be typed, or nothing when the box is not the
-// note's.
+// note's (or the note's box could not be read).
 std::optional<std::string> RestOfNote(const TypingNote& note, const std::string& box);
 
 // Notes the message about to be typed (where notes are kept:
@@ -45,7 +48,8 @@ void ForgetTyping(core::Runtime& rt);
 // At the program's start, before any task: notes are kept from now on in
 // the data folder (GCF.AppData); a message that an earlier copy left
 // half-typed goes first into its chat's queue, with what is still to be
-// typed, never dropped. Any other note is forgotten. The offers a start
+// typed, never dropped; one left in a box that cannot be read is sent as it
+// stands. Any other note is forgotten. The offers a start
 // message announces are noted from here on too (core/announced_note.h);
 // those of a start message left half-typed count as announced.
 void TakeOverLeftTyping(core::Runtime& rt);

@@ -19,15 +19,27 @@ root=$(pwd)
 logs=$root/build/test-logs
 mkdir -p "$logs"
 jobs=$(nproc)
+in_list() {  # in_list WORD LIST...
+  local w=$1
+  shift
+  [[ " $* " == *" $w "* ]]
+}
 
 stages=()
 for stage in tests/wine/*/run.sh; do
   [ -e "$stage" ] && stages+=("$(basename "$(dirname "$stage")")")
 done
-all_phases=(deps native asan windows)
-for s in "${stages[@]}"; do all_phases+=("wine-$s"); done
-[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded wine-roundtrip-unreadable)
-all_phases+=(windows-x86 wine-install-x86 wine-roundtrip-x86)
+# The round trips that need a quiet machine come first, before the sanitizer
+# and 32-bit builds start beside the other Wine stages; the loaded round trip
+# last, on its own.
+all_phases=(deps native windows)
+[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip wine-roundtrip-unreadable)
+all_phases+=(asan windows-x86)
+# The longest stages first, so that the short ones fill the end.
+for s in install window crash kill; do in_list "$s" "${stages[@]}" && all_phases+=("wine-$s"); done
+for s in "${stages[@]}"; do in_list "$s" roundtrip install window crash kill || all_phases+=("wine-$s"); done
+[ -e tests/wine/roundtrip/run.sh ] && all_phases+=(wine-roundtrip-loaded)
+all_phases+=(wine-install-x86 wine-roundtrip-x86)
 if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
 # --- the phases ------------------------------------------------------------
@@ -68,10 +80,13 @@ phase_windows_x86() {
     cmake --build --preset windows-x86 -j "$jobs"
 }
 
+# WINE_STAGE_LIMIT bounds a stage that hangs; it leaves room for a stage
+# that runs beside another on a busy machine (the install stage then takes
+# half as long again as alone).
 phase_wine() {  # phase_wine STAGE [VAR=VALUE...]
   local stage=$1
   shift
-  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-420}" bash "tests/wine/$stage/run.sh" "${WINE_BUILD:-build/windows}"
+  env "$@" timeout --kill-after=20 "${WINE_STAGE_LIMIT:-600}" bash "tests/wine/$stage/run.sh" "${WINE_BUILD:-build/windows}"
 }
 
 # Why 32-bit Windows programs cannot run under Wine here; nothing when they can.
@@ -82,7 +97,28 @@ wine32_missing() {
 
 # --- running and reporting -------------------------------------------------
 
-declare -A result seconds
+# What runs side by side (TEST_PHASES_SERIAL=1 runs every phase in the
+# foreground, one after the other, e.g. to time one phase alone):
+# - Phases that only compile and run native programs go to the background at
+#   their turn, at the lowest priority, when later phases follow: the Wine
+#   stages spend most of their time waiting on windows, and these phases take
+#   the processor time the stages leave. A phase waits for the background
+#   phases it depends on (wine-*-x86 for windows-x86).
+# - The Wine stages run WINE_STAGES_PARALLEL (2) at a time: each has its own
+#   scratch folder, prefix and Wine server, X display, local ports and
+#   screenshot folder.
+# - A stage of quiet_stages checks that every dialog of the round trip is
+#   filled, which only a machine without builds promises: it starts once
+#   every phase before it ended and runs alone.
+# - A stage of alone_stages runs without another Wine stage beside it:
+#   the loaded round trip loads the machine itself; the 32-bit install stage
+#   makes its releases in the release build folder the 64-bit one uses.
+background_phases=(asan windows-x86)
+quiet_stages=(wine-roundtrip wine-roundtrip-unreadable wine-roundtrip-x86)
+alone_stages=(wine-roundtrip-loaded wine-install-x86)
+wine_parallel=${WINE_STAGES_PARALLEL:-2}
+
+declare -A result seconds pid_of
 run_phase() {
   local name=$1 start status
   start=$(date +%s)
@@ -126,9 +162,87 @@ line() {
   printf '%-24s %-28s %5d s\n' "$1" "${result[$1]}" "${seconds[$1]}"
 }
 
+# run_in_background PHASE [NICE]: run_phase beside the phases that follow
+# (with NICE, at that priority); its line and result come back through files
+# in the log folder.
+run_in_background() {
+  local name=$1 nice=${2:-}
+  rm -f "$logs/$name.status"
+  (
+    [ -z "$nice" ] || renice -n "$nice" -p "$BASHPID" >/dev/null
+    run_phase "$name" >"$logs/$name.line"
+    printf '%s\n%s\n' "${result[$name]}" "${seconds[$name]}" >"$logs/$name.status"
+  ) &
+  pid_of[$name]=$!
+}
+collect() {  # collect PHASE: waits for the background phase, prints its line
+  local name=$1
+  [ -n "${pid_of[$name]:-}" ] || return 0
+  wait "${pid_of[$name]}"
+  unset "pid_of[$name]"
+  if [ -f "$logs/$name.status" ]; then
+    { read -r "result[$name]"; read -r "seconds[$name]"; } <"$logs/$name.status"
+  else
+    result[$name]="FAILED (no result)" seconds[$name]=0
+  fi
+  rm -f "$logs/$name.status" "$logs/$name.line"
+  line "$name"
+}
+# foreground_after I: a phase after the I-th one runs in the foreground.
+foreground_after() {
+  local q
+  for q in "${phases[@]:$(($1 + 1))}"; do
+    [[ " ${background_phases[*]} " == *" $q "* ]] || return 0
+  done
+  return 1
+}
+collect_finished() {
+  local name
+  for name in "${!pid_of[@]}"; do
+    [ -f "$logs/$name.status" ] && collect "$name"
+  done
+  return 0
+}
+running_wine_stages() {
+  local name n=0
+  for name in "${!pid_of[@]}"; do [[ $name == wine-* ]] && n=$((n + 1)); done
+  echo $n
+}
+# wait_for_wine_stages MAX: until fewer than MAX Wine stages run.
+wait_for_wine_stages() {
+  collect_finished
+  while (($(running_wine_stages) >= $1)); do
+    sleep 1
+    collect_finished
+  done
+}
+
 begin=$(date +%s)
 echo "phase                    result                        time   (logs in build/test-logs/)"
-for p in "${phases[@]}"; do run_phase "$p"; done
+for i in "${!phases[@]}"; do
+  p=${phases[$i]}
+  collect_finished
+  [[ $p == wine-*-x86 ]] && collect windows-x86
+  if [ -n "${TEST_PHASES_SERIAL:-}" ]; then
+    run_phase "$p"
+  elif in_list "$p" "${quiet_stages[@]}"; then
+    for q in "${!pid_of[@]}"; do collect "$q"; done
+    run_phase "$p"
+  elif in_list "$p" "${alone_stages[@]}"; then
+    wait_for_wine_stages 1
+    run_phase "$p"
+  elif [[ $p == wine-* ]]; then
+    wait_for_wine_stages "$wine_parallel"
+    run_in_background "$p"
+  elif in_list "$p" "${background_phases[@]}" && foreground_after "$i"; then
+    run_in_background "$p" 19
+  else
+    # A build in the foreground may replace what a running stage uses.
+    wait_for_wine_stages 1
+    run_phase "$p"
+  fi
+done
+for p in "${!pid_of[@]}"; do collect "$p"; done
 
 failed=()
 for p in "${phases[@]}"; do

@@ -78,6 +78,9 @@ TaskControl::TaskControl(shell::TFetchora& main, TaskThreadFactory factory)
 }
 
 void TaskControl::ActPlanExecute() {
+  // A start waits for the stopped task's worker; meanwhile the window
+  // serves its messages, and a second click on the button does nothing.
+  if (starting_) return;
   const bool old = running_;
   if (!old) {
     if (!start()) return;
@@ -96,6 +99,11 @@ bool TaskControl::start() {
   }
   AddLog(rt_, "开始任务", 3);
   try {
+    // The worker of a task stopped a moment ago may be in the middle of a
+    // scan: the rows it recorded get their targets once it fills their
+    // dialogs. They are judged only after it let go of the work lock.
+    const StartingFlag flag(starting_);
+    const core::UiWorkLock work(rt_);
     settleNotedTargets();
     carryAnnouncements();
     main_.records().DeleteUnfinished();

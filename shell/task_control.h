@@ -71,6 +71,15 @@ class TaskControl {
   TaskThreadFactory factory_;
   std::function<bool()> startCheck_;
   bool running_ = false;
+  // A start is waiting for the work lock.
+  bool starting_ = false;
+  struct StartingFlag {
+    explicit StartingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~StartingFlag() { flag_ = false; }
+    StartingFlag(const StartingFlag&) = delete;
+    StartingFlag& operator=(const StartingFlag&) = delete;
+    bool& flag_;
+  };
   std::shared_ptr<platform::IEvent> stopEvent_;
   platform::ThreadId workerThread_ = 0;
   std::vector<TaskThreads> threads_;

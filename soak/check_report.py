@@ -224,12 +224,15 @@ def check_kills(scenario, report, opts, settled):
     # The user's "清空记录" removes the rows of every offer made before it.
     cleared = max([st["at"] for st in steps if st["do"] == "ui.clear_records"] or [-1])
     withdrawn = {i for i, (_, o) in qq_offers(report).items() if o["outcome"] == "withdrawn"}
+    # An offer its list never showed whole may wait listed, its row recorded:
+    # nothing can click it.
+    hidden = never_shown(report)
     problems = []
     for index, st in enumerate(steps):
         cid = st.get("chat")
         if st["do"] != "chat.offer" or cid in odd or cid not in account or account[cid] in quit_accounts:
             continue
-        if index in withdrawn:
+        if index in withdrawn or index in hidden:
             continue
         if st["at"] <= cleared:
             continue
@@ -508,7 +511,7 @@ def meant_messages(log1):
     return meant, dropped
 
 
-def arrived_as_meant(got, segments, settled, closed, unknown=None):
+def arrived_as_meant(got, segments, settled, closed, unknown=None, cut=()):
     """Whether the units of the arrived messages are each copy's meant ones in
     turn: a killed copy's messages up to where it was killed (a prefix: one
     it was typing is finished by the next copy, one still waiting is gone
@@ -516,7 +519,9 @@ def arrived_as_meant(got, segments, settled, closed, unknown=None):
     window that closed while a message was typed got the beginning of it.
     `unknown[i]`: how many messages copy i sent before its log window was
     opened (their chats are not known): up to that many may come first in
-    its turn."""
+    its turn. `cut`: the arrived messages that a killed copy left half-typed
+    in a box that cannot be read; each may be shorter than the message it
+    stands for, and ends that copy's turn."""
     unknown = unknown or [0] * len(segments)
 
     def match(g, i):
@@ -532,8 +537,13 @@ def arrived_as_meant(got, segments, settled, closed, unknown=None):
                 return got[g:] == seg[:len(got) - g]
             return got[g:] == seg
         seg = segments[i]
-        return any(got[g:g + k] == seg[:k] and match(g + k, i + 1)
-                   for k in range(min(len(seg), len(got) - g), -1, -1))
+
+        def taken(k):
+            if got[g:g + k] == seg[:k]:
+                return True
+            last = g + k - 1
+            return (k > 0 and last in cut and got[g:last] == seg[:k - 1] and got[last] <= seg[k - 1])
+        return any(taken(k) and match(g + k, i + 1) for k in range(min(len(seg), len(got) - g), -1, -1))
     return match(0, 0)
 
 
@@ -549,7 +559,14 @@ def announced_names(message, sig):
     return [n.strip() for n in names if n.strip()]
 
 
-def check_replies(report, opts, settled, receives=None):
+def left_unread(report, cid):
+    """What killed copies left in the chat's input box, where the box cannot
+    be read: the next copy cannot tell how far the message came and sends
+    the box as it stands, a message of its own."""
+    return {k["inputs"][cid] for k in report.get("kills", []) if k.get("inputs", {}).get(cid)}
+
+
+def check_replies(report, opts, settled, receives=None, unread=()):
     """Each message the program meant to send arrives whole, in order and
     once, in one piece or in parts that follow each other, or it is dropped
     whole with its diagnostics line; no message goes out glued to another;
@@ -559,7 +576,9 @@ def check_replies(report, opts, settled, receives=None):
     only to the shape of what arrived. No offer is announced twice: a chat's
     start messages name each name at most as often as the chat offered it or
     QQ offered it again as a resume (`receives`: chat id -> Counter of names,
-    each interrupted or resumed offer counted once more)."""
+    each interrupted or resumed offer counted once more). In a chat whose box
+    cannot be read (`unread`), a message a killed copy left half-typed goes
+    out as it stood at the kill, alone, in place of that copy's message."""
     problems = []
     sig = opts.get("signature", "")
     logs = [k.get("log", {}).get("1", []) for k in report.get("kills", [])]
@@ -583,9 +602,13 @@ def check_replies(report, opts, settled, receives=None):
             # may take as "send" with the whole text before it.
             messages = [m if m.endswith("\r\n") else m + "\r\n" for m in messages]
         closed = c.get("state") == "closed"
+        left = left_unread(report, cid) if cid in unread else set()
+        cut = {i for i, m in enumerate(c.get("sent", [])) if m in left}
         for i, m in enumerate(messages):
             if closed and i == len(messages) - 1:
                 continue  # a window that closed while a message was typed gets no more of it
+            if i in cut and len(messages) == len(c.get("sent", [])):
+                continue
             fault = whole_message_problem(m, sig)
             if fault:
                 problems.append("chat %s: message %d %s: %r" % (cid, i + 1, fault, m))
@@ -606,14 +629,25 @@ def check_replies(report, opts, settled, receives=None):
             segments.append([n for number, n in meant.get(c["handle"], []) if (number, n) not in gone])
             gone_all += [n for _, n in gone]
         got = [units(m) for m in messages]
-        if not arrived_as_meant(got, segments, settled, closed, unknown):
+        if len(messages) != len(c.get("sent", [])):
+            cut = set()
+        if not arrived_as_meant(got, segments, settled, closed, unknown, cut):
             problems.append("chat %s: messages of %s units arrived where %s were meant (dropped: %s)" % (
                 cid, got, " then ".join(str(seg) for seg in segments), gone_all))
     return problems
 
 
+# The extension box's built-in list. The box is no stored setting: a copy
+# started again after a kill filters with this list, whatever the user had
+# typed into the box of the copy before.
+BUILT_IN_EXTS = "rar,zip,jpg,png,jpeg,bmp,cdr,psd,tif,ai,txt,xls,xlsx,docx,doc,rtf,ppt".split(",")
+
+
 def check(scenario, report):
     opts = scenario.get("soak", {})
+    if opts.get("allow_ext") and report.get("kills"):
+        # An offer is sure to be taken only where every copy's filter takes it.
+        opts = dict(opts, allow_ext=[e for e in opts["allow_ext"] if e.lower() in BUILT_IN_EXTS])
     bounds = report.get("bounds")
     base = opts.get("base", "D:\\Soak\\")
     notes = set(opts.get("notes", []))
@@ -771,7 +805,8 @@ def check(scenario, report):
             more += sum(1 for at in clears if at > st["at"])
         if more:
             receives.setdefault(st["chat"], collections.Counter())[st["name"].strip()] += more
-    problems += check_replies(report, opts, settled, receives)
+    unread = {st["chat"] for st in steps if st["do"] == "chat.open" and st.get("box_readable") is False}
+    problems += check_replies(report, opts, settled, receives, unread)
 
     log = report.get("log", {})
     # A walk that fails as a whole ends its request without the end line.

@@ -27,6 +27,10 @@ KINDS = [
     ("log order", re.compile(r"^log \d")),
     ("close answer", re.compile(r"close was answered|still runs after")),
     ("message split or left in the box", re.compile(r"input box still holds|signature line not at its end")),
+    ("kill: not one decided row", re.compile(r"ends with \d+ rows|ends failed for no reason|ends undecided")),
+    ("offer announced more often than offered", re.compile(r"announced \d+ times, offered")),
+    ("messages not as meant", re.compile(r"units arrived where|dropped that was never meant|message was given up")),
+    ("message not whole or glued", re.compile(r"message \d+ (does not|holds|lacks|is not)")),
 ]
 
 

@@ -151,6 +151,11 @@ json QQActions::chats() const {
     if (c.closedAt) out[c.id]["closed_at"] = *c.closedAt;
     out[c.id]["input"] = c.input;
     out[c.id]["offers"] = offers(c);
+    json clicks = json::array();
+    for (const sim::TakenClick& k : c.clicks)
+      clicks.push_back(
+          {{"posted_at", k.postedAt}, {"taken_at", k.takenAt}, {"at", {k.at.X, k.at.Y}}, {"did", k.did}});
+    out[c.id]["clicks"] = clicks;
   }
   return out;
 }

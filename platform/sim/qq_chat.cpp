@@ -193,6 +193,7 @@ std::int64_t QqChat::onMessage(Hwnd, std::uint32_t message, std::uint64_t wParam
     case wm::kLButtonDown:
     case wm::kLButtonUp:
       mouseMessages_.push_back({message, wParam, lParam});
+      if (message == wm::kLButtonUp) releasesPosted_.push_back(desk_.kernel().now());
       if (spec_.clickLagMs > 0) {
         auto self = shared_from_this();
         desk_.kernel().after(spec_.clickLagMs, [self, message, p] { self->onMouse(message, p); });
@@ -246,7 +247,9 @@ void QqChat::onMouse(std::uint32_t message, Point p) {
     return;
   }
   const Hit hit = hitAt(p);
-  if (pressed_ && *pressed_ == hit) click(hit);
+  const std::uint64_t posted = releasesPosted_.empty() ? desk_.kernel().now() : releasesPosted_.front();
+  if (!releasesPosted_.empty()) releasesPosted_.pop_front();
+  if (pressed_ && *pressed_ == hit) takenClicks_.push_back({posted, desk_.kernel().now(), p, click(hit)});
   pressed_.reset();
 }
 
@@ -294,15 +297,16 @@ QqChat::Hit QqChat::hitAt(Point p) const {
   return {};
 }
 
-void QqChat::click(const Hit& hit) {
+std::string QqChat::click(const Hit& hit) {
   // While a dialog of the window is open (or on its way) the window takes no clicks.
-  if (dialog_ || dialogComing_) return;
+  if (dialog_ || dialogComing_) return "ignored";
   if (hit.kind == Hit::Kind::SaveAll) {
     showSaveAllDialog();
-    return;
+    return "全部另存为";
   }
   QqOffer* o = find(hit.offerId);
-  if (!o || actionNameOf(*o) != hit.action) return;
+  if (!o || actionNameOf(*o) != hit.action) return "nothing";
+  const std::string did = hit.action + " " + std::to_string(o->id);
   switch (o->state) {
     case QqOffer::State::Pending:
       requestDialog(o->id);
@@ -319,6 +323,7 @@ void QqChat::click(const Hit& hit) {
       removeOffer(o->id);
       break;
   }
+  return did;
 }
 
 // --- dialogs ----------------------------------------------------------------

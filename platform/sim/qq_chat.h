@@ -2,6 +2,7 @@
 // offers, input box, sent messages, dialogs and accessibility tree.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,18 @@ struct MouseMessage {
   std::uint64_t wParam;
   std::int64_t lParam;
   bool operator==(const MouseMessage&) const = default;
+};
+
+// A click the window took (a press and a release posted at one place):
+// when it was posted and taken (a busy QQ takes it later, where its list
+// then stands) and what it did.
+struct TakenClick {
+  std::uint64_t postedAt = 0;
+  std::uint64_t takenAt = 0;
+  Point at;
+  // "另存为 N", "继续接收 N", "取消 N" (N the offer's id), "全部另存为",
+  // "nothing", or "ignored" (a dialog of the window was open or coming).
+  std::string did;
 };
 
 struct ChatSpec {
@@ -135,6 +148,7 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   const std::vector<MouseMessage>& mouseMessages() const { return mouseMessages_; }
   // Where the window was clicked: a press and a release at one place.
   std::vector<Point> clicks() const;
+  const std::vector<TakenClick>& takenClicks() const { return takenClicks_; }
   const std::vector<ReceivedFile>& received() const { return received_; }
   std::string inputText() const;
   bool boxReadable() const { return spec_.boxReadable; }
@@ -160,7 +174,8 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
     bool operator==(const Hit&) const = default;
   };
   Hit hitAt(Point p) const;
-  void click(const Hit& hit);
+  // What the click did (TakenClick::did).
+  std::string click(const Hit& hit);
   void onMouse(std::uint32_t message, Point p);
   void onKeyDown(std::uint64_t vk);
   void noteKey(std::uint32_t message, std::uint64_t vk, std::int64_t lParam);
@@ -202,6 +217,9 @@ class QqChat : public WindowBehaviour, public std::enable_shared_from_this<QqCha
   int sends_ = 0;   // S key messages taken
   std::vector<SystemCommand> systemCommands_;
   std::vector<MouseMessage> mouseMessages_;
+  // When each release still on its way to onMouse was posted.
+  std::deque<std::uint64_t> releasesPosted_;
+  std::vector<TakenClick> takenClicks_;
   std::vector<ReceivedFile> received_;
   std::optional<std::uint64_t> closedAt_;
   std::optional<Hit> pressed_;

@@ -10,11 +10,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr std::int32_t kRoleClient = 10;
-constexpr std::int32_t kRoleGrouping = 20;
-constexpr std::int32_t kRoleList = 33;
-constexpr std::int32_t kRoleText = 42;
-
 class Builder {
  public:
   Builder(const ChatTreeInput& in, const ChatTreeOptions& o) : in_(in), o_(o) {
@@ -22,16 +17,16 @@ class Builder {
   }
 
   AccNodePtr root() {
-    auto r = object(in_.title, kRoleClient, {0, 0, in_.width, in_.height});
+    auto r = object(in_.title, acc::kRoleClient, {0, 0, in_.width, in_.height});
     if (o_.kind == ChatTree::Empty) return r;
     r->children.push_back(msgView());
     r->children.push_back(
-        object("搜索", kRoleText, layout_.search, {element("搜索：联系人、群", 41, layout_.search)}));
+        object("搜索", acc::kRoleText, layout_.search, {element("搜索：联系人、群", 41, layout_.search)}));
     // The title bar's links sit in a toolbar of their own.
     r->children.push_back(
-        object(std::nullopt, kRoleGrouping, layout_.link,
+        object(std::nullopt, acc::kRoleGrouping, layout_.link,
                {object("QQ空间", acc::kRoleLink, layout_.link, {element("打开", 43, layout_.link)})}));
-    r->children.push_back(object("输入", kRoleText, layout_.input));
+    r->children.push_back(object("输入", acc::kRoleText, layout_.input));
     for (const auto& m : o_.markersBeforePanel) r->children.push_back(element(m, 41, layout_.search));
     if (o_.tabs) {
       r->children.push_back(element("消息记录", acc::kRolePageTab, layout_.tabHistory));
@@ -56,7 +51,7 @@ class Builder {
   }
 
   AccNodePtr msgView() {
-    auto view = object("MsgView", kRoleList, layout_.msgView);
+    auto view = object("MsgView", acc::kRoleList, layout_.msgView);
     const Rect r = layout_.msgView;
     for (int i = 0; i < o_.historyNodes; ++i) {
       const Rect line{r.Left, r.Top + 20 * (i % 20), r.Right, r.Top + 20 * (i % 20) + 18};
@@ -71,11 +66,11 @@ class Builder {
   }
 
   AccNodePtr panel() {
-    auto list = object("文件列表", kRoleList, layout_.list);
+    auto list = object("文件列表", acc::kRoleList, layout_.list);
     for (const auto& m : o_.markersInList) list->children.push_back(element(m, 41, layout_.list));
     for (std::size_t i = 0; i < in_.offers->size(); ++i)
       list->children.push_back(offer((*in_.offers)[i], layout_.slots[i]));
-    auto group = object(std::nullopt, kRoleGrouping, layout_.panel, {list});
+    auto group = object(std::nullopt, acc::kRoleGrouping, layout_.panel, {list});
     if (layout_.saveAll) group->children.push_back(element("全部另存为", 43, *layout_.saveAll));
     return group;
   }

@@ -102,7 +102,7 @@ std::vector<ChatReport> QqWorld::report() const {
   for (const auto& c : chats_) {
     const SimWindow* w = desk_.simWindows().table().find(c->handle());
     out.push_back({c->id(), c->handle(), w ? w->title : std::string(), c->state(), c->sent(), c->received(),
-                   c->closedAt(), c->inputText(), c->history()});
+                   c->closedAt(), c->inputText(), c->history(), c->takenClicks()});
   }
   return out;
 }

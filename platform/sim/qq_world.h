@@ -25,6 +25,7 @@ struct ChatReport {
   std::optional<std::uint64_t> closedAt;
   std::string input;  // what the input box holds
   std::vector<OfferHistory> offers;
+  std::vector<TakenClick> clicks;
 };
 
 class QqWorld {

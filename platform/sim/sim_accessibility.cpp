@@ -8,10 +8,6 @@ namespace fetchora::sim {
 
 namespace hr = platform::hr;
 
-namespace {
-constexpr std::int32_t kRoleClient = 10;
-}
-
 platform::HResult SimAccessibility::coInitialize() {
   SimThread* self = kernel_.current();
   int& depth = comDepth_[self ? self->id : 0];
@@ -31,7 +27,8 @@ std::shared_ptr<platform::IAccObject> SimAccessibility::clientObject(Hwnd h) {
   if (w->behaviour) client = w->behaviour->accessible(h);
   if (!client.available) return nullptr;
   AccNodePtr root = client.root;
-  if (!root) root = accObject(w->title, kRoleClient, Rect{0, 0, w->rect.width(), w->rect.height()});
+  if (!root)
+    root = accObject(w->title, platform::acc::kRoleClient, Rect{0, 0, w->rect.width(), w->rect.height()});
   auto link = std::make_shared<AccWindowLink>();
   link->origin = [this, h] {
     const Rect r = windows_.table().screenRect(h);

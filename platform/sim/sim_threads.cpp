@@ -96,6 +96,15 @@ class SimLock : public platform::ILock {
     owner_ = self;
     depth_ = 1;
   }
+  bool tryLock() override {
+    SimThread* self = kernel_.current();
+    if (!self) throw std::logic_error("a simulated lock taken outside a simulated thread");
+    std::lock_guard lk(kernel_.lock());
+    if (owner_ != nullptr && owner_ != self) return false;
+    owner_ = self;
+    ++depth_;
+    return true;
+  }
   void unlock() override {
     if (owner_ != kernel_.current() || depth_ == 0) throw std::logic_error("unlock of a lock not held");
     if (--depth_ == 0) {

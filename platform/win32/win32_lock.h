@@ -15,6 +15,7 @@ class Win32Lock : public platform::ILock {
   Win32Lock& operator=(const Win32Lock&) = delete;
 
   void lock() override { EnterCriticalSection(&section_); }
+  bool tryLock() override { return TryEnterCriticalSection(&section_) != 0; }
   void unlock() override { LeaveCriticalSection(&section_); }
 
  private:

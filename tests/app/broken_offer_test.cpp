@@ -20,7 +20,7 @@ using nlohmann::json;
 
 constexpr std::uint64_t kListenMs = 6000;  // the default listen interval
 
-std::string Settings(const std::string& base) {
+std::string SettingsSavingUnder(const std::string& base) {
   return R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
       "[SETTING]\r\nGlobalPath=)" +
          base + R"(\r\nckFail=1\r\n"},)";
@@ -34,7 +34,7 @@ json RunChat(const std::string& fault, const std::string& base = "D:\\\\Filexxx\
                           "transfer_ms": 1000)";
   if (!fault.empty()) first += R"(, "dialog": ")" + fault + R"(", "dialog_ms": 9000)";
   first += "}";
-  std::string settings = Settings(base);
+  std::string settings = SettingsSavingUnder(base);
   if (!extraFiles.empty()) settings.insert(settings.find('{') + 1, extraFiles + ",");
   return RunScenarioText(R"({"until": 300000, "speed": 0,)" + settings + R"(
     "qq": [{"account": "10001"}],

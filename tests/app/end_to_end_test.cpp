@@ -27,12 +27,12 @@ class EndToEnd : public ::testing::Test {
 };
 
 // The settings of a first start, with the files landing under D:\Filexxx\.
-const char* kSettings =
+const char* kFirstStartSettings =
     R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
         "[SETTING]\r\nGlobalPath=D:\\Filexxx\\\r\nckEnd=1\r\nckFail=1\r\n"},)";
 
 TEST_F(EndToEnd, AChatWindowOpeningDuringATaskReachesIntakeAndItsFileArrives) {
-  const json r = run(std::string(R"({"until": 20000,)") + kSettings + R"(
+  const json r = run(std::string(R"({"until": 20000,)") + kFirstStartSettings + R"(
     "qq": [{"account": "10001"}],
     "steps": [
       {"at": 0, "do": "launch"},
@@ -66,7 +66,7 @@ TEST_F(EndToEnd, TheReportTellsWhatBecameOfEachOfferAndTheProgramsBounds) {
   for (int i = 0; i < 10; ++i)
     steps += R"(,{"at": 2500, "do": "chat.offer", "chat": "alice", "name": "f)" + std::to_string(i) +
              R"(.txt", "transfer_ms": 4000})";
-  const json r = run(std::string(R"({"until": 60000,)") + kSettings + R"(
+  const json r = run(std::string(R"({"until": 60000,)") + kFirstStartSettings + R"(
     "qq": [{"account": "10001"}],
     "steps": [
       {"at": 0, "do": "launch"},
@@ -94,7 +94,7 @@ TEST_F(EndToEnd, TheReportTellsWhatBecameOfEachOfferAndTheProgramsBounds) {
 }
 
 TEST_F(EndToEnd, OneFileArrivesAndOneFailsWithTheirMessages) {
-  const json r = run(std::string(R"({"until": 30000,)") + kSettings + R"(
+  const json r = run(std::string(R"({"until": 30000,)") + kFirstStartSettings + R"(
     "qq": [{"account": "10001"}],
     "steps": [
       {"at": 0, "do": "launch"},
@@ -147,7 +147,7 @@ std::int64_t TypingUpToSend(const std::string& text) {
 // and posting it, QQ's transfer; the watcher decides at its next cycle, at
 // most a second later. (bench/offer_latency_bench shows each stage.)
 TEST_F(EndToEnd, OneOffersLifeTakesTheDesignsWaitsAndNoMore) {
-  const std::string steps = std::string(kSettings) + R"(
+  const std::string steps = std::string(kFirstStartSettings) + R"(
     "qq": [{"account": "10001"}],
     "steps": [
       {"at": 0, "do": "launch"},
@@ -173,7 +173,7 @@ TEST_F(EndToEnd, OneOffersLifeTakesTheDesignsWaitsAndNoMore) {
 
 TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixedOrder) {
   auto scenario = [](const std::string& seedField) {
-    return std::string(R"({"until": 20000,)") + seedField + kSettings + R"(
+    return std::string(R"({"until": 20000,)") + seedField + kFirstStartSettings + R"(
     "qq": [{"account": "10001"}],
     "steps": [
       {"at": 0, "do": "launch"},
@@ -194,11 +194,16 @@ TEST_F(EndToEnd, AnInterleavingSeedGivesTheSameReportEveryRunAndSeedZeroTheFixed
   EXPECT_EQ(RunScenarioText(scenario(R"("interleave_seed": 3,)"), 7), seeded);
   // Whatever the order, the program does the same.
   EXPECT_TRUE(seeded["errors"].empty()) << seeded["errors"];
-  // (only when each file arrived may differ by the delays of the seed)
+  // (only when each file arrived and when each click went may differ by the
+  // delays of the seed)
   auto withoutArrivalTimes = [](json chats) {
     for (auto& [id, chat] : chats.items()) {
       for (auto& file : chat["received"]) file.erase("at");
       for (auto& offer : chat["offers"]) offer.erase("ended_at");
+      for (auto& click : chat["clicks"]) {
+        click.erase("posted_at");
+        click.erase("taken_at");
+      }
     }
     return chats;
   };
@@ -223,7 +228,7 @@ std::string OneOfferAndAFiveFileBatch() {
 
 TEST_F(EndToEnd, OneOfferAndAFiveFileBatchLandAtTheirTemplatedPaths) {
   const std::string steps = OneOfferAndAFiveFileBatch();
-  const json r = run(std::string(R"({"until": 30000,)") + kSettings +
+  const json r = run(std::string(R"({"until": 30000,)") + kFirstStartSettings +
                      R"("qq": [{"account": "10001"}], "steps": [)" + steps + "]}");
   EXPECT_TRUE(r["errors"].empty()) << r["errors"];
   std::set<std::string> files;
@@ -268,7 +273,7 @@ class HeldAtRestart : public EndToEnd, public ::testing::WithParamInterface<Held
 TEST_P(HeldAtRestart, KeepsEveryRecord) {
   const int held = GetParam().heldMs;
   const json r =
-      run(std::string(R"({"until": )") + std::to_string(34000 + held + 8000) + "," + kSettings + R"(
+      run(std::string(R"({"until": )") + std::to_string(34000 + held + 8000) + "," + kFirstStartSettings + R"(
     "answers": [{"contains": "确定要关闭软件", "answer": "yes"}],
     "qq": [{"account": "10001"}],
     "steps": [

@@ -16,7 +16,7 @@ namespace {
 using fetchora::testing::CountLinesWith;
 using nlohmann::json;
 
-std::string Settings(const std::string& extra) {
+std::string SettingsWithFailureLog(const std::string& extra) {
   return R"("files": {"C:\\Users\\me\\AppData\\Roaming\\Morvane\\Setting.ini":
       "[SETTING]\r\nGlobalPath=D:\\R\\\r\nckFail=1\r\n)" +
          extra + R"("},)";
@@ -24,7 +24,8 @@ std::string Settings(const std::string& extra) {
 
 json RunAlice(std::uint64_t until, const std::string& settings, const std::string& steps,
               const std::string& chatOptions = "") {
-  return RunScenarioText(R"({"until": )" + std::to_string(until) + R"(, "speed": 0,)" + Settings(settings) +
+  return RunScenarioText(R"({"until": )" + std::to_string(until) + R"(, "speed": 0,)" +
+                         SettingsWithFailureLog(settings) +
                          R"(
     "qq": [{"account": "10001"}],
     "steps": [

@@ -25,7 +25,7 @@ struct ChoiceCase {
 };
 
 TEST(BatchFolderChoice, OnlyNamesThatNeedNoCleaningGoThroughTheFolderDialog) {
-  testing::FixedClock clock(testing::Date(2015, 11, 20));
+  fetchora::testing::FixedClock clock(fetchora::testing::Date(2015, 11, 20));
   core::TSaveFile noNick = Offer("a.txt");
   noNick.Nick = "";
   core::TSaveFile blankEnd = Offer("a.txt");

@@ -12,7 +12,7 @@ const std::string kText = "接收文件开始:a.txt\r\n签名";
 TEST(TypingNote, OnlyABoxThatHoldsWhatStoodThereAndABeginningOfTheMessageIsTakenOver) {
   struct Case {
     const char* label;
-    std::string before;
+    std::optional<std::string> before;
     std::string box;
     std::optional<std::string> rest;
   };
@@ -26,6 +26,7 @@ TEST(TypingNote, OnlyABoxThatHoldsWhatStoodThereAndABeginningOfTheMessageIsTaken
       {"a person typed on after it", "", "接收文件，稍等", std::nullopt},
       {"a person took their text out", "你好", "接收文件", std::nullopt},
       {"another text", "", "别的", std::nullopt},
+      {"noted where the box could not be read", std::nullopt, "接收文件", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -34,12 +35,15 @@ TEST(TypingNote, OnlyABoxThatHoldsWhatStoodThereAndABeginningOfTheMessageIsTaken
 }
 
 TEST(TypingNote, ANoteReadsBackAsWrittenAndAnythingElseIsNoNote) {
-  const TypingNote note{0x2004A, "第一行\r\n5\n", kText};
-  const std::optional<TypingNote> back = ParseNote(NoteText(note));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->chat, note.chat);
-  EXPECT_EQ(back->before, note.before);
-  EXPECT_EQ(back->text, note.text);
+  for (const TypingNote& note :
+       {TypingNote{0x2004A, "第一行\r\n5\n", kText}, TypingNote{0x2004A, "", "unread\n"},
+        TypingNote{0x2004A, std::nullopt, kText}}) {
+    const std::optional<TypingNote> back = ParseNote(NoteText(note));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->chat, note.chat);
+    EXPECT_EQ(back->before, note.before);
+    EXPECT_EQ(back->text, note.text);
+  }
   for (const char* bytes : {"", "12", "12\n", "12\nx\nabc", "12\n9\nabc", "-1\n0\n"})
     EXPECT_FALSE(ParseNote(bytes)) << bytes;
 }

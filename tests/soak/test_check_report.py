@@ -214,6 +214,41 @@ class CheckReport(unittest.TestCase):
                 else:
                     self.assertEqual(problems, [])
 
+    def test_after_a_kill_only_the_built_in_extension_list_is_sure_to_take_an_offer(self):
+        scenario = copy.deepcopy(SCENARIO)
+        scenario["soak"]["allow_ext"] = ["pdf", "txt"]
+        scenario["steps"].append({"at": 7, "do": "chat.offer", "chat": "c1", "name": "b.pdf", "bytes": 8})
+        for kills, expected in [([], True), ([{"at": 8, "inputs": {}, "log": {}}], False)]:
+            with self.subTest(kills=bool(kills)):
+                r = copy.deepcopy(REPORT)
+                r["kills"] = kills
+                r["chats"]["c1"]["offers"].append({"id": 2, "name": "b.pdf", "step": 4, "at": 7, "shown_at": 7,
+                                                   "outcome": "listed"})
+                problems = [p for p in check_report.check(scenario, r) if "b.pdf" in p]
+                self.assertEqual(bool(problems), expected, problems)
+
+    def test_a_message_left_half_typed_in_a_box_that_cannot_be_read_goes_out_as_it_stood(self):
+        start = "\r\n".join(check_report.START_LINES + [check_report.START_NAMES + "a.txt", "签名"])
+        finished = "成功接收（1）文件(文件夹):\r\na.txt\r\n签名"
+        half = start[:30]
+
+        def run(readable, sent, inputs):
+            scenario = copy.deepcopy(SCENARIO)
+            scenario["soak"].update(notes=["kill"], signature="签名")
+            scenario["steps"][0]["box_readable"] = readable
+            r = copy.deepcopy(REPORT)
+            r["kills"] = [{"at": 4, "inputs": inputs,
+                           "log": {"1": ["  SendChatMsg() #1 for chat 7, %d units" % check_report.units(start)]}}]
+            r["log"]["1"] = r["log"]["1"] + ["  SendChatMsg() #2 for chat 7, %d units" % check_report.units(finished)]
+            r["chats"]["c1"]["sent"] = sent
+            return [p for p in check_report.check(scenario, r) if "chat c1" in p]
+        self.assertEqual(run(False, [half, finished], {"c1": half}), [])
+        for readable, sent, inputs in [(True, [half, finished], {"c1": half}),  # a readable box is finished
+                                       (False, [half, finished], {}),  # nothing was left there
+                                       (False, [half + finished], {"c1": half})]:  # glued
+            with self.subTest(readable=readable, sent=sent):
+                self.assertNotEqual(run(readable, sent, inputs), [])
+
     def test_kills_leave_the_rest_of_an_older_seed_as_it_was(self):
         # Without the dimension (its own random stream), every seed is what it was;
         # with it, only the user's steps while no copy runs go.

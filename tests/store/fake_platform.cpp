@@ -23,6 +23,7 @@ std::string lowerAscii(std::string s) {
 class RecursiveLock : public platform::ILock {
  public:
   void lock() override { m_.lock(); }
+  bool tryLock() override { return m_.try_lock(); }
   void unlock() override { m_.unlock(); }
 
  private:

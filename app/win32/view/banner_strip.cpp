@@ -9,7 +9,7 @@ namespace fetchora::win32::view {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"FetchoraBannerStrip";
+constexpr wchar_t kBannerStripClass[] = L"FetchoraBannerStrip";
 constexpr COLORREF kGreen = RGB(0, 153, 0);
 constexpr int kTextPixels = 12;
 constexpr int kPadding = 4;
@@ -21,13 +21,13 @@ BannerStrip::BannerStrip(HWND parent, online::FetchingBannerBrowser& browser, st
       site_(std::move(site)),
       font_(CreateFontW(-kTextPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"宋体")) {
-  RegisterViewClass(kClassName, BannerStrip::windowProc, IDC_HAND,
+  RegisterViewClass(kBannerStripClass, BannerStrip::windowProc, IDC_HAND,
                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT r{};
   if (parent) GetClientRect(parent, &r);
   // Inside the strip's frame.
   InflateRect(&r, -1, -1);
-  hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+  hwnd_ = CreateWindowExW(0, kBannerStripClass, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
                           r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), this);
   // The window's text is the page's text too, for screen readers.
   browser_.setOnDocument([this] {

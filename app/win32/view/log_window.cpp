@@ -13,7 +13,7 @@ namespace fetchora::win32::view {
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"TLogForm";
+constexpr const wchar_t* kLogWindowClass = L"TLogForm";
 constexpr int kGap = 4;
 constexpr UINT kClear = 1;
 constexpr UINT kCopy = 2;
@@ -30,13 +30,14 @@ LogWindow::LogWindow(shell::TFetchora& main, shell::TLogForm& panes, int dpi)
       richEdit_(LoadLibraryW(L"Msftedit.dll")),
       leftWidth_(MulDiv(369, dpi, 96)) {
   upperHeight_ = {MulDiv(243, dpi, 96), MulDiv(243, dpi, 96)};
-  RegisterViewClass(kClassName, &LogWindow::windowProc, IDC_ARROW,
+  RegisterViewClass(kLogWindowClass, &LogWindow::windowProc, IDC_ARROW,
                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   RECT r{0, 0, MulDiv(878, dpi, 96), MulDiv(488, dpi, 96)};
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   AdjustWindowRectEx(&r, style, FALSE, 0);
-  hwnd_ = CreateWindowExW(0, kClassName, L"ViewLog", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                          r.bottom - r.top, toHwnd(main.handle()), nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ =
+      CreateWindowExW(0, kLogWindowClass, L"ViewLog", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                      r.bottom - r.top, toHwnd(main.handle()), nullptr, GetModuleHandleW(nullptr), this);
   placeOverOwner();
   createPanes();
   layout();

@@ -18,7 +18,7 @@ namespace fetchora::win32::view {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"TTXGuiFonudation";
+constexpr wchar_t kNewsPopupClass[] = L"TTXGuiFonudation";
 constexpr wchar_t kCaption[] = L"TXGuiFonudation";
 constexpr BYTE kOpacity = 250;
 
@@ -118,12 +118,12 @@ void Frame(HDC dc, const RECT& r, COLORREF colour) {
 
 NewsPopupWindow::NewsPopupWindow(HWND application, HWND main)
     : application_(application), main_(main), titleFont_(MakeFont(17)), textFont_(MakeFont(12)) {
-  RegisterViewClass(kClassName, NewsPopupWindow::windowProc, IDC_ARROW,
+  RegisterViewClass(kNewsPopupClass, NewsPopupWindow::windowProc, IDC_ARROW,
                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT r{0, 0, online::kPopupWidth, online::kPopupHeight};
-  hwnd_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName,
-                          kCaption, WS_POPUP, -r.right, -r.bottom, r.right, r.bottom, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                          kNewsPopupClass, kCaption, WS_POPUP, -r.right, -r.bottom, r.right, r.bottom,
+                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_) SetLayeredWindowAttributes(hwnd_, 0, kOpacity, LWA_ALPHA);
 }
 

@@ -15,7 +15,7 @@ namespace fetchora::win32::view {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"FetchoraWebBanner";
+constexpr wchar_t kBannerHostClass[] = L"FetchoraWebBanner";
 // The browser engine's document object; the control makes one per page.
 constexpr CLSID kHtmlDocument = {
     0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
@@ -216,14 +216,14 @@ WebBrowserHost::WebBrowserHost(HWND parent, Events events) : events_(std::move(e
           CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, engine.receiveVoid()),
           "no web-browser engine");
     }
-    RegisterViewClass(kClassName, WebBrowserHost::windowProc, IDC_ARROW,
+    RegisterViewClass(kBannerHostClass, WebBrowserHost::windowProc, IDC_ARROW,
                       static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     RECT r{};
     if (parent) GetClientRect(parent, &r);
     // Inside the strip's frame.
     InflateRect(&r, -1, -1);
     hwnd_ =
-        CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
+        CreateWindowExW(0, kBannerHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
                         r.right - r.left, r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_) throw std::runtime_error("cannot make the browser's window");
     site_.reset(new Site(this));

@@ -25,7 +25,8 @@ convert -size 80x116 gradient:'#1b8ecd'-white "$site/pic.jpg"
 pic=$(base64 -w0 "$site/pic.jpg")
 printf '<html><pic> %s </pic><title> 新品 A </title><content>正文 B</content><url>  http://127.0.0.1/a?b=c  </url></html>' \
   "$pic" | iconv -f UTF-8 -t GBK >"$site/Fetchora_Pop.htm"
-port=$((20000 + RANDOM % 20000))
+# A free port: other stages may run at the same time.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 "$root/tests/wine/popup/server.py" "$port" "$site" >"$WINE_WORK/server.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wine_end' EXIT

@@ -95,7 +95,15 @@ answer_box() {  # answer_box EXPECTED_TEXT BUTTON [SHOT]
   grep -qF -- "|$1|" <<<"$box" || fail "box text: expected '$1', got: $(awk -F'|' '$2 == "Static" && $3 != "" { print $3 }' <<<"$box")"
   [ -z "${3:-}" ] || shot "$3"
   probe press '#32770' 'Morvane软件' "$2" || fail "no button $2 in the box"
-  probe gone '#32770' 'Morvane软件' 5 || fail "the box stayed open"
+  # Gone is this box, by its text: the program's next box (the export's
+  # success after its overwrite question) may already stand in its place.
+  local i
+  for i in $(seq 1 40); do
+    box=$(probe dump '#32770' 'Morvane软件' 2>/dev/null || true)
+    grep -qF -- "|$1|" <<<"$box" || return 0
+    sleep 0.25
+  done
+  fail "the box stayed open"
   sleep 0.5
 }
 setting() { iconv -f GBK -t UTF-8 "$settings" 2>/dev/null | tr -d '\r' | awk -F= -v k="$1" '$1 == k { print $2 }'; }
