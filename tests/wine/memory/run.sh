@@ -103,6 +103,14 @@ echo "the program looked at every chat after $(elapsed) s"
 sleep 6
 set_phase idle
 sleep 12
+# The program's requests (the banner's at start, whose completion runs the
+# update check) ran in fetch processes: WinHTTP and the TLS libraries it
+# loads are not in the program.
+modules=$(WINEDEBUG=-all wine "$WINE_WORK/tools/memory-probe.exe" modules Fetchora.exe 2>&1 | tr -d '\r')
+echo "$modules" | grep -qx 'fetchora.exe' || fail "the probe could not list the program's modules: $modules"
+for m in winhttp.dll crypt32.dll bcrypt.dll; do
+  echo "$modules" | grep -qx "$m" && fail "the program has $m loaded"
+done
 
 # --- receiving from two of them ----------------------------------------------
 set_phase receiving
@@ -157,6 +165,7 @@ for phase in alone idle receiving; do
   fi
 done
 echo "the program's peak working set since its start: $(mb "$peak") MB"
+echo "samples with a fetch process of the program running: $(awk '$3 == "Fetchora.exe" && $8 > 0' "$samples" | wc -l)"
 cp "$samples" "$WINE_SHOTS/samples.txt"
 
 if ((failures)); then
