@@ -92,13 +92,18 @@ LONG WINAPI WriteCrashReport(EXCEPTION_POINTERS* info) {
   HANDLE file = CreateFileW((std::wstring(setup.folder) + name).c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool written = false;
-  if (file != INVALID_HANDLE_VALUE) {
+  // The dump writer's library is loaded here, not with the program: a crash
+  // is the only time it is needed. The process is ending; it stays loaded.
+  HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
+  FARPROC proc = dbghelp ? GetProcAddress(dbghelp, "MiniDumpWriteDump") : nullptr;
+  if (file != INVALID_HANDLE_VALUE && proc) {
+    auto writeDump = reinterpret_cast<decltype(MiniDumpWriteDump)*>(reinterpret_cast<void (*)()>(proc));
     MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), info, FALSE};
-    written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file,
-                                static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpWithThreadInfo),
-                                &exception, nullptr, nullptr) != FALSE;
-    CloseHandle(file);
+    written = writeDump(GetCurrentProcess(), GetCurrentProcessId(), file,
+                        static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpWithThreadInfo), &exception,
+                        nullptr, nullptr) != FALSE;
   }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   AppendLog(now, *info->ExceptionRecord, name, written);
   PruneDumps();
   // The system's fatal box follows.

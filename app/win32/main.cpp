@@ -15,6 +15,7 @@
 #include "app/win32/view/web_banner_view.h"
 #include "online/banner_browser_choice.h"
 #include "online/trusted_publisher.h"
+#include "platform/win32/fetch_child.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
@@ -85,6 +86,9 @@ void CrashIfAsked(PWSTR) {}
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  // A fetch process of the program's own (platform/win32/fetch_child.h):
+  // one request, before the program's mutex, windows, hook and database.
+  if (const auto fetched = fetchora::win32::RunFetchIfAsked()) return *fetched;
   fetchora::win32::InstallCrashReport(fetchora::win32::CrashReportFolder());
   CrashIfAsked(commandLine);
   // No system dialog when a drive is not ready.

@@ -1,203 +1,45 @@
 #include "platform/win32/win32_http.h"
 
-#include <windows.h>
-// After windows.h:
-#include <shlwapi.h>
-#include <winhttp.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <cwchar>
-#include <optional>
-#include <string_view>
+#include <cstdio>
 
-#include "platform/win32/unique_resource.h"
-#include "platform/win32/utf.h"
+#include "platform/win32/child_process.h"
+#include "platform/win32/fetch_child.h"
+#include "platform/win32/temp_file.h"
 #include "platform/win32/win32_error.h"
 
 namespace fetchora::win32 {
 
 namespace {
 
-struct InternetTraits {
-  using Value = HINTERNET;
-  static Value none() { return nullptr; }
-  static bool valid(Value v) { return v != nullptr; }
-  static void close(Value v) { WinHttpCloseHandle(v); }
-};
-using UniqueInternet = UniqueResource<InternetTraits>;
-
-[[noreturn]] void fail(const std::string& step, const std::string& url) {
-  const DWORD code = GetLastError();
-  if (code == ERROR_WINHTTP_TIMEOUT) throw platform::HttpError("no answer in time from " + url);
-  throw platform::HttpError(step + " " + url + ": " + systemErrorText(code) + " (" + std::to_string(code) +
-                            ")");
+DWORD waitLimit(std::uint32_t timeoutMs) {
+  const std::uint64_t limit = std::uint64_t{timeoutMs} + Win32Http::kStartAllowanceMs;
+  return static_cast<DWORD>(std::min<std::uint64_t>(limit, INFINITE - 1));
 }
 
-struct UrlParts {
-  bool secure = false;
-  std::wstring host;
-  INTERNET_PORT port = 0;
-  std::wstring pathAndQuery;
-};
-
-UrlParts splitUrl(const std::string& url) {
-  const std::wstring wide = toWide(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof(parts);
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  parts.dwSchemeLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) fail("bad address", url);
-  UrlParts out;
-  out.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-  out.port = parts.nPort;
-  out.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  out.pathAndQuery.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  if (out.pathAndQuery.empty()) out.pathAndQuery = L"/";
-  return out;
+std::string exitCodeText(DWORD code) {
+  char text[16];
+  std::snprintf(text, sizeof(text), code > 0xFFFF ? "0x%08lX" : "%lu", static_cast<unsigned long>(code));
+  return text;
 }
 
-int statusOf(HINTERNET request, const std::string& url) {
-  DWORD status = 0;
-  DWORD size = sizeof(status);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    fail("no status from", url);
+// What `make` makes; a system call that fails on the way (temporary files,
+// the process) fails the request.
+template <typename Make>
+auto settingUp(const std::string& url, Make make) {
+  try {
+    return make();
+  } catch (const Win32Error& e) {
+    throw platform::HttpError("cannot fetch " + url + ": " + e.what());
   }
-  return static_cast<int>(status);
-}
-
-// Appends the name=value part of every Set-Cookie header, joined with "; ".
-void collectCookies(HINTERNET request, std::string& cookies) {
-  for (DWORD index = 0;;) {
-    DWORD size = 0;
-    const DWORD asked = index;
-    WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX,
-                        WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
-    std::wstring value(size / sizeof(wchar_t), L'\0');
-    index = asked;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_SET_COOKIE, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
-                             &size, &index))
-      return;
-    value.resize(size / sizeof(wchar_t));
-    std::string pair = toUtf8(value.substr(0, value.find(L';')));
-    const std::size_t first = pair.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    if (!cookies.empty()) cookies += "; ";
-    cookies += pair.substr(first);
-  }
-}
-
-[[noreturn]] void tooLarge(const std::string& url, std::uint64_t maxBytes) {
-  throw platform::HttpTooLarge("the answer of " + url + " is larger than " + std::to_string(maxBytes) +
-                               " bytes");
-}
-
-// The announced Content-Length; none when the answer does not say.
-std::optional<std::uint64_t> contentLength(HINTERNET request) {
-  wchar_t text[32] = {};
-  DWORD size = sizeof(text);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
-                           WINHTTP_NO_HEADER_INDEX))
-    return std::nullopt;
-  wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(text, &end, 10);
-  if (end == text) return std::nullopt;
-  return value;
-}
-
-void readBody(HINTERNET request, const std::string& url, DWORD started, std::uint32_t timeoutMs,
-              std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
-  const std::optional<std::uint64_t> announced = contentLength(request);
-  if (announced && *announced > maxBytes) tooLarge(url, maxBytes);
-  std::uint64_t received = 0;
-  char chunk[8192];
-  for (;;) {
-    if (GetTickCount() - started > timeoutMs) throw platform::HttpError("no answer in time from " + url);
-    DWORD got = 0;
-    if (!WinHttpReadData(request, chunk, sizeof(chunk), &got)) fail("cannot read", url);
-    if (got == 0) return;
-    received += got;
-    if (received > maxBytes) tooLarge(url, maxBytes);
-    sink(std::string_view(chunk, got));
-  }
-}
-
-// One request and its answer's head.
-struct Answer {
-  UniqueInternet connection, request;
-};
-
-Answer ask(HINTERNET session, const std::string& url, DWORD limit) {
-  const UrlParts parts = splitUrl(url);
-  Answer a;
-  a.connection.reset(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
-  if (!a.connection) fail("cannot connect to", url);
-  a.request.reset(WinHttpOpenRequest(a.connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
-                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                     parts.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!a.request) fail("cannot open a request for", url);
-  DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof(noRedirects));
-  // The wait for the response head has its own limit (90 s by default).
-  WinHttpSetOption(a.request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof(limit));
-  if (!WinHttpSendRequest(a.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                          0))
-    fail("cannot send to", url);
-  if (!WinHttpReceiveResponse(a.request.get(), nullptr)) fail("no answer from", url);
-  return a;
-}
-
-// As the libcurl client: at most this many redirects, to http and https
-// addresses only.
-constexpr int kMaxRedirects = 5;
-
-bool isRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The Location header; empty when there is none.
-std::wstring locationOf(HINTERNET request) {
-  DWORD size = 0;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                      &size, WINHTTP_NO_HEADER_INDEX);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
-  std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX))
-    return {};
-  value.resize(size / sizeof(wchar_t));
-  return value;
-}
-
-bool startsWithNoCase(const std::wstring& s, const wchar_t* prefix) {
-  const std::size_t n = std::wcslen(prefix);
-  return s.size() >= n && _wcsnicmp(s.c_str(), prefix, n) == 0;
-}
-
-// `location` (absolute or relative) against the address that answered.
-std::string resolve(const std::string& base, const std::wstring& location) {
-  const std::wstring wideBase = toWide(base);
-  std::wstring out(2048, L'\0');
-  DWORD size = static_cast<DWORD>(out.size());
-  HRESULT hr = UrlCombineW(wideBase.c_str(), location.c_str(), out.data(), &size, 0);
-  if (hr == E_POINTER) {
-    out.assign(size + 1, L'\0');
-    size = static_cast<DWORD>(out.size());
-    hr = UrlCombineW(wideBase.c_str(), location.c_str(), out.data(), &size, 0);
-  }
-  if (FAILED(hr)) throw platform::HttpError("bad redirect from " + base + ": " + toUtf8(location));
-  out.resize(size);
-  if (!startsWithNoCase(out, L"http://") && !startsWithNoCase(out, L"https://"))
-    throw platform::HttpError("redirect from " + base + " to a non-HTTP address: " + toUtf8(out));
-  return toUtf8(out);
 }
 
 }  // namespace
+
+Win32Http::Win32Http() : Win32Http(OwnImagePath(), kFetchSwitch) {}
+
+Win32Http::Win32Http(std::wstring program, std::wstring switchName)
+    : program_(std::move(program)), switch_(std::move(switchName)) {}
 
 platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t timeoutMs) {
   std::string body;
@@ -209,32 +51,31 @@ platform::HttpResponse Win32Http::get(const std::string& url, std::uint32_t time
 
 platform::HttpResponse Win32Http::getLimited(const std::string& url, std::uint32_t timeoutMs,
                                              std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
-  const DWORD started = GetTickCount();
-  UniqueInternet session(WinHttpOpen(L"Fetchora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) fail("cannot open a session for", url);
-  const int limit = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
-  WinHttpSetTimeouts(session.get(), limit, limit, limit, limit);
-  // Redirects are followed here, not by WinHTTP, which would drop the
-  // cookies that the redirecting answers set.
-  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
-  platform::HttpResponse response;
-  std::string address = url;
-  for (int hop = 0;; ++hop) {
-    if (GetTickCount() - started > timeoutMs) throw platform::HttpError("no answer in time from " + url);
-    const Answer answer = ask(session.get(), address, static_cast<DWORD>(limit));
-    collectCookies(answer.request.get(), response.cookies);
-    const int status = statusOf(answer.request.get(), address);
-    const std::wstring location = isRedirect(status) ? locationOf(answer.request.get()) : std::wstring();
-    if (location.empty()) {
-      response.status = status;
-      readBody(answer.request.get(), address, started, timeoutMs, maxBytes, sink);
-      return response;
-    }
-    if (hop == kMaxRedirects) throw platform::HttpError("too many redirects from " + url);
-    address = resolve(address, location);
+  const TempFile body = settingUp(url, [] { return TempFile(L"ftb"); });
+  const TempFile head = settingUp(url, [] { return TempFile(L"fth"); });
+  std::vector<std::wstring> arguments{switch_};
+  for (std::wstring& a : FetchArguments({url, timeoutMs, maxBytes, body.path(), head.path()}))
+    arguments.push_back(std::move(a));
+  ChildProcess child = settingUp(url, [&] { return ChildProcess(program_, arguments); });
+  if (!child.wait(waitLimit(timeoutMs))) {
+    child.kill();
+    throw platform::HttpError("no answer in time from " + url);
   }
+  const DWORD code = child.exitCode();
+  const FetchHead outcome = ReadFetchHead(head.path());
+  using Kind = FetchHead::Kind;
+  if (code == kFetchAnswered && outcome.kind == Kind::kAnswered) {
+    ReadFetchBody(body.path(), url, maxBytes, sink);
+    platform::HttpResponse response;
+    response.status = outcome.status;
+    response.cookies = outcome.cookies;
+    return response;
+  }
+  if (code == kFetchTooLarge && outcome.kind == Kind::kTooLarge)
+    throw platform::HttpTooLarge(outcome.message);
+  if (code == kFetchFailed && outcome.kind == Kind::kFailed) throw platform::HttpError(outcome.message);
+  throw platform::HttpError("the fetch process for " + url + " ended with code " + exitCodeText(code) +
+                            " and no outcome");
 }
 
 }  // namespace fetchora::win32

@@ -12,6 +12,7 @@
 #include "platform/win32/hwnd.h"
 #include "platform/win32/input_box.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/win32_library.h"
 
 namespace fetchora::win32 {
 
@@ -75,7 +76,10 @@ std::optional<platform::SaveDialogResult> Win32UserDialogs::saveFile(
   ofn.lpstrTitle = nullIfEmpty(wTitle);
   ofn.lpstrDefExt = nullIfEmpty(wExt);
   ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  const BOOL chosen = GetSaveFileNameW(&ofn);
+  // The common dialogs' library (and the printing one it loads) only for
+  // the dialog, not for the program's whole run.
+  const Win32Library dialogs(L"comdlg32.dll");
+  const BOOL chosen = dialogs.entry<decltype(GetSaveFileNameW)>("GetSaveFileNameW")(&ofn);
   procErrors_.rethrowParked();
   if (!chosen) return std::nullopt;
   return platform::SaveDialogResult{toUtf8(file.data()), static_cast<int>(ofn.nFilterIndex)};

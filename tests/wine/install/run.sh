@@ -179,10 +179,13 @@ answer_box() {
   return 1
 }
 # The program that the update started is no child of this script: its id is
-# found among the processes of this prefix.
+# found among the processes of this prefix, the oldest one (its fetch
+# processes, of the same image, come after it).
 adopt_program() {
-  local pid
-  for pid in $(pgrep -f 'Fetchora\.exe' || true); do
+  local pid pids
+  pids=$(pgrep -d, -f 'Fetchora\.exe' || true)
+  [ -n "$pids" ] || return 1
+  for pid in $(ps -o pid= --sort=start_time -p "$pids" || true); do
     if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null; then
       program_pid=$pid
       WINE_PIDS+=("$pid")

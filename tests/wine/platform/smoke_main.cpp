@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   using namespace fetchora::win32;
+  if (const auto fetched = smoke::runFetchProcess()) return *fetched;
   if (argc > 1 && std::string(argv[1]) == smoke::kAccServerArg) return smoke::runAccServer();
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // every line shows, even if a step hangs
   Win32Platform os;
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   c.group("accessibility", [&] { smoke::checkAccessibility(os, c); });
   c.group("dialogs", [&] { smoke::checkDialogs(os, c); });
   c.group("http", [&] { smoke::checkHttpClient(os, c); });
+  c.group("fetch process", [&] { smoke::checkFetchProcess(os, c); });
   c.group("handles", [&] { smoke::checkHandles(os, c); });
   std::printf("%d passed, %d failed\n", c.passed(), c.failed());
   return c.failed() == 0 ? 0 : 1;

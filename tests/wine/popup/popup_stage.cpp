@@ -1,7 +1,7 @@
 // popup_stage BASE_URL: shows one news pop-up from BASE_URL/Fetchora_Pop.htm
 // and reports, one "name=value" per line, what it showed and where; then
 // clicks its close button and reports whether it is still visible. Then
-// what WinHTTP brings from a few redirecting addresses of the server:
+// what the HTTP client (a fetch process) brings from a few redirecting addresses of the server:
 // "status|cookies|body", or "refused". Last, whether a pop-up whose page is
 // missing shows at all.
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "app/win32/view/news_popup_window.h"
 #include "core/runtime.h"
 #include "online/news_popup.h"
+#include "platform/win32/fetch_child.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
 
@@ -48,6 +49,8 @@ void ReportRedirects(fetchora::platform::IHttp& http, const std::string& base) {
 
 int wmain(int argc, wchar_t** argv) {
   using namespace fetchora;
+  // Its requests run in fetch processes of its own image, as the program's.
+  if (const auto fetched = win32::RunFetchIfAsked()) return *fetched;
   if (argc != 2) return 2;
   CoInitialize(nullptr);
   // The hidden application window and the main window it owns, which

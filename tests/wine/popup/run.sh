@@ -2,8 +2,9 @@
 # The news pop-up under Wine: its page from a web server on 127.0.0.1, in
 # GBK with a JPEG picture; the pop-up slides in at the bottom right of the
 # work area, the program window loses its task-bar button, the close button
-# hides the pop-up; a pop-up whose page is missing never shows. WinHTTP follows redirects and keeps the cookies of every
-# answer on the way. Then the program itself: without the system's browser
+# hides the pop-up; a pop-up whose page is missing never shows. The HTTP
+# client (WinHTTP in a fetch process of the stage's program) follows
+# redirects and keeps the cookies of every answer on the way. Then the program itself: without the system's browser
 # engine (disabled in our prefix) its banner strip falls back to drawing
 # the pages it loads itself, here the built-in banner.
 #

@@ -103,6 +103,8 @@ LRESULT ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (!treeAsked_) journal_.event(setup_.id, L"tree asked");
+        treeAsked_ = true;
         RECT w{};
         GetWindowRect(hwnd_, &w);
         IAccessible* acc = serveAccTree(tree(), {w.left, w.top});

@@ -121,6 +121,7 @@ class ChatWindow {
   std::vector<QqOffer> offers_;
   int nextOfferId_ = 1;
   bool panelOpen_ = false;
+  bool treeAsked_ = false;  // the journal tells the first request for the window's tree
   std::wstring input_;
   std::vector<std::wstring> sent_;
   std::optional<Hit> pressed_;

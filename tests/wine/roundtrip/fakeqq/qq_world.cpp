@@ -85,6 +85,8 @@ QqOffer QqWorld::offerOf(const Step& s) const {
 }
 
 bool QqWorld::waiting(const Step& s) {
+  const std::wstring ack = s.text(L"after_ack", L"");
+  if (!ack.empty() && !journal_.acked(ack)) return true;
   const std::wstring closed = s.text(L"after_closed", L"");
   if (closed.empty()) return false;
   const auto it = chats_.find(closed);

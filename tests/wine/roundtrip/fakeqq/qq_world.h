@@ -36,7 +36,8 @@ class QqWorld {
   void run(const Step& s);
   ChatWindow& chat(const Step& s);
   QqOffer offerOf(const Step& s) const;
-  // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone.
+  // A step with "after_closed=CHAT" waits (and the steps after it) until that chat's window is gone,
+  // one with "after_ack=NAME" until NAME.ack is in the output folder.
   bool waiting(const Step& s);
   // Every step waits while the program types into a chat (TypingWatch).
   bool heldByTyping();

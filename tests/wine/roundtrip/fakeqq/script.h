@@ -5,7 +5,8 @@
 //   at=300  do=chat.offer chat=alice name=报价单.txt bytes=1200 transfer_ms=2000
 // A value with blanks is written in double quotes; "#" starts a comment line.
 // A step with after_closed=CHAT (and every step after it) waits until that
-// chat's window is gone.
+// chat's window is gone; one with after_ack=NAME until the test wrote
+// NAME.ack into the output folder (journal.h).
 #pragma once
 
 #include <windows.h>
