@@ -109,6 +109,7 @@ bool ChatSaveState::announcedBefore(const OfferId& offer) const {
 
 void ChatSaveState::saveAllUnanswered(std::uint32_t clickTick) {
   saveAllClick_ = clickTick;
+  pausedSince_ = clickTick;  // that click may still be on its way
 }
 
 bool ChatSaveState::saveAllAwaited(std::uint32_t now) const {

@@ -107,7 +107,8 @@ class ChatSaveState {
   void resumeAnnounced(const std::string& name);
   bool resumeAnnouncedBefore(const std::string& name) const;
   // The all-offers folder dialog was asked for and did not come in time:
-  // for a while the chat's offers go one by one.
+  // for a while the chat's offers go one by one, after a pause (the click
+  // may still be on its way).
   void saveAllUnanswered(std::uint32_t clickTick);
   bool saveAllAwaited(std::uint32_t now) const;
   // False until the chat's first scan of this task has ended.

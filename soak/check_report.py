@@ -169,6 +169,16 @@ def liveness_bound(opts, steps, offer, bounds, start=None):
             elif st["do"] in ("chat.offer", "chat.resume") and start - OFFER_WORK_WINDOW_MS <= st["at"] <= start + bound:
                 broken = st.get("dialog", "normal") in ("none", "other_owner", "late")
                 extra += BROKEN_OFFER_MS if broken else OFFER_WORK_MS
+                # Its chat waits for its dialog after each of its later
+                # attempts too, clicking nothing else meanwhile.
+                extra += (CLICKS_ON_MOVING_LIST - 1) * LATE_DIALOG_HOLD_MS if broken and st["chat"] == offer["chat"] else 0
+            elif st["do"] == "chat.offer" and st["chat"] == offer["chat"] and \
+                    start - bounds.get("chat_busy_ms", 60_000) <= st["at"] < start - OFFER_WORK_WINDOW_MS and \
+                    st.get("dialog", "normal") in ("none", "other_owner", "late"):
+                # A broken offer of its chat a while before: its later
+                # attempts, each waited for, and the pauses of the chat while
+                # its click may still be on its way, reach into the wait.
+                extra += (CLICKS_ON_MOVING_LIST - 1) * LATE_DIALOG_HOLD_MS
                 extra += CLICKS_ON_MOVING_LIST * (lag.get(st["chat"], 0) + DIALOG_WAIT_MS) if lag.get(st["chat"]) else 0
         if lag.get(offer["chat"]):
             extra += CLICKS_ON_MOVING_LIST * (lag[offer["chat"]] + DIALOG_WAIT_MS)

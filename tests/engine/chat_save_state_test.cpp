@@ -183,6 +183,8 @@ TEST(ChatSaveState, AClickWithoutADialogBesideAnUnansweredOnePausesTheChat) {
   EXPECT_FALSE(chat.clicksPaused(12000 + retry_bound::kLateDialogMs));
   chat.dialogCame();
   EXPECT_FALSE(chat.clicksPaused(16000));
+  chat.saveAllUnanswered(20000);  // so does a click on "全部另存为" without its dialog
+  EXPECT_TRUE(chat.clicksPaused(21000));
 }
 
 TEST(ChatSaveState, AGivenUpOfferIsKnownUntilItsChatNoLongerListsIt) {

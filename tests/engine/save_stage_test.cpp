@@ -302,6 +302,7 @@ TEST_F(SaveStageTest, AFolderDialogIsNotTrustedWhileTheAllOffersDialogMayStillCo
   sim::QqChat& chat = openChatWith({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
   NiceMock<MockSaving> saving;
   ON_CALL(saving, SaveAllFolder(_)).WillByDefault(Return(false));
+  pauseMs = retry_bound::kLateDialogMs;      // the chat pauses while that click may be on its way
   std::vector<std::pair<bool, bool>> meant;  // folder dialog, Save-as dialog
   ON_CALL(saving, SaveFilePro(_, _)).WillByDefault(Invoke([&](core::TSaveFile&, const ClickFacts& facts) {
     meant.emplace_back(facts.meant(true), facts.meant(false));
