@@ -42,6 +42,11 @@ for s in "${stages[@]}"; do in_list "$s" roundtrip install window crash kill || 
 all_phases+=(wine-install-x86 wine-roundtrip-x86)
 if (($#)); then phases=("$@"); else phases=("${all_phases[@]}"); fi
 
+# The Wine stages copy one template prefix (scripts/wine-lib.sh): the first
+# stage of each run makes it anew.
+export WINE_TEMPLATE_DIR=$root/build/wine-prefix
+[[ " ${phases[*]}" != *" wine-"* ]] || rm -rf "$WINE_TEMPLATE_DIR"
+
 # --- the phases ------------------------------------------------------------
 
 phase_deps() {
@@ -105,8 +110,8 @@ wine32_missing() {
 #   the processor time the stages leave. A phase waits for the background
 #   phases it depends on (wine-*-x86 for windows-x86).
 # - The Wine stages run WINE_STAGES_PARALLEL (2) at a time: each has its own
-#   scratch folder, prefix and Wine server, X display, local ports and
-#   screenshot folder.
+#   scratch folder, prefix (a copy of the run's template) and Wine server,
+#   X display, local ports and screenshot folder.
 # - A stage of quiet_stages checks that every dialog of the round trip is
 #   filled, which only a machine without builds promises: it starts once
 #   every phase before it ended and runs alone.

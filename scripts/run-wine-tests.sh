@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs every Windows end-to-end stage under Wine: each tests/wine/*/run.sh,
-# one after the other, each on a fresh prefix and bounded in time; then the
-# receive round trip once more on a busy machine (LOADED=1).
+# one after the other, each on its own copy of a template prefix made anew
+# by the first stage, and bounded in time; then the receive round trip once
+# more on a busy machine (LOADED=1).
 #
 #   scripts/run-wine-tests.sh [build/windows]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)
 cd "$root"
+export WINE_TEMPLATE_DIR=$root/build/wine-prefix
+rm -rf "$WINE_TEMPLATE_DIR"
 failed=()
 run_stage() {  # run_stage NAME SCRIPT [VAR=VALUE...]
   local name=$1 stage=$2 start

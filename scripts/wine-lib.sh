@@ -2,7 +2,7 @@
 # Source it from a stage script:
 #
 #   . "$root/scripts/wine-lib.sh"
-#   wine_begin            # Xvfb on a free display, a fresh zh_CN prefix
+#   wine_begin            # Xvfb on a free display, a fresh zh_CN prefix (a copy of the template)
 #   ...                   # wine "$WINE_WORK/prog.exe" &, pointer, keys, shot
 #   (wine_end runs on exit: the programs, the Wine server and Xvfb end by id)
 #
@@ -38,6 +38,53 @@ wine_begin() {
     WINE_XVFB_PID=
   done
   [ -n "$WINE_XVFB_PID" ] || { echo "wine_begin: no Xvfb display could be started" >&2; return 1; }
+  wine_prefix_from_template || return 1
+  WINE_APPDATA=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
+  WINE_APPDATA_WIN='C:\users\'"$(whoami)"'\AppData\Roaming'
+  mkdir -p "$WINE_APPDATA"
+}
+
+# The stage's prefix is a copy of a template prefix (wineboot takes about
+# 12 s, a copy a second or two): WINE_TEMPLATE_DIR, by default
+# build/wine-prefix, which scripts/run-tests.sh and scripts/run-wine-tests.sh
+# empty at the start of each run. The first stage that finds no template, or
+# one made by another Wine, for another user or by another recipe, makes it;
+# a lock keeps the stages that start at the same time from making it twice or
+# copying it half made.
+wine_prefix_from_template() {
+  local dir=${WINE_TEMPLATE_DIR:-$(pwd)/build/wine-prefix} stamp
+  stamp=$(wine_template_stamp)
+  mkdir -p "$dir"
+  (
+    flock 9
+    if [ "$(cat "$dir/stamp" 2>/dev/null)" != "$stamp" ]; then
+      rm -rf "$dir/prefix" "$dir/stamp"
+      WINEPREFIX=$dir/prefix wine_template_make || exit 1
+      echo "$stamp" >"$dir/stamp"
+    fi
+    cp -a "$dir/prefix" "$WINEPREFIX"
+  ) 9>"$dir/lock" || return 1
+  # The copy keeps the template's access times, older than the copy itself,
+  # so the first look into a folder updates them; a Windows program that
+  # meets a folder twice while that happens takes it for two folders (the
+  # folder dialog did not find its start folder). One look at every folder
+  # settles them, as wineboot's own run did in a prefix it made.
+  find "$WINEPREFIX" -type d >/dev/null
+}
+
+# What a template must match: Wine's version and files (wine.inf is what a
+# prefix update follows), the loader the stages take, the user and home the
+# prefix's folders are made for, and the recipe below.
+wine_template_stamp() {
+  wine --version 2>&1
+  stat -Lc '%n %s %Y' /usr/share/wine/wine.inf /usr/lib/wine/wine64 /usr/lib/wine/wine 2>/dev/null
+  echo "loader ${WINE_LOADER_FORCED:-default} user $(whoami) home $HOME arch ${WINEARCH:-} locale $LANG"
+  declare -f wine_template_make | md5sum
+}
+
+# Makes the prefix WINEPREFIX, zh_CN, on the stage's display; its Wine server
+# has ended when it returns.
+wine_template_make() {
   # wineboot's status says nothing: without 32-bit Wine it ends non-zero (no
   # syswow64) after making a good 64-bit prefix. The prefix tells, once the
   # server has written it out.
@@ -47,9 +94,8 @@ wine_begin() {
   # No window manager: Wine manages its windows itself (dialogs close at once).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
-  WINE_APPDATA=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
-  WINE_APPDATA_WIN='C:\users\'"$(whoami)"'\AppData\Roaming'
-  mkdir -p "$WINE_APPDATA"
+  # The name of the Wine server's folder: each copy makes its own.
+  rm -f "$WINEPREFIX/wineserver"
 }
 
 # Debian's `wine` script takes the 32-bit loader whenever wine32 is
@@ -66,6 +112,7 @@ wine_loader_check() {
     chmod +x "$WINE_WORK/bin/$tool"
   done
   export PATH="$WINE_WORK/bin:$PATH"
+  WINE_LOADER_FORCED=wine64
 }
 
 # Starts a Windows program in the background and remembers its id.
