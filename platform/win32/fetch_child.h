@@ -10,6 +10,10 @@
 // the outcome in UTF-8: "answered", the status and the cookies, one a line;
 // or "failed" or "too-large" and the error's text. The exit code says the
 // same (FetchExit).
+//
+// A copy still running after an update has replaced its image starts the
+// new image as its fetch process: this command line, the head file and the
+// exit codes stay as they are from one version to the next.
 #pragma once
 
 #include <cstdint>
