@@ -235,14 +235,6 @@ std::string resolve(const std::string& base, const std::wstring& location) {
 
 }  // namespace
 
-platform::HttpResponse WinHttpClient::get(const std::string& url, std::uint32_t timeoutMs) {
-  std::string body;
-  platform::HttpResponse response =
-      getLimited(url, timeoutMs, UINT64_MAX, [&body](std::string_view piece) { body.append(piece); });
-  response.body = std::move(body);
-  return response;
-}
-
 platform::HttpResponse WinHttpClient::getLimited(const std::string& url, std::uint32_t timeoutMs,
                                                  std::uint64_t maxBytes, const platform::HttpBodySink& sink) {
   const DWORD started = GetTickCount();
