@@ -359,7 +359,7 @@ void ChatWindowScan::saveOneByOne(const core::TWinInfo& doHwd, bool lateFirst) {
       }
       at = now->at;
     }
-    if (!saveOne(doHwd, {i, at, lateFirst && n == 0}, tracker)) dialogsStopped = true;
+    if (!saveOne(doHwd, {i, at, lateFirst && n == 0, ResumesIn(listed)}, tracker)) dialogsStopped = true;
   }
 }
 
@@ -367,7 +367,6 @@ void ChatWindowScan::clickResume(const core::TWinInfo& doHwd, const Attempt& a,
                                  std::optional<OfferTracker>& tracker) {
   core::TSaveFile& offer = scan_.WtFile[a.index];
   const Point clicked = offer.ActPoint;
-  const std::size_t resumesBefore = tracker ? ResumesIn(ListOffers(rt_, GCF_, doHwd)) : 0;
   PostClickAt(rt_, offer.txHwd, clicked.X, clicked.Y);
   // QQ takes a posted click in its own time (a busy one seconds later),
   // where its list then stands: an ended transfer above may have moved
@@ -377,7 +376,7 @@ void ChatWindowScan::clickResume(const core::TWinInfo& doHwd, const Attempt& a,
   // the first one starts. Where the resume itself moved tells nothing.
   core::Delay(rt_, kAfterResumeClick);
   if (tracker) {
-    awaitResumeTaken(doHwd, resumesBefore);
+    awaitResumeTaken(doHwd, a.resumesListed);
     tracker->handled(a.index);
   }
 }

@@ -74,6 +74,7 @@ class ChatWindowScan {
     std::size_t index;  // in WtFile
     std::optional<platform::Point> at;
     bool lateDialogFirst;
+    std::size_t resumesListed = 0;  // in the list looked at before the click
     int click = 1;
   };
 
